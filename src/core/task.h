@@ -1,0 +1,84 @@
+// The task record and the one task list of the program, in outline order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/commands.h"
+#include "dates/dates.h"
+
+// Bits of Task::flags.
+constexpr uint8_t TASK_ABC_MASK = 0x03;       // 0 none, 1 A, 2 B, 3 C
+constexpr uint8_t TASK_HAS_SUBTASKS = 0x04;   // somebody's master
+constexpr uint8_t TASK_CRIT_MASK = 0x78;      // critical-path number, bits 3-6
+constexpr int TASK_CRIT_SHIFT = 3;
+constexpr uint8_t TASK_MARKED = 0x80;
+// Bits of Task::state.
+constexpr uint8_t TASK_DONE = 0x01;
+
+struct Task {
+    uint8_t flags = 0;
+    uint8_t state = 0;
+    uint8_t level = 1;
+    uint8_t reserved = 0;
+    Date start, created, due, doneDate;
+    float allow = 0.0f;
+    float completed = 0.0f;
+    uint8_t number = 0;
+    Task* master = nullptr;
+    char* description = nullptr;  // heap text, replaced whenever it changes
+    char* assignedTo = nullptr;
+    Task* next = nullptr;
+    Task* prev = nullptr;
+
+    int abc() const { return flags & TASK_ABC_MASK; }
+    void setAbc(int v) { flags = uint8_t((flags & ~TASK_ABC_MASK) | (v & TASK_ABC_MASK)); }
+    bool hasSubtasks() const { return flags & TASK_HAS_SUBTASKS; }
+    void setHasSubtasks(bool on) { flags = on ? flags | TASK_HAS_SUBTASKS : flags & ~TASK_HAS_SUBTASKS; }
+    int critPath() const { return (flags & TASK_CRIT_MASK) >> TASK_CRIT_SHIFT; }
+    void setCritPath(int v) { flags = uint8_t((flags & ~TASK_CRIT_MASK) | ((v << TASK_CRIT_SHIFT) & TASK_CRIT_MASK)); }
+    bool marked() const { return flags & TASK_MARKED; }
+    void setMarked(bool on) { flags = on ? flags | TASK_MARKED : flags & ~TASK_MARKED; }
+    bool done() const { return state & TASK_DONE; }
+    void setDone(bool on) { state = on ? state | TASK_DONE : state & ~TASK_DONE; }
+};
+
+// The record image of a task in a file: 57 bytes, little-endian; the pointer fields carry no
+// meaning there.
+constexpr size_t taskRecordSize = 57;
+void packTask(const Task& task, uint8_t out[taskRecordSize]);
+void unpackTask(const uint8_t in[taskRecordSize], Task& task);  // links and texts become null
+
+struct TaskList {
+    Task* head = nullptr;
+    Task* tail = nullptr;
+    int16_t count = 0;
+    int16_t current = 0;  // 1-based number of the task under the cursor
+};
+
+extern TaskList taskList;
+
+// The most tasks a list can hold: count is a signed 16-bit number.
+constexpr int maxTasks = 32767;
+
+namespace core {
+
+Task* taskAt(int n);
+int indexOf(const Task* task);
+bool appendTask();
+void initTask(Task* task);
+Command insertBefore(Task* task);
+Command insertAfter(Task* task);
+int taskCount();
+Task* currentTask();
+
+// Replace a task's texts with new heap copies; the program ends with status 1 when the copy
+// cannot be allocated.
+void setDescription(Task* task, const char* text);
+void setAssignedTo(Task* task, const char* text);
+// Free a record with its texts (it must already be unlinked).
+void freeTask(Task* task);
+// Release every record, from the tail to the head; count and current become 0.
+void releaseAll();
+
+}  // namespace core

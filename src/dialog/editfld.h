@@ -1,0 +1,19 @@
+// The field editor: edits one line of text in place and returns why editing stopped.
+#pragma once
+
+#include <cstdint>
+
+#include "app/commands.h"
+
+namespace dialog {
+
+// The edit line, where long texts are shown while edited.
+extern int16_t editLineRow;
+extern int16_t editLineCol;
+
+Command editField(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
+                  const char* label);
+void insertChar(char* text, int pos, char ch, int maxLen);
+void deleteChar(char* text, int pos);
+
+}  // namespace dialog

@@ -1,0 +1,17 @@
+// The message box, the yes/no prompt and the text layout all message texts follow: 0x0D ends a
+// line, a line holding 0xA0 is centred (its last 0xA0 shown as a blank), lines wrap at 40.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/output.h"
+
+namespace dialog {
+
+void msgBox(const char* text);
+uint8_t askYesNo(const char* text);  // 1 Yes, 0 No, 27 Cancel or Esc
+screen::Window openMessageWindow(const char* text);
+const char* layoutText(int row, int col, const char* text, int width, int lines, uint8_t attr);
+[[noreturn]] void outOfMemoryQuit();
+
+}  // namespace dialog

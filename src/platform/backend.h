@@ -1,0 +1,63 @@
+// The contract between the stand-in PC and its back ends (headless, terminal). Private to the
+// platform library: the program never sees a back end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// A rectangle the BIOS scroll service moved since the last frame, in cells.
+struct ScrollOp {
+    int top, left, bottom, right;
+    int lines;  // > 0 moved up, < 0 moved down
+};
+
+// What the back end shows: the text cells (text memory, or the shadow cells while graphics is
+// active), the cursor, the mouse pointer and, in graphics mode, the pixels.
+struct Frame {
+    const uint16_t* cells = nullptr;
+    int columns = 80;
+    int rows = 25;
+    int cursorRow = 0, cursorCol = 0;
+    bool cursorVisible = true;
+    bool cursorBlock = false;  // overwrite mode shape
+    bool mouseVisible = false;
+    int mouseRow = 0, mouseCol = 0;
+    bool graphics = false;
+    const uint8_t* pixels = nullptr;  // widthPx x heightPx colour indices when graphics
+    int widthPx = 0, heightPx = 0;
+    std::vector<ScrollOp> scrolls;  // in order, since the previous frame
+};
+
+struct InputEvent {
+    enum Kind { none, key, mouse, modifiers, resize };
+    Kind kind = none;
+    uint16_t keyCode = 0;  // key: BIOS KeyCode, scan code high, character low
+    uint8_t shift = 0;     // key and modifiers: the shift flags with it (SHIFT_*)
+    int row = 0, col = 0;  // mouse: cell
+    int px = -1, py = -1;  // mouse: pixel inside the screen when the terminal reports it, else -1
+    int buttons = 0;       // mouse: bit 0 left, bit 1 right
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // Shows the frame (only what changed since the previous one need reach the device).
+    virtual void present(const Frame& frame) = 0;
+    // Waits up to timeoutMicros (< 0: no limit) for one input event; false on timeout. A
+    // headless back end whose script is used up ends the run here.
+    virtual bool wait(int64_t timeoutMicros, InputEvent& event) = 0;
+    // The clock of the run in microseconds since the Unix epoch (virtual in headless runs).
+    virtual int64_t nowMicros() = 0;
+    // Lets time pass without taking input (delays); real back ends sleep.
+    virtual void sleep(int64_t micros) = 0;
+    virtual void bell() = 0;
+    // Called once by terminate and on every way out: restore the device, write the dump.
+    virtual void shutdown(int status) = 0;
+};
+
+// The active back end; set by start().
+Backend& backend();
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+// Starting and ending the stand-in PC, the back ends, and the small system services.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/video.h"
+
+namespace platform {
+
+struct StartOptions {
+    Adapter adapter = Adapter::vga;
+    bool headless = false;        // no terminal: play scriptText and write the dump at the end
+    std::string scriptName;       // named in error messages
+    std::string scriptText;       // the key script of a headless run
+    std::string dumpPath;         // --dump
+    std::string screenshotPath;   // --screenshot
+    bool inProcess = false;       // tests: a used-up script throws ScriptExhausted instead of ending
+    bool quiet = false;           // --quiet: no bell
+    bool forceTrueColour = false;
+};
+
+// Thrown by a wait of an in-process headless run when its script is used up.
+struct ScriptExhausted : std::runtime_error {
+    ScriptExhausted() : std::runtime_error("key script used up") {}
+};
+
+// A key script that cannot be parsed: the message names the script, position and token.
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Checks a key script without starting anything; throws ScriptError.
+void checkScript(const std::string& name, const std::string& text);
+
+// Starts the stand-in PC with the chosen back end. Throws ScriptError for a bad script and
+// std::runtime_error when the terminal cannot be used.
+void start(const StartOptions& options);
+
+// The DOS terminate call: the back end restores what it changed (a headless run writes its
+// dump), then the process ends with `status`.
+[[noreturn]] void terminate(int status);
+
+// The screen as the dump shows it: one UTF-8 line per row, "--", then the attribute rows.
+std::string dumpScreen();
+
+// 0 when the drive (1 = A, 2 = B, 3 = C, ...) is ready; on Linux every drive names the one
+// file tree, so only an unreachable current directory is not ready.
+int driveReady(int drive);
+
+}  // namespace platform

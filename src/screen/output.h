@@ -1,0 +1,43 @@
+// All screen output: text and cells at a position, attributes, scrolling, windows with frames
+// and shadows, the status line with its timed message and indicators, and number formatting.
+#pragma once
+
+#include <cstdint>
+
+namespace screen {
+
+// Cell (0,0) of the screen: text memory in text mode, the shadow cells in graphics-text mode.
+extern uint16_t* cellBuffer;
+
+struct WindowData;
+using Window = WindowData*;
+
+void putText(int row, int col, uint8_t attr, const char* text);
+void putTextNoMouse(int row, int col, uint8_t attr, const char* text);
+void putCells(int row, int col, const uint16_t* cells);  // ends at a cell whose character is 0
+int putField(const char* text, int width, int row, int col, uint8_t attr);
+void readChars(int row, int col, int count, char* out);
+void readAttrs(int row, int col, int count, uint8_t* out);
+void readCells(int row, int col, int count, uint16_t* out);
+void setAttrs(int row, int col, int count, uint8_t attr);
+void fillCells(uint16_t cell, uint16_t* cells, int count);
+// direction 6 scrolls up, 7 down; lines 0 clears the rectangle.
+void scrollArea(int lines, int top, int left, int bottom, int right, uint8_t attr, int direction);
+uint16_t* saveLine(int row, int colFrom, int colTo, uint8_t attr);  // give back with putCells, free with delete[]
+Window openWindow(int top, int left, int bottom, int right, uint8_t fillAttr, uint8_t frameAttr);
+void closeWindow(Window window);
+void drawSeparator(int row, int left, int right, uint8_t innerAttr, uint8_t frameAttr);
+uint8_t reverseAttr(uint8_t attr);
+
+void showStatus(const char* text);
+void clearStatus();
+bool statusShown();
+// Seconds the timed status message has left, or a negative value when none is showing.
+double statusSecondsLeft();
+void showInsertState(bool on);
+void showAutoMode();
+
+char* formatNumber(char* buffer, float value, int width, int decimals);
+char* dupString(const char* text, int size);  // free with delete[]
+
+}  // namespace screen
