@@ -1,0 +1,44 @@
+// The PC keyboard's KeyCodes by key name: the one table that the key script and the terminal
+// back end both turn keys into BIOS KeyCodes with. Private to the platform library.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// One key of the keyboard: its name and the KeyCode it gives alone, with Shift, Ctrl and Alt.
+// 0 means the BIOS gives no key for that combination.
+struct KeyEntry {
+    const char* name;  // "Enter", "F1", "Up", "KP+", "a", "1", "[" ...; null ends the table
+    uint16_t plain, shift, ctrl, alt;
+};
+
+// The whole keyboard, ending with a null name.
+extern const KeyEntry keyTable[];
+
+// The entry of a named key, or null. Letters are named in lower case.
+const KeyEntry* findKey(std::string_view name);
+
+// The KeyCode of a named key with the modifiers (SHIFT_LEFT or SHIFT_RIGHT, SHIFT_CTRL,
+// SHIFT_ALT; Alt wins over Ctrl, Ctrl over Shift, as in the BIOS). 0 when the name is unknown
+// or the combination gives no key. A single upper-case letter is Shift with that letter.
+uint16_t keyCodeFor(std::string_view name, uint8_t modifiers);
+
+// The KeyCode of a typed character (a CP437 byte): the key that types it on a US keyboard, with
+// the shift it needs in `shiftNeeded` (SHIFT_LEFT for capitals and shifted symbols, else 0).
+// Characters without a key (above 7Fh, controls) come with scan code 0.
+uint16_t keyCodeForChar(uint8_t c, uint8_t& shiftNeeded);
+
+// Scan codes (the high byte of the KeyCode) of the keys the program tests by scan.
+constexpr uint8_t SCAN_ESC = 0x01, SCAN_BACKSPACE = 0x0E, SCAN_TAB = 0x0F, SCAN_ENTER = 0x1C,
+                  SCAN_SPACE = 0x39, SCAN_F1 = 0x3B, SCAN_F10 = 0x44, SCAN_HOME = 0x47,
+                  SCAN_UP = 0x48, SCAN_PGUP = 0x49, SCAN_KP_MINUS = 0x4A, SCAN_LEFT = 0x4B,
+                  SCAN_RIGHT = 0x4D, SCAN_KP_PLUS = 0x4E, SCAN_END = 0x4F, SCAN_DOWN = 0x50,
+                  SCAN_PGDN = 0x51, SCAN_INS = 0x52, SCAN_DEL = 0x53, SCAN_F11 = 0x85,
+                  SCAN_F12 = 0x86;
+
+// The low byte of the KeyCode of the grey cursor keys (arrows, Home, End, PgUp, PgDn, Ins, Del).
+constexpr uint8_t GREY_KEY = 0xE0;
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// Runs the program on a key script, headless, and reads back its screen: as a child process
+// (runQuillon) or inside the test process (startHeadless, currentScreen, runUntilIdle).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace harness {
+
+// The screen of a dump: CP437 characters and attribute bytes, row by row.
+struct ScreenDump {
+    std::vector<std::string> rows;            // CP437 bytes, one string per row
+    std::vector<std::vector<uint8_t>> attrs;  // attribute bytes, one vector per row
+
+    int rowCount() const { return static_cast<int>(rows.size()); }
+    const std::string& row(int r) const;      // an empty string past the last row
+    uint8_t attr(int r, int c) const;          // 0 outside the screen
+    std::string text() const;                  // every row joined by '\n'
+};
+
+// Parses the text of a dump: UTF-8 rows, a "--" line, rows of hex attribute bytes.
+ScreenDump parseDump(const std::string& dump);
+
+struct RunResult {
+    int status = -1;     // exit status of the program, -1 when it did not exit normally
+    std::string stderrText;
+    std::string dumpText;  // the dump file as written
+    ScreenDump screen;     // the dump, parsed
+};
+
+// Runs the built program with `--script <file> --dump <file>` and `args` in a fresh temporary
+// working directory; under `faketime <fakeTime>` when fakeTime is not empty.
+RunResult runQuillon(const std::string& script, const std::vector<std::string>& args = {},
+                     const std::string& fakeTime = "");
+
+// Starts the platform headless in this process on the script; a used-up script then throws
+// platform::ScriptExhausted from the wait that finds it empty.
+void startHeadless(const std::string& script, platform::Adapter adapter = platform::Adapter::vga);
+
+// The screen as the in-process run shows it now.
+ScreenDump currentScreen();
+
+// Runs f; false when the script ran out on the way (the screen is left as it was then), true
+// when f returned.
+template <class F>
+bool runUntilIdle(F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const platform::ScriptExhausted&) {
+        return false;
+    }
+}
+
+}  // namespace harness
