@@ -1,5 +1,6 @@
 // Runs the program on a key script, headless, and reads back its screen: as a child process
-// (runQuillon) or inside the test process (startHeadless, currentScreen, runUntilIdle).
+// (runQuillon) or inside the test process (startHeadless, currentScreen, runUntilIdle). The
+// names stay in the global namespace so that every screen test reads them plainly.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-
-namespace harness {
 
 // The screen of a dump: CP437 characters and attribute bytes, row by row.
 struct ScreenDump {
@@ -54,5 +53,3 @@ bool runUntilIdle(F&& f) {
         return false;
     }
 }
-
-}  // namespace harness
