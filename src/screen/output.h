@@ -40,4 +40,15 @@ void showAutoMode();
 char* formatNumber(char* buffer, float value, int width, int decimals);
 char* dupString(const char* text, int size);  // free with delete[]
 
+// The message box is built on this module, so the messages this module shows (and those of the
+// display and drive services) reach it through a hook that the dialog module installs. Until then
+// such messages are dropped.
+using MessageBoxHook = void (*)(const char* text);
+void setMessageBoxHook(MessageBoxHook hook);
+void showMessageBox(const char* text);
+// The way out when a block the screen cannot do without is not to be had (saveLine). Until the
+// dialog module installs its own, the program ends with status 1.
+using OutOfMemoryHook = void (*)();
+void setOutOfMemoryHook(OutOfMemoryHook hook);
+
 }  // namespace screen
