@@ -1,0 +1,117 @@
+// Parsing the command line and reading the key script of a headless run.
+#include "app/cmdline.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+struct AdapterName {
+    const char* name;
+    platform::Adapter kind;
+};
+
+// clang-format off
+//  name         adapter
+const AdapterName adapterNames[] = {
+    {"vga",      platform::Adapter::vga},
+    {"ega",      platform::Adapter::ega},
+    {"mcga",     platform::Adapter::mcga},
+    {"cga",      platform::Adapter::cga},
+    {"mono",     platform::Adapter::mono},
+    {"hercules", platform::Adapter::hercules},
+    {nullptr,    platform::Adapter::vga},
+};
+// clang-format on
+
+bool adapterFor(const std::string& name, platform::Adapter& kind) {
+    for (const AdapterName* a = adapterNames; a->name != nullptr; ++a) {
+        if (name == a->name) {
+            kind = a->kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
+bool optionValue(const std::string& arg, const char* name, int& i, int argc, char** argv,
+                 std::string& value, std::string& problem) {
+    std::string prefix = std::string(name) + "=";
+    if (arg.rfind(prefix, 0) == 0) {
+        value = arg.substr(prefix.size());
+        return true;
+    }
+    if (arg != name) return false;
+    if (i + 1 >= argc) {
+        problem = std::string(name) + " needs a value";
+        return true;
+    }
+    value = argv[++i];
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: quillon [options] [TASKFILE]\n"
+           "  --script FILE       play FILE as keyboard and mouse input, without a terminal\n"
+           "  --dump FILE         with --script: write the screen as text to FILE at the end\n"
+           "  --screenshot FILE   with --script: write the screen as a PNG picture at the end\n"
+           "  --adapter KIND      display adapter: vga (default), ega, mcga, cga, mono, hercules\n"
+           "  --quiet             no bell\n"
+           "  --truecolor         use 24-bit colour even when the terminal does not say it has it\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n";
+}
+
+std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
+    std::string problem;
+    for (int i = 1; i < argc && problem.empty(); ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        if (arg == "--help" || arg == "-h") {
+            line.showHelp = true;
+        } else if (arg == "--version") {
+            line.showVersion = true;
+        } else if (arg == "--quiet") {
+            line.options.quiet = true;
+        } else if (arg == "--truecolor") {
+            line.options.forceTrueColour = true;
+        } else if (optionValue(arg, "--script", i, argc, argv, value, problem)) {
+            line.options.headless = true;
+            line.options.scriptName = value;
+        } else if (optionValue(arg, "--dump", i, argc, argv, value, problem)) {
+            line.options.dumpPath = value;
+        } else if (optionValue(arg, "--screenshot", i, argc, argv, value, problem)) {
+            line.options.screenshotPath = value;
+        } else if (optionValue(arg, "--adapter", i, argc, argv, value, problem)) {
+            if (problem.empty() && !adapterFor(value, line.options.adapter))
+                problem = "unknown adapter \"" + value + "\"";
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            problem = "unknown option \"" + arg + "\"";
+        } else if (line.taskFile.empty()) {
+            line.taskFile = arg;
+        } else {
+            problem = "only one task file can be named";
+        }
+    }
+    if (problem.empty() && !line.options.headless &&
+        (!line.options.dumpPath.empty() || !line.options.screenshotPath.empty()))
+        problem = "--dump and --screenshot go with --script";
+    return problem;
+}
+
+void readScript(platform::StartOptions& options) {
+    std::ifstream in(options.scriptName, std::ios::binary);
+    if (!in) throw std::runtime_error(options.scriptName + ": cannot read the key script");
+    std::ostringstream text;
+    text << in.rdbuf();
+    options.scriptText = text.str();
+    platform::checkScript(options.scriptName, options.scriptText);
+}
+
+}  // namespace app

@@ -1,0 +1,139 @@
+// The list loop and the dispatcher: every command code goes to the one function that carries it
+// out, found in one table.
+#include <string>
+
+#include "app/app.h"
+#include "app/menus.h"
+#include "core/settings.h"
+#include "core/task.h"
+#include "dialog/message.h"
+#include "help/help.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+#include "view/listview.h"
+
+namespace app {
+
+namespace {
+
+using CommandFunction = Command (*)(Command code);
+
+struct CommandEntry {
+    Command code;
+    CommandFunction run;
+};
+
+// Questions end with the layout byte that centres them in the prompt.
+constexpr const char* quitQuestion = "Quit without saving?\xa0";
+constexpr const char* clearQuestion = "Clear without saving?\xa0";
+
+// Leaves graphics mode when the diagram is on screen, before the screen is given up.
+void leaveDiagram() {
+    if (screen::graphicsText) screen::setGraphicsMode(3);
+}
+
+Command exitCommand(Command) {
+    if (settings.modified && dialog::askYesNo(quitQuestion) != 1) return CMD_DONE;
+    leaveDiagram();
+    screen::restoreVideoState();
+    screen::setCursor(3, 2);
+    screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
+                       6);
+    screen::mousePointer(2);
+    screen::quitNow();
+}
+
+Command newListCommand(Command) {
+    if (settings.modified && dialog::askYesNo(clearQuestion) != 1) return CMD_DONE;
+    leaveDiagram();
+    core::releaseAll();
+    settings.modified = false;
+    startUp();
+    return CMD_DONE;
+}
+
+// A pull-down returns the chosen item's code, which is carried out in turn.
+Command pullDownCommand(Command code) {
+    Command chosen = menus::runPullDown(code);
+    menus::drawTitleLine();
+    return dispatch(chosen);
+}
+
+Command menuBarCommand(Command) {
+    Command chosen = menus::runMenuBar();
+    menus::drawTitleLine();
+    return dispatch(chosen);
+}
+
+Command toggleLevelsCommand(Command) {
+    menus::toggleLevels();
+    view::redrawFrom(settings.rowTask[settings.firstListRow]);
+    return CMD_DONE;
+}
+
+Command markCommand(Command) {
+    view::toggleMark(taskList.current);
+    return CMD_DONE;
+}
+
+Command helpCommand(Command) {
+    help::showContextHelp();
+    return CMD_DONE;
+}
+
+// clang-format off
+//  code                 function
+const CommandEntry commandTable[] = {
+    {CMD_EXIT,           exitCommand},
+    {CMD_NEW_LIST,       newListCommand},
+    {CMD_MENU_BAR,       menuBarCommand},
+    {CMD_MENU_FILE,      pullDownCommand},
+    {CMD_MENU_VIEW,      pullDownCommand},
+    {CMD_MENU_TASKS,     pullDownCommand},
+    {CMD_MENU_PRINT,     pullDownCommand},
+    {CMD_MENU_SORT,      pullDownCommand},
+    {CMD_MENU_OPTIONS,   pullDownCommand},
+    {CMD_MENU_HELP,      pullDownCommand},
+    {CMD_TOGGLE_LEVELS,  toggleLevelsCommand},
+    {CMD_MARK,           markCommand},
+    {CMD_HELP,           helpCommand},
+    {0,                  nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+Command dispatch(Command code) {
+    for (const CommandEntry* entry = commandTable; entry->run != nullptr; ++entry) {
+        if (entry->code == code) return entry->run(code);
+    }
+    // Codes nobody handles act as "stay", less the flag that menus add.
+    return Command(code & ~CMD_END_FLAG);
+}
+
+Command listLoop(Command code) {
+    help::pushHelp(5);
+    view::startListColumn();
+    for (;;) {
+        view::drawRow(settings.cursorRow, core::taskAt(taskList.current));
+        code = view::editFields(code);
+        code = view::navigate(code);
+        if (code != CMD_MOUSE_DOWN) view::endDrag();
+        code = dispatch(code);
+        if (code == 0) {
+            help::popHelp();
+            return 0;
+        }
+    }
+}
+
+void retrieveNamedFile(const std::string& name) {
+    // Task files are read by the file module; until it is part of the program the name is
+    // reported rather than silently dropped.
+    std::string text = name + ": task files cannot be read by this version.";
+    screen::showStatus(text.c_str());
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+// The program's entry point: reads the command line, starts the stand-in PC with the chosen back
+// end, and runs the list loop until the program ends.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "app/cmdline.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    app::CommandLine line;
+    std::string problem = app::parseCommandLine(argc, argv, line);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "quillon: %s\n%s", problem.c_str(), app::usageText());
+        return 2;
+    }
+    if (line.showHelp) {
+        std::fputs(app::usageText(), stdout);
+        return 0;
+    }
+    if (line.showVersion) {
+        std::puts("quillon 1.0");
+        return 0;
+    }
+    try {
+        if (line.options.headless) app::readScript(line.options);
+        platform::start(line.options);
+    } catch (const std::exception& e) {
+        // Nothing of the screen has been touched yet: a plain message and status 2.
+        std::fprintf(stderr, "quillon: %s\n", e.what());
+        return 2;
+    }
+    return app::run(line.taskFile);
+}

@@ -1,0 +1,78 @@
+// Start-up: brings the screen, mouse, today's date, the first task and the settings into being,
+// then runs the list loop until the program ends.
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/cmdline.h"
+#include "app/menus.h"
+#include "core/settings.h"
+#include "core/task.h"
+#include "dialog/message.h"
+#include "help/help.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+#include "view/listview.h"
+
+namespace app {
+
+namespace {
+
+void readToday() {
+    platform::LocalTime now = platform::localTime();
+    settings.today.month = uint16_t(now.month + 1);
+    settings.today.day = uint16_t(now.day);
+    settings.today.year = uint16_t(now.year);
+}
+
+void createFirstTask() {
+    if (!core::appendTask()) {
+        dialog::msgBox("Not enough memory.  Program terminated");
+        platform::terminate(1);
+    }
+    core::initTask(taskList.tail);
+    taskList.current = 1;
+}
+
+void drawStartScreen() {
+    const int last = screen::lastRow;
+    screen::scrollArea(0, 0, 0, last, screen::screenWidth - 1, settings.colours.normal, 6);
+    screen::scrollArea(0, last, 0, last, screen::screenWidth - 1, settings.colours.editLine, 6);
+    menus::drawTitleLine();
+    screen::mousePointer(1);
+    screen::mouseMoveTo(0, 0);
+    screen::showInsertState(true);
+    screen::showAutoMode();
+    view::drawHeadings();
+}
+
+}  // namespace
+
+void startUp() {
+    taskList.head = taskList.tail = nullptr;
+    taskList.count = 0;
+    screen::videoStartUp();
+    readToday();
+    screen::mouseInit(screen::screenInfo);
+    for (int16_t& row : settings.rowTask) row = 0;
+    createFirstTask();
+    drawStartScreen();
+    settings.cursorRow = settings.firstListRow;
+    screen::showStatus("\"Quillon\" 1.0");
+    help::pushHelp(1);
+    help::pushHelp(14);
+    help::pushHelp(15);
+}
+
+int run(const std::string& taskFile) {
+    dialog::installMessageHooks();
+    startUp();
+    if (!taskFile.empty()) retrieveNamedFile(taskFile);
+    Command code = CMD_START;
+    while ((code = listLoop(code)) != 0) {
+    }
+    return 0;
+}
+
+}  // namespace app
