@@ -8,9 +8,9 @@
 #include "dates/dates.h"
 
 // Bits of Task::flags.
-constexpr uint8_t TASK_ABC_MASK = 0x03;       // 0 none, 1 A, 2 B, 3 C
-constexpr uint8_t TASK_HAS_SUBTASKS = 0x04;   // somebody's master
-constexpr uint8_t TASK_CRIT_MASK = 0x78;      // critical-path number, bits 3-6
+constexpr uint8_t TASK_ABC_MASK = 0x03;      // 0 none, 1 A, 2 B, 3 C
+constexpr uint8_t TASK_HAS_SUBTASKS = 0x04;  // somebody's master
+constexpr uint8_t TASK_CRIT_MASK = 0x78;     // critical-path number, bits 3-6
 constexpr int TASK_CRIT_SHIFT = 3;
 constexpr uint8_t TASK_MARKED = 0x80;
 // Bits of Task::state.
@@ -34,9 +34,13 @@ struct Task {
     int abc() const { return flags & TASK_ABC_MASK; }
     void setAbc(int v) { flags = uint8_t((flags & ~TASK_ABC_MASK) | (v & TASK_ABC_MASK)); }
     bool hasSubtasks() const { return flags & TASK_HAS_SUBTASKS; }
-    void setHasSubtasks(bool on) { flags = on ? flags | TASK_HAS_SUBTASKS : flags & ~TASK_HAS_SUBTASKS; }
+    void setHasSubtasks(bool on) {
+        flags = on ? flags | TASK_HAS_SUBTASKS : flags & ~TASK_HAS_SUBTASKS;
+    }
     int critPath() const { return (flags & TASK_CRIT_MASK) >> TASK_CRIT_SHIFT; }
-    void setCritPath(int v) { flags = uint8_t((flags & ~TASK_CRIT_MASK) | ((v << TASK_CRIT_SHIFT) & TASK_CRIT_MASK)); }
+    void setCritPath(int v) {
+        flags = uint8_t((flags & ~TASK_CRIT_MASK) | ((v << TASK_CRIT_SHIFT) & TASK_CRIT_MASK));
+    }
     bool marked() const { return flags & TASK_MARKED; }
     void setMarked(bool on) { flags = on ? flags | TASK_MARKED : flags & ~TASK_MARKED; }
     bool done() const { return state & TASK_DONE; }
@@ -47,7 +51,9 @@ struct Task {
 // meaning there.
 constexpr size_t taskRecordSize = 57;
 void packTask(const Task& task, uint8_t out[taskRecordSize]);
-void unpackTask(const uint8_t in[taskRecordSize], Task& task);  // links and texts become null
+// Links and texts become null (the task's old texts are not freed), and years that the old
+// program stored as two digits are read as 2001 to 2079.
+void unpackTask(const uint8_t in[taskRecordSize], Task& task);
 
 struct TaskList {
     Task* head = nullptr;
@@ -63,10 +69,22 @@ constexpr int maxTasks = 32767;
 
 namespace core {
 
+// Where the task list's messages go ("Out of memory." and the like); the program points it at
+// the message box. Until then, and with nullptr, messages are dropped.
+using MessageHook = void (*)(const char* text);
+void setMessageHook(MessageHook hook);
+
+// The n-th task counting from 1; n is kept within 1 and count. Null only for an empty list.
 Task* taskAt(int n);
+// The 1-based position of a task, 0 when it is not in the list.
 int indexOf(const Task* task);
+// Links a new, unfilled record at the tail; false (with a message) when no memory is left or the
+// list already holds maxTasks.
 bool appendTask();
+// The defaults of a new task, with today's dates.
 void initTask(Task* task);
+// A new task in front of or behind the given one; CMD_DONE, or 0 when none can be made (the
+// caller reports it). current does not move.
 Command insertBefore(Task* task);
 Command insertAfter(Task* task);
 int taskCount();
