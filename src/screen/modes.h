@@ -17,7 +17,7 @@ enum AdapterKind : int16_t {
 };
 
 struct ScreenInfo {
-    int16_t widthPx = 0;   // 0 in text mode
+    int16_t widthPx = 0;  // 0 in text mode
     int16_t heightPx = 0;
     int16_t columns = 80;
     int16_t rows = 25;

@@ -1,0 +1,636 @@
+// All screen output: cells and text at a position, attributes, scrolling, windows with frames and
+// shadows, the status line with its timed message and indicators, and number formatting.
+#include "screen/output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "core/settings.h"
+#include "platform/platform.h"
+#include "screen/gfxtext.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+
+namespace screen {
+
+uint16_t* cellBuffer = nullptr;
+
+namespace {
+
+constexpr uint8_t shadowAttr = 0x08;
+constexpr int statusWidth = 66;
+constexpr int statusSeconds = 15;
+constexpr unsigned maxImageBytes = 0xFFF0;
+
+// Code page 437 frame characters.
+constexpr char boxVertical = '\xB3', boxHorizontal = '\xC4';
+constexpr char boxTopLeft = '\xDA', boxTopRight = '\xBF';
+constexpr char boxBottomLeft = '\xC0', boxBottomRight = '\xD9';
+constexpr char teeLeft = '\xC3', teeRight = '\xB4';
+
+MessageBoxHook messageBoxHook = nullptr;
+void endForWantOfMemory() {
+    platform::terminate(1);
+}
+OutOfMemoryHook outOfMemoryHook = endForWantOfMemory;
+
+// The timed status message: what it covers, and when it was shown (calendar seconds).
+uint16_t* statusSaved = nullptr;
+int64_t statusTime = 0;
+
+// One horizontal band of a window's saved pixels; the bands of a window form a chain.
+struct PixelBand {
+    PixelBand* next = nullptr;
+    uint8_t* image = nullptr;
+};
+
+// Hides the mouse pointer for the life of the guard when it stands on one of the rows.
+class PointerGuard {
+  public:
+    PointerGuard(int firstRow, int lastRowCovered) {
+        int row = mouseRow();
+        hidden_ = row >= 0 && row >= firstRow && row <= lastRowCovered;
+        if (hidden_) mousePointer(2);
+    }
+    ~PointerGuard() {
+        if (hidden_) mousePointer(1);
+    }
+    PointerGuard(const PointerGuard&) = delete;
+    PointerGuard& operator=(const PointerGuard&) = delete;
+
+  private:
+    bool hidden_ = false;
+};
+
+int stride() {
+    return screenInfo.columns > 0 ? screenInfo.columns : 80;
+}
+
+uint16_t makeCell(uint8_t ch, uint8_t attr) {
+    return uint16_t(attr << 8 | ch);
+}
+
+// Draws cells of the buffer in pixels, row by row and in runs of one attribute; rows past the
+// status line are never drawn.
+void drawCells(int index, int count) {
+    if (!graphicsText || count <= 0) return;
+    const int columns = stride();
+    char text[256];
+    while (count > 0) {
+        const int row = index / columns, col = index % columns;
+        if (row > lastRow) return;
+        const int inRow = std::min(count, columns - col);
+        int i = 0;
+        while (i < inRow) {
+            const uint8_t attr = uint8_t(cellBuffer[index + i] >> 8);
+            int n = 0;
+            while (i + n < inRow && uint8_t(cellBuffer[index + i + n] >> 8) == attr) {
+                text[n] = char(cellBuffer[index + i + n] & 0xFF);
+                ++n;
+            }
+            gfxDrawText(row, col + i, attr, text, n);
+            i += n;
+        }
+        index += inRow;
+        count -= inRow;
+    }
+}
+
+// Stores cells from (row, col) on, wrapping into the next rows as text memory does, but never
+// past the end of the buffer; then draws them.
+void storeCells(int row, int col, const uint16_t* cells, int count) {
+    int index = row * stride() + col;
+    if (index < 0) {
+        cells -= index;
+        count += index;
+        index = 0;
+    }
+    count = std::min(count, cellCount() - index);
+    if (count <= 0) return;
+    std::copy(cells, cells + count, cellBuffer + index);
+    drawCells(index, count);
+}
+
+void storeText(int row, int col, uint8_t attr, const char* text, int length) {
+    uint16_t cells[256];
+    while (length > 0) {
+        const int n = std::min(length, 256);
+        for (int i = 0; i < n; ++i)
+            cells[i] = makeCell(uint8_t(text[i]), attr);
+        storeCells(row, col, cells, n);
+        col += n;
+        text += n;
+        length -= n;
+    }
+}
+
+// A cell on the screen; outside it, a blank.
+uint16_t cellAt(int row, int col) {
+    if (row < 0 || col < 0 || col >= stride()) return makeCell(' ', settings.colours.normal);
+    const int index = row * stride() + col;
+    return index < cellCount() ? cellBuffer[index] : makeCell(' ', settings.colours.normal);
+}
+
+// Puts one cell on the screen; cells right of the last column are not part of it.
+void putCell(int row, int col, uint16_t cell) {
+    if (row < 0 || col < 0 || col >= screenWidth) return;
+    storeCells(row, col, &cell, 1);
+}
+
+void blankCells(int row, int col, int count, uint8_t attr) {
+    const std::string blanks(size_t(std::max(count, 0)), ' ');
+    storeText(row, col, attr, blanks.c_str(), count);
+}
+
+// Moves the shadow cells of a rectangle as the BIOS scroll moves text memory.
+void scrollCells(int lines, int top, int left, int bottom, int right, uint8_t attr, bool up) {
+    const int height = bottom - top + 1, width = right - left + 1;
+    if (lines <= 0 || lines >= height) lines = height;
+    for (int i = 0; i < height - lines; ++i) {
+        const int to = up ? top + i : bottom - i;
+        const int from = up ? to + lines : to - lines;
+        uint16_t* dest = cellBuffer + to * stride() + left;
+        const uint16_t* src = cellBuffer + from * stride() + left;
+        std::copy(src, src + width, dest);
+    }
+    const uint16_t blank = makeCell(' ', attr);
+    for (int i = 0; i < lines; ++i) {
+        const int row = up ? bottom - i : top + i;
+        fillCells(blank, cellBuffer + row * stride() + left, width);
+    }
+}
+
+// The number of bands a pixel rectangle is cut into so that each band's image fits the limit
+// and its height fits a byte.
+int bandCount(int x0, int y0, int x1, int height, int& bandHeight) {
+    int count = 1;
+    for (;;) {
+        bandHeight = (height + count - 1) / count;
+        if (bandHeight <= 255 &&
+            platform::imagesize(x0, y0, x1, y0 + bandHeight - 1) <= maxImageBytes)
+            return count;
+        ++count;
+    }
+}
+
+// Moves the pixels of a rectangle by `shift` pixel rows; false when no image block could be had.
+bool movePixels(int x0, int y0, int x1, int y1, int shift, bool up) {
+    const int height = y1 - y0 + 1 - shift;
+    int bandHeight = 0;
+    const int count = bandCount(x0, y0, x1, height, bandHeight);
+    auto* image = new (std::nothrow) uint8_t[platform::imagesize(x0, y0, x1, y0 + bandHeight - 1)];
+    if (!image) return false;
+    for (int i = 0; i < count; ++i) {
+        // Scrolling up takes the bands from the top, scrolling down from the bottom, so no band
+        // is overwritten before it has moved.
+        const int band = up ? i : count - 1 - i;
+        const int from = (up ? y0 + shift : y0) + band * bandHeight;
+        const int to = std::min(from + bandHeight - 1, up ? y1 : y1 - shift);
+        if (from > to) continue;
+        platform::getimage(x0, from, x1, to, image);
+        platform::putimage(x0, up ? from - shift : from + shift, image, platform::COPY_PUT);
+    }
+    delete[] image;
+    return true;
+}
+
+void scrollGraphics(int lines, int top, int left, int bottom, int right, uint8_t attr, bool up) {
+    scrollCells(lines, top, left, bottom, right, attr, up);
+    const int x0 = left * cellWidth, y0 = top * charHeight;
+    const int x1 = std::min((right + 1) * cellWidth - 1, platform::getmaxx());
+    const int y1 = std::min((bottom + 1) * charHeight - 1, platform::getmaxy());
+    if (x0 > x1 || y0 > y1) return;
+    platform::setfillstyle(platform::SOLID_FILL, (attr >> 4) & 7);
+    const int shift = lines * charHeight;
+    if (lines == 0 || shift > y1 - y0) {
+        platform::bar(x0, y0, x1, y1);
+        return;
+    }
+    if (!movePixels(x0, y0, x1, y1, shift, up)) {
+        // The cells have moved already; drawing them again keeps the pixels in step.
+        for (int row = top; row <= bottom; ++row)
+            drawCells(row * stride() + left, right - left + 1);
+        showMessageBox("Out of memory.\xa0");
+        return;
+    }
+    if (up) {
+        platform::bar(x0, y1 - shift + 1, x1, y1);
+    } else {
+        platform::bar(x0, y0, x1, y0 + shift - 1);
+    }
+}
+
+}  // namespace
+
+// A window: the cells it covers and, in graphics-text mode, the pixels it covers in bands.
+struct WindowData {
+    RectBlock saved = nullptr;
+    bool graphics = false;
+    int16_t topPx = 0, leftPx = 0;
+    uint8_t sliceCount = 0, sliceHeight = 0;
+    uint32_t imageSize = 0;
+    PixelBand* bands = nullptr;
+};
+
+namespace {
+
+void freeWindow(Window window) {
+    if (!window) return;
+    delete[] window->saved;
+    PixelBand* band = window->bands;
+    while (band) {
+        PixelBand* next = band->next;
+        delete[] band->image;
+        delete band;
+        band = next;
+    }
+    delete window;
+}
+
+// Saves the pixels under a window in bands; false when memory ran out (the bands obtained so
+// far stay with the window and are freed with it).
+bool savePixels(Window window, int top, int left, int bottom, int right) {
+    const int x0 = left * cellWidth, y0 = top * charHeight;
+    const int x1 = std::min((right + 1) * cellWidth - 1, platform::getmaxx());
+    const int y1 = std::min((bottom + 1) * charHeight - 1, platform::getmaxy());
+    window->topPx = int16_t(y0);
+    window->leftPx = int16_t(x0);
+    if (x0 > x1 || y0 > y1) return true;
+    int bandHeight = 0;
+    const int count = bandCount(x0, y0, x1, y1 - y0 + 1, bandHeight);
+    window->sliceCount = uint8_t(count);
+    window->sliceHeight = uint8_t(bandHeight);
+    window->imageSize = platform::imagesize(x0, y0, x1, y0 + bandHeight - 1);
+    PixelBand** link = &window->bands;
+    for (int i = 0; i < count; ++i) {
+        auto* band = new (std::nothrow) PixelBand;
+        if (!band) return false;
+        *link = band;
+        link = &band->next;
+        band->image = new (std::nothrow) uint8_t[window->imageSize];
+        if (!band->image) return false;
+        const int from = y0 + i * bandHeight;
+        platform::getimage(x0, from, x1, std::min(from + bandHeight - 1, y1), band->image);
+    }
+    return true;
+}
+
+// Saves and clears what the window and its shadow cover; null when memory ran out.
+Window coverArea(int top, int left, int bottom, int right, uint8_t fillAttr) {
+    auto* window = new (std::nothrow) WindowData;
+    if (!window) return nullptr;
+    window->graphics = graphicsText != 0;
+    if (!window->graphics) {
+        window->saved = saveRect(top, left, bottom, right, fillAttr);
+        if (window->saved) return window;
+        freeWindow(window);
+        return nullptr;
+    }
+    window->saved = saveShadowRect(cellBuffer, top, left, bottom, right, fillAttr);
+    if (!window->saved || !savePixels(window, top, left, bottom, right)) {
+        freeWindow(window);
+        return nullptr;
+    }
+    const int x1 = std::min((right + 1) * cellWidth - 1, platform::getmaxx());
+    const int y1 = std::min((bottom + 1) * charHeight - 1, platform::getmaxy());
+    platform::setfillstyle(platform::SOLID_FILL, (fillAttr >> 4) & 7);
+    if (window->leftPx <= x1 && window->topPx <= y1)
+        platform::bar(window->leftPx, window->topPx, x1, y1);
+    return window;
+}
+
+void drawFrame(int top, int left, int bottom, int right, uint8_t attr) {
+    const std::string dashes(size_t(std::max(right - left - 1, 0)), boxHorizontal);
+    putTextNoMouse(top, left, attr, (boxTopLeft + dashes + boxTopRight).c_str());
+    for (int row = top + 1; row <= bottom - 1; ++row) {
+        putCell(row, left, makeCell(uint8_t(boxVertical), attr));
+        putCell(row, right, makeCell(uint8_t(boxVertical), attr));
+    }
+    putTextNoMouse(bottom, left, attr, (boxBottomLeft + dashes + boxBottomRight).c_str());
+}
+
+// The cells next to a window, read before it covers them: two right of the frame on every row
+// below the top, the two right of the top row, and the row below.
+struct Surroundings {
+    uint16_t* cells = nullptr;
+    int sideCount = 0, bottomCount = 0;
+
+    uint16_t* side() const { return cells; }
+    uint16_t* topRight() const { return cells + sideCount; }
+    uint16_t* below() const { return cells + sideCount + 2; }
+};
+
+bool readSurroundings(Surroundings& s, int top, int left, int bottom, int right) {
+    s.sideCount = 2 * std::max(bottom - top, 0);
+    s.bottomCount = right - left + 3;
+    s.cells = new (std::nothrow) uint16_t[size_t(s.sideCount + 2 + s.bottomCount)];
+    if (!s.cells) return false;
+    for (int row = top + 1, k = 0; row <= bottom; ++row) {
+        s.side()[k++] = cellAt(row, right + 1);
+        s.side()[k++] = cellAt(row, right + 2);
+    }
+    s.topRight()[0] = cellAt(top, right + 1);
+    s.topRight()[1] = cellAt(top, right + 2);
+    for (int i = 0; i < s.bottomCount; ++i)
+        s.below()[i] = cellAt(bottom + 1, left + i);
+    return true;
+}
+
+uint16_t inShadow(uint16_t cell) {
+    return makeCell(uint8_t(cell & 0xFF), shadowAttr);
+}
+
+// The shadow shows what lay underneath in dark grey: two columns on the right from the row
+// below the top, and the row below from the third column on. The cells at its two ends keep
+// what they had.
+void drawShadow(const Surroundings& s, int top, int left, int bottom, int right) {
+    for (int row = top + 1, k = 0; row <= bottom; ++row) {
+        putCell(row, right + 1, inShadow(s.side()[k++]));
+        putCell(row, right + 2, inShadow(s.side()[k++]));
+    }
+    for (int i = 0; i < s.bottomCount; ++i)
+        putCell(bottom + 1, left + i, inShadow(s.below()[i]));
+    putCell(top, right + 1, s.topRight()[0]);
+    putCell(top, right + 2, s.topRight()[1]);
+    putCell(bottom + 1, left, s.below()[0]);
+    putCell(bottom + 1, left + 1, s.below()[1]);
+}
+
+Window openWindowHidden(int top, int left, int bottom, int right, uint8_t fillAttr,
+                        uint8_t frameAttr) {
+    Surroundings around;
+    if (!readSurroundings(around, top, left, bottom, right)) {
+        beep(950, 2);
+        showStatus("Out of Memory.");
+        return nullptr;
+    }
+    Window window = coverArea(top, left, bottom + 1, right + 2, fillAttr);
+    if (!window) {
+        delete[] around.cells;
+        if (graphicsText) {
+            showMessageBox("Out of memory.\xa0");
+        } else {
+            beep(1000, 1);
+            showMessageBox("Out of Memory.");
+        }
+        return nullptr;
+    }
+    drawFrame(top, left, bottom, right, frameAttr);
+    drawShadow(around, top, left, bottom, right);
+    delete[] around.cells;
+    return window;
+}
+
+}  // namespace
+
+void putText(int row, int col, uint8_t attr, const char* text) {
+    PointerGuard guard(row - 1, row);
+    putTextNoMouse(row, col, attr, text);
+}
+
+void putTextNoMouse(int row, int col, uint8_t attr, const char* text) {
+    storeText(row, col, attr, text, int(std::strlen(text)));
+}
+
+void putCells(int row, int col, const uint16_t* cells) {
+    int count = 0;
+    while (cells[count] & 0xFF)
+        ++count;
+    PointerGuard guard(row, row);
+    storeCells(row, col, cells, count);
+}
+
+int putField(const char* text, int width, int row, int col, uint8_t attr) {
+    width = std::min(width, screenWidth - col);
+    if (width <= 0) return col;
+    std::string field(text, std::min(std::strlen(text), size_t(width)));
+    field.resize(size_t(width), ' ');
+    putText(row, col, attr, field.c_str());
+    return col;
+}
+
+void readChars(int row, int col, int count, char* out) {
+    for (int i = 0; i < count; ++i)
+        out[i] = char(cellAt(row, col + i) & 0xFF);
+}
+
+void readAttrs(int row, int col, int count, uint8_t* out) {
+    PointerGuard guard(row, row);
+    for (int i = 0; i < count; ++i)
+        out[i] = uint8_t(cellAt(row, col + i) >> 8);
+}
+
+void readCells(int row, int col, int count, uint16_t* out) {
+    PointerGuard guard(row, row);
+    for (int i = 0; i < count; ++i)
+        out[i] = cellAt(row, col + i);
+}
+
+void setAttrs(int row, int col, int count, uint8_t attr) {
+    count = std::min(count, screenWidth - col);
+    if (count <= 0 || row < 0 || col < 0) return;
+    const int index = row * stride() + col;
+    count = std::min(count, cellCount() - index);
+    if (count <= 0) return;
+    PointerGuard guard(row, row);
+    for (int i = 0; i < count; ++i)
+        cellBuffer[index + i] = makeCell(uint8_t(cellBuffer[index + i] & 0xFF), attr);
+    drawCells(index, count);
+}
+
+void fillCells(uint16_t cell, uint16_t* cells, int count) {
+    if (count > 0) std::fill(cells, cells + count, cell);
+}
+
+void scrollArea(int lines, int top, int left, int bottom, int right, uint8_t attr, int direction) {
+    const int rows = graphicsText ? screenInfo.rows : platform::screenHeight();
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, rows - 1);
+    right = std::min(right, stride() - 1);
+    if (top > bottom || left > right) return;
+    PointerGuard guard(0, rows);
+    if (!graphicsText) {
+        platform::biosScroll(uint8_t(direction), uint8_t(std::clamp(lines, 0, 255)), attr,
+                             uint8_t(top), uint8_t(left), uint8_t(bottom), uint8_t(right));
+        return;
+    }
+    scrollGraphics(std::max(lines, 0), top, left, bottom, right, attr, direction != 7);
+}
+
+uint16_t* saveLine(int row, int colFrom, int colTo, uint8_t attr) {
+    if (statusShown() && row == lastRow) clearStatus();
+    const int count = std::max(colTo - colFrom + 1, 0);
+    auto* block = new (std::nothrow) uint16_t[size_t(count + 1)];
+    if (!block) {
+        outOfMemoryHook();
+        platform::terminate(1);
+    }
+    readCells(row, colFrom, count, block);
+    block[count] = 0;
+    PointerGuard guard(row - 1, row);
+    blankCells(row, colFrom, count, attr);
+    return block;
+}
+
+Window openWindow(int top, int left, int bottom, int right, uint8_t fillAttr, uint8_t frameAttr) {
+    mousePointer(2);
+    Window window = openWindowHidden(top, left, bottom, right, fillAttr, frameAttr);
+    mousePointer(1);
+    return window;
+}
+
+void closeWindow(Window window) {
+    if (!window) return;
+    mousePointer(2);
+    // A window opened before the screen changed mode has nothing left to give back.
+    if (window->graphics == (graphicsText != 0)) {
+        if (!window->graphics) {
+            restoreRect(window->saved);
+        } else {
+            restoreShadowRect(cellBuffer, window->saved);
+            int y = window->topPx;
+            for (PixelBand* band = window->bands; band; band = band->next) {
+                platform::putimage(window->leftPx, y, band->image, platform::COPY_PUT);
+                y += window->sliceHeight;
+            }
+        }
+        window->saved = nullptr;
+    }
+    freeWindow(window);
+    mousePointer(1);
+}
+
+void drawSeparator(int row, int left, int right, uint8_t innerAttr, uint8_t frameAttr) {
+    const std::string dashes(size_t(std::max(right - left - 1, 0)), boxHorizontal);
+    putText(row, left, frameAttr, (teeLeft + dashes + teeRight).c_str());
+    setAttrs(row, left + 1, right - left - 1, innerAttr);
+}
+
+uint8_t reverseAttr(uint8_t attr) {
+    if ((attr & 0xF0) == 0) {
+        // On a black background the text's colour becomes the bar, with light grey text on it;
+        // grey or black text becomes black on grey, the classic highlight.
+        const uint8_t colour = attr & 7;
+        if (colour == 0 || colour == 7) return 0x70;
+        return uint8_t(colour << 4 | 7);
+    }
+    return uint8_t((attr & 7) << 4 | attr >> 4);
+}
+
+void showStatus(const char* text) {
+    if (!statusShown()) {
+        statusSaved = saveLine(lastRow, 0, statusWidth, settings.colours.editLine);
+        cursorFlags |= FLAG_STATUS;
+    }
+    putField(text, statusWidth, lastRow, 0, settings.colours.editLine);
+    statusTime = platform::calendarSeconds();
+}
+
+void clearStatus() {
+    if (!statusShown()) return;
+    cursorFlags &= uint8_t(~FLAG_STATUS);
+    putCells(lastRow, 0, statusSaved);
+    delete[] statusSaved;
+    statusSaved = nullptr;
+}
+
+bool statusShown() {
+    return (cursorFlags & FLAG_STATUS) != 0;
+}
+
+// The message goes once more than 15 whole seconds have passed since it was shown.
+double statusSecondsLeft() {
+    if (!statusShown()) return -1;
+    const int64_t elapsed = platform::calendarSeconds() - statusTime;
+    return double(std::max<int64_t>(statusSeconds + 1 - elapsed, 0));
+}
+
+void showInsertState(bool on) {
+    settings.insertOn = on;
+    setCursorShape(on);
+    putField(on ? "Insrt" : "Ovrw", 5, lastRow, screenWidth - 12, settings.colours.editLine);
+}
+
+void showAutoMode() {
+    putField(settings.autoCalc ? "Auto" : "Manul", 5, lastRow, screenWidth - 6,
+             settings.colours.editLine);
+}
+
+// The buffer must hold width + 2 bytes (and at least 4).
+char* formatNumber(char* buffer, float value, int width, int decimals) {
+    if (width < 1) {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    decimals = std::max(decimals, 0);
+    if (value == 0) {
+        std::memset(buffer, ' ', size_t(width + 1));
+        buffer[width + 1] = '\0';
+        return buffer;
+    }
+    const double magnitude = std::fabs(double(value));
+    if (!std::isfinite(magnitude)) {
+        std::strcpy(buffer, "-+-");
+        return buffer;
+    }
+    // The digits rounded to `width` significant places, and where the point falls among them.
+    char scratch[64];
+    std::snprintf(scratch, sizeof scratch, "%.*e", std::min(width, 40) - 1, magnitude);
+    std::string digits;
+    const char* p = scratch;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    int point = std::atoi(p + 1) + 1;
+    if (point > width) {
+        std::strcpy(buffer, "-+-");
+        return buffer;
+    }
+    // Below 0.1 the point comes before the first digit: the layout goes on with leading zeros.
+    if (point < 0) {
+        digits.insert(0, size_t(-point), '0');
+        point = 0;
+    }
+    std::string result;
+    if (point + 1 > width) {
+        result = digits.substr(0, size_t(width));
+    } else {
+        const int n = std::min(point + 1 + decimals, width);
+        result = digits.substr(0, size_t(n - 1));
+        result.insert(size_t(point), 1, '.');
+    }
+    result.resize(size_t(width), ' ');
+    std::memcpy(buffer, result.c_str(), result.size() + 1);
+    return buffer;
+}
+
+char* dupString(const char* text, int size) {
+    size = std::max(size, 1);
+    auto* copy = new (std::nothrow) char[size_t(size)];
+    if (!copy) {
+        showMessageBox("Out of Memory.");
+        return nullptr;
+    }
+    const size_t length = std::min(std::strlen(text), size_t(size - 1));
+    std::memcpy(copy, text, length);
+    std::memset(copy + length, 0, size_t(size) - length);
+    return copy;
+}
+
+void setMessageBoxHook(MessageBoxHook hook) {
+    messageBoxHook = hook;
+}
+
+void showMessageBox(const char* text) {
+    if (messageBoxHook) messageBoxHook(text);
+}
+
+void setOutOfMemoryHook(OutOfMemoryHook hook) {
+    outOfMemoryHook = hook ? hook : endForWantOfMemory;
+}
+
+}  // namespace screen
