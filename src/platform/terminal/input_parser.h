@@ -1,0 +1,94 @@
+// The terminal's input bytes turned into the stand-in PC's input: keys as BIOS KeyCodes with
+// shift flags, mouse reports in cells, and the answers the terminal gives to our questions.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+// An answer of the terminal to a question the back end asked at start-up.
+struct TerminalReply {
+    enum Kind { kittyFlags, deviceAttributes, modeReport };
+    Kind kind = deviceAttributes;
+    int mode = 0;   // modeReport: the mode asked about
+    int value = 0;  // kittyFlags: the flags; modeReport: 0 unknown, 1 set, 2 reset, 3/4 fixed
+};
+
+class InputParser {
+  public:
+    // A lone ESC becomes the Esc key when nothing follows it within this time.
+    static constexpr int64_t defaultEscTimeout = 50'000;
+
+    void setEscTimeout(int64_t micros) { escTimeout_ = micros; }
+    // Once the terminal speaks the kitty keyboard protocol, modifier keys pressed and released
+    // alone are reported, so the state of Shift, Ctrl and Alt is tracked and passed on.
+    void setKittyKeyboard(bool on);
+    // Mouse reports in pixels (after mode 1016 is set) with this cell size; 0 means cells.
+    void setMousePixels(int cellWidth, int cellHeight);
+
+    // One byte from the terminal, with the time it was read.
+    void feed(uint8_t byte, int64_t nowMicros);
+    // When bytes are held back (a lone ESC, the start of a sequence): the time at which they
+    // count as typed; -1 when nothing is held.
+    int64_t deadline() const;
+    // Gives the held bytes their meaning once the deadline has passed.
+    void expire(int64_t nowMicros);
+
+    bool nextEvent(InputEvent& event);
+    bool nextReply(TerminalReply& reply);
+
+  private:
+    enum class State { ground, escape, csi, ss3, x10Mouse, linuxFunction, paste };
+
+    void ground(uint8_t b, bool alt);
+    void afterEscape(uint8_t b);
+    void csiByte(uint8_t b);
+    void ss3Byte(uint8_t b);
+    void x10Byte(uint8_t b);
+    void pasteByte(uint8_t b);
+    void dispatchCsi(char final);
+    void dispatchSs3(char final);
+    void startOver(uint8_t b);
+
+    void controlKey(uint8_t b, bool alt);
+    void printableKey(uint8_t c, bool alt, uint8_t extraShift = 0);
+    void unicodeKey(char32_t c);
+    void namedKey(const char* name, int modifierParam, int eventType);
+    void codeKey(int code, int shiftedCode, int modifierParam, int eventType, char32_t text);
+    void modifierKey(int code, int eventType);
+    void syncModifiers(uint8_t flags);
+    void pushKey(uint16_t keyCode, uint8_t shift);
+    void mouseReport(int button, int x, int y, bool release);
+    void pasteChar(uint8_t b);
+
+    std::deque<InputEvent> events_;
+    std::deque<TerminalReply> replies_;
+    State state_ = State::ground;
+    bool alt_ = false;  // an ESC came before the sequence being read
+    std::string seq_;   // parameter and intermediate bytes of the sequence being read
+    int64_t deadline_ = -1;
+    int64_t escTimeout_ = defaultEscTimeout;
+
+    char32_t utf8_ = 0;  // a UTF-8 character being put together
+    int utf8Left_ = 0;
+    char32_t pasteUtf8_ = 0;
+    int pasteUtf8Left_ = 0;
+    bool pasteCr_ =
+        false;  // the last pasted character was CR, so an LF after it is the same line end
+    size_t pasteMatch_ = 0;  // bytes of the end-of-paste sequence seen so far
+
+    bool kitty_ = false;
+    unsigned heldModifiers_ = 0;  // kitty: the modifier keys held, as the protocol's bits
+    uint8_t shiftFlags_ = 0;      // kitty: the shift flags last passed on
+
+    int cellWidth_ = 0, cellHeight_ = 0;
+    int mouseButtons_ = 0;
+    uint8_t x10_[3] = {};
+    int x10Count_ = 0;
+};
+
+}  // namespace platform

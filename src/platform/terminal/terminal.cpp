@@ -1,0 +1,401 @@
+// The terminal back end: the terminal's modes, one write per frame, the blocking wait on the
+// tty and a self-pipe (resizes), software blink, the bell, and the way back out.
+#include "platform/terminal/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/input_parser.h"
+#include "platform/terminal/restore.h"
+
+namespace platform {
+
+namespace {
+
+// Turned on at start, in this order: the alternate screen, the questions (kitty keyboard
+// protocol, pixel mouse reports where the cell size is known, then primary device attributes,
+// whose answer ends the list), application keypad (Ctrl with keypad plus and minus), Alt as an
+// ESC prefix, xterm's modifyOtherKeys level 1, mouse button-event tracking in SGR form and
+// bracketed paste; the cursor stays hidden until a frame shows it.
+std::string enterModes(bool askPixelMouse) {
+    std::string modes = "\x1b[?1049h\x1b[?u";
+    if (askPixelMouse) modes += "\x1b[?1016$p";
+    modes +=
+        "\x1b[c"
+        "\x1b="
+        "\x1b[?1036h"
+        "\x1b[>4;1m"
+        "\x1b[?1002h\x1b[?1006h"
+        "\x1b[?2004h"
+        "\x1b[?25l";
+    return modes;
+}
+
+// Everything above turned off again. CAN first ends any sequence a signal cut short; the kitty
+// flags are popped while the alternate screen that holds them is still active.
+const char exitModes[] =
+    "\x18"
+    "\x1b[<u"
+    "\x1b[>4m"
+    "\x1b[?2004l"
+    "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
+    "\x1b[?1036l"
+    "\x1b>"
+    "\x1b[r"
+    "\x1b[0 q"
+    "\x1b[m"
+    "\x1b[?25h"
+    "\x1b[?1049l";
+
+// Flags pushed when the terminal speaks the kitty keyboard protocol: disambiguate, report
+// event types, alternate keys, all keys as escapes, associated text.
+const char kittyPush[] = "\x1b[>31u";
+
+constexpr int64_t blinkHalfPeriod = 267'000;  // the PC's text blink: about 1.9 times a second
+constexpr int64_t bellInterval = 250'000;     // at most four rings a second
+
+int winchPipe = -1;  // the write end of the self-pipe, for the SIGWINCH handler
+
+void onWinch(int) {
+    int savedErrno = errno;
+    if (winchPipe >= 0) {
+        char c = 'w';
+        [[maybe_unused]] ssize_t n = write(winchPipe, &c, 1);
+    }
+    errno = savedErrno;
+}
+
+int64_t monotonicMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            return;  // the terminal is gone; nothing more can be shown
+        }
+    }
+}
+
+int pollMillis(int64_t wake, int64_t now) {
+    if (wake < 0) return -1;
+    int64_t micros = wake - now;
+    if (micros <= 0) return 0;
+    return static_cast<int>(std::min<int64_t>((micros + 999) / 1000, 24 * 3600 * 1000));
+}
+
+}  // namespace
+
+struct TerminalBackend::State {
+    int inFd, outFd;
+    TerminalConfig config;
+    Painter painter;
+    InputParser parser;
+    int selfPipe[2] = {-1, -1};
+    termios savedTty{};
+    bool shutDown = false;
+    bool inputClosed = false;
+
+    std::vector<uint16_t> cells;  // the last frame's cells, for blinking and resizes
+    Frame last;
+    bool haveFrame = false;
+    bool anyBlink = false;
+    bool blinkOn = true;
+    int64_t nextBlink = -1;
+
+    int64_t lastBell = -bellInterval;
+    int columns = 80, rows = 25;
+    int cellWidth = 0, cellHeight = 0;  // pixels, when the tty reports them
+    bool pixelMouse = false;
+    std::deque<InputEvent> pending;  // resize events
+
+    State(int in, int out, const TerminalConfig& c)
+        : inFd(in), outFd(out), config(c), painter(c.colours) {}
+
+    void querySize(int givenColumns, int givenRows) {
+        winsize ws{};
+        if (config.ownTty && ioctl(outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+            columns = ws.ws_col;
+            rows = ws.ws_row;
+            cellWidth = ws.ws_xpixel / ws.ws_col;
+            cellHeight = ws.ws_ypixel / ws.ws_row;
+        } else {
+            columns = givenColumns;
+            rows = givenRows;
+        }
+        painter.setTerminalSize(columns, rows);
+        if (pixelMouse) parser.setMousePixels(cellWidth, cellHeight);
+    }
+
+    void repaint() {
+        if (!haveFrame) return;
+        std::string out;
+        painter.paint(last, blinkOn, out);
+        writeAll(outFd, out);
+    }
+
+    void handleResize() {
+        char buf[64];
+        while (read(selfPipe[0], buf, sizeof buf) > 0) {
+        }
+        int oldColumns = columns, oldRows = rows;
+        querySize(config.columns, config.rows);
+        if (columns == oldColumns && rows == oldRows) return;
+        repaint();
+        InputEvent e;
+        e.kind = InputEvent::resize;
+        pending.push_back(e);
+    }
+
+    void handleReplies() {
+        TerminalReply reply;
+        while (parser.nextReply(reply)) {
+            if (reply.kind == TerminalReply::kittyFlags) {
+                writeAll(outFd, kittyPush);
+                parser.setKittyKeyboard(true);
+            } else if (reply.kind == TerminalReply::modeReport && reply.mode == 1016 &&
+                       reply.value >= 1 && reply.value <= 3 && cellWidth > 0 && cellHeight > 0) {
+                // The terminal knows pixel mouse reports: ask for them now that it is safe.
+                if (reply.value == 2) writeAll(outFd, "\x1b[?1016h");
+                pixelMouse = true;
+                parser.setMousePixels(cellWidth, cellHeight);
+            }
+        }
+    }
+
+    void blinkIfDue(int64_t now) {
+        if (!anyBlink || now < nextBlink) return;
+        blinkOn = !blinkOn;
+        nextBlink = now + blinkHalfPeriod;
+        repaint();
+    }
+
+    // The next event the program may see: mouse positions are kept inside its screen, and
+    // nothing of the mouse counts while the screen cannot be shown.
+    bool popEvent(InputEvent& event) {
+        if (!pending.empty()) {
+            event = pending.front();
+            pending.pop_front();
+            return true;
+        }
+        while (parser.nextEvent(event)) {
+            if (event.kind != InputEvent::mouse) return true;
+            if (!haveFrame || painter.showingNote()) continue;
+            event.row = std::clamp(event.row, 0, last.rows - 1);
+            event.col = std::clamp(event.col, 0, last.columns - 1);
+            if (last.graphics && event.px >= 0 && cellWidth > 0 && cellHeight > 0 &&
+                last.widthPx > 0 && last.heightPx > 0) {
+                event.px = std::clamp(event.px * last.widthPx / (last.columns * cellWidth), 0,
+                                      last.widthPx - 1);
+                event.py = std::clamp(event.py * last.heightPx / (last.rows * cellHeight), 0,
+                                      last.heightPx - 1);
+            } else {
+                event.px = event.py = -1;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void readInput() {
+        unsigned char buf[4096];
+        ssize_t n = read(inFd, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n <= 0) {
+            inputClosed = true;
+            return;
+        }
+        int64_t now = monotonicMicros();
+        for (ssize_t i = 0; i < n; ++i)
+            parser.feed(buf[i], now);
+        handleReplies();
+    }
+};
+
+TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& config)
+    : s_(std::make_unique<State>(inFd, outFd, config)) {
+    State& s = *s_;
+    if (pipe(s.selfPipe) != 0) throw std::runtime_error("cannot make a pipe for the terminal");
+    for (int fd : s.selfPipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    if (config.ownTty) {
+        if (tcgetattr(inFd, &s.savedTty) != 0)
+            throw std::runtime_error("cannot read the terminal's settings");
+        // The restore is ready before the first mode is turned on.
+        armRestore(outFd, exitModes, inFd, &s.savedTty);
+        termios raw = s.savedTty;
+        // Every key reaches the program: no line editing, echo, signals (Ctrl+C, Ctrl+Z),
+        // flow control (Ctrl+S, Ctrl+Q) or CR to LF translation.
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(inFd, TCSAFLUSH, &raw);
+        winchPipe = s.selfPipe[1];
+        struct sigaction action {};
+        action.sa_handler = onWinch;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &action, nullptr);
+    }
+    s.querySize(config.columns, config.rows);
+    // Pixel mouse reports are asked for only where the tty tells the cell size in pixels.
+    writeAll(outFd, enterModes(s.cellWidth > 0 && s.cellHeight > 0));
+}
+
+TerminalBackend::~TerminalBackend() {
+    shutdown(0);
+    if (winchPipe == s_->selfPipe[1]) winchPipe = -1;
+    for (int fd : s_->selfPipe)
+        close(fd);
+}
+
+void TerminalBackend::present(const Frame& frame) {
+    State& s = *s_;
+    if (s.shutDown || !frame.cells) return;
+    size_t count = static_cast<size_t>(frame.columns) * frame.rows;
+    s.cells.assign(frame.cells, frame.cells + count);
+    s.last = frame;
+    s.last.cells = s.cells.data();
+    s.last.scrolls.clear();
+    s.haveFrame = true;
+    bool blink = false;
+    for (uint16_t v : s.cells)
+        blink |= (v & 0x8000) != 0;
+    if (blink && !s.anyBlink) {
+        s.blinkOn = true;
+        s.nextBlink = monotonicMicros() + blinkHalfPeriod;
+    }
+    s.anyBlink = blink;
+    // Graphics mode shows the shadow cells as text; the pixels are not drawn here.
+    std::string out;
+    s.painter.paint(frame, s.blinkOn, out);
+    if (!out.empty()) writeAll(s.outFd, out);
+}
+
+bool TerminalBackend::wait(int64_t timeoutMicros, InputEvent& event) {
+    State& s = *s_;
+    int64_t start = monotonicMicros();
+    int64_t deadline = timeoutMicros < 0 ? -1 : start + timeoutMicros;
+    while (true) {
+        if (s.popEvent(event)) return true;
+        int64_t now = monotonicMicros();
+        s.parser.expire(now);
+        if (s.popEvent(event)) return true;
+        if (deadline >= 0 && now >= deadline) return false;
+        if (s.shutDown) return false;
+        s.blinkIfDue(now);
+
+        int64_t wake = deadline;
+        auto earliest = [&wake](int64_t t) {
+            if (t >= 0 && (wake < 0 || t < wake)) wake = t;
+        };
+        earliest(s.parser.deadline());
+        if (s.anyBlink) earliest(s.nextBlink);
+        if (s.inputClosed && wake < 0) return false;  // nothing can come any more
+
+        pollfd fds[2] = {{s.selfPipe[0], POLLIN, 0}, {s.inFd, POLLIN, 0}};
+        int n = poll(fds, s.inputClosed ? 1 : 2, pollMillis(wake, now));
+        if (n < 0) continue;  // EINTR: a signal (SIGWINCH) came; its byte is in the pipe
+        if (fds[0].revents & POLLIN) s.handleResize();
+        if (!s.inputClosed && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) s.readInput();
+        if (s.inputClosed && s.config.ownTty) {
+            // The terminal hung up: nobody can use the program any more.
+            shutdown(1);
+            _exit(1);
+        }
+    }
+}
+
+int64_t TerminalBackend::nowMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+void TerminalBackend::sleep(int64_t micros) {
+    State& s = *s_;
+    int64_t deadline = monotonicMicros() + std::max<int64_t>(micros, 0);
+    while (true) {
+        int64_t now = monotonicMicros();
+        if (now >= deadline) return;
+        s.blinkIfDue(now);
+        int64_t wake = deadline;
+        if (s.anyBlink && s.nextBlink < wake) wake = s.nextBlink;
+        // Input waits in the tty; only a resize is taken care of meanwhile.
+        pollfd p{s.selfPipe[0], POLLIN, 0};
+        if (poll(&p, 1, pollMillis(wake, now)) > 0 && (p.revents & POLLIN)) s.handleResize();
+    }
+}
+
+void TerminalBackend::bell() {
+    State& s = *s_;
+    if (s.config.quiet || s.shutDown) return;
+    int64_t now = monotonicMicros();
+    if (now - s.lastBell < bellInterval) return;
+    s.lastBell = now;
+    writeAll(s.outFd, "\a");
+}
+
+void TerminalBackend::shutdown(int) {
+    State& s = *s_;
+    if (s.shutDown) return;
+    s.shutDown = true;
+    if (s.config.ownTty) {
+        restoreTerminal();
+    } else {
+        writeAll(s.outFd, exitModes);
+    }
+}
+
+void TerminalBackend::resized(int columns, int rows) {
+    s_->config.columns = columns;
+    s_->config.rows = rows;
+    char c = 'r';
+    [[maybe_unused]] ssize_t n = write(s_->selfPipe[1], &c, 1);
+}
+
+void TerminalBackend::setEscTimeout(int64_t micros) {
+    s_->parser.setEscTimeout(micros);
+}
+
+std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        throw std::runtime_error(
+            "standard input and output must be a terminal (use --script to run without one)");
+    }
+    TerminalConfig config;
+    config.colours =
+        colourModeFor(std::getenv("TERM"), std::getenv("COLORTERM"), options.forceTrueColour);
+    config.quiet = options.quiet;
+    config.ownTty = true;
+    return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, config);
+}
+
+}  // namespace platform

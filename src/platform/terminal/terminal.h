@@ -1,0 +1,54 @@
+// The terminal back end: shows the stand-in PC's screen in a terminal and reads its keyboard
+// and mouse. Nothing else in the program knows that terminals exist.
+#pragma once
+
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/system.h"
+#include "platform/terminal/painter.h"
+
+namespace platform {
+
+// The back end on the process's terminal (standard input and output). Throws
+// std::runtime_error when they are not a terminal.
+std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options);
+
+struct TerminalConfig {
+    ColourMode colours = ColourMode::ansi16;
+    bool quiet = false;  // no bell
+    // The input is the process's tty: put it in raw mode, follow SIGWINCH, and restore the
+    // terminal on every way out. Off for tests that drive the back end through pipes.
+    bool ownTty = false;
+    // The size of the terminal when the output is not a tty.
+    int columns = 80, rows = 25;
+};
+
+// Mouse events carry the cell; px and py are set only in graphics mode, when the terminal
+// reports the pointer in pixels, and then count pixels of the frame (widthPx x heightPx).
+// A modifiers event carries the Shift, Ctrl and Alt state when the terminal reports modifier
+// keys pressed and released alone (the kitty keyboard protocol).
+class TerminalBackend final : public Backend {
+  public:
+    // Reads the terminal on inFd and writes it on outFd; turns on the terminal's modes at once.
+    TerminalBackend(int inFd, int outFd, const TerminalConfig& config);
+    ~TerminalBackend() override;
+
+    void present(const Frame& frame) override;
+    bool wait(int64_t timeoutMicros, InputEvent& event) override;
+    int64_t nowMicros() override;
+    void sleep(int64_t micros) override;
+    void bell() override;
+    void shutdown(int status) override;
+
+    // The terminal has a new size, as SIGWINCH reports for a tty (the size is then asked of the
+    // tty; the given one is used where the output is not a tty).
+    void resized(int columns, int rows);
+    void setEscTimeout(int64_t micros);
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace platform
