@@ -27,6 +27,8 @@ struct Frame {
     bool graphics = false;
     const uint8_t* pixels = nullptr;  // widthPx x heightPx colour indices when graphics
     int widthPx = 0, heightPx = 0;
+    // The PC colour (0 to 15) each pixel index shows; setbkcolor changes entry 0.
+    uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     std::vector<ScrollOp> scrolls;  // in order, since the previous frame
 };
 

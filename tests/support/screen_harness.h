@@ -15,16 +15,16 @@ struct ScreenDump {
     std::vector<std::vector<uint8_t>> attrs;  // attribute bytes, one vector per row
 
     int rowCount() const { return static_cast<int>(rows.size()); }
-    const std::string& row(int r) const;      // an empty string past the last row
-    uint8_t attr(int r, int c) const;          // 0 outside the screen
-    std::string text() const;                  // every row joined by '\n'
+    const std::string& row(int r) const;  // an empty string past the last row
+    uint8_t attr(int r, int c) const;     // 0 outside the screen
+    std::string text() const;             // every row joined by '\n'
 };
 
 // Parses the text of a dump: UTF-8 rows, a "--" line, rows of hex attribute bytes.
 ScreenDump parseDump(const std::string& dump);
 
 struct RunResult {
-    int status = -1;     // exit status of the program, -1 when it did not exit normally
+    int status = -1;  // exit status of the program, -1 when it did not exit normally
     std::string stderrText;
     std::string dumpText;  // the dump file as written
     ScreenDump screen;     // the dump, parsed

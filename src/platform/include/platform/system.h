@@ -10,19 +10,26 @@ namespace platform {
 
 struct StartOptions {
     Adapter adapter = Adapter::vga;
-    bool headless = false;        // no terminal: play scriptText and write the dump at the end
-    std::string scriptName;       // named in error messages
-    std::string scriptText;       // the key script of a headless run
-    std::string dumpPath;         // --dump
-    std::string screenshotPath;   // --screenshot
-    bool inProcess = false;       // tests: a used-up script throws ScriptExhausted instead of ending
-    bool quiet = false;           // --quiet: no bell
+    bool headless = false;       // no terminal: play scriptText and write the dump at the end
+    std::string scriptName;      // named in error messages
+    std::string scriptText;      // the key script of a headless run
+    std::string dumpPath;        // --dump
+    std::string screenshotPath;  // --screenshot
+    bool inProcess = false;      // tests: a used-up script throws ScriptExhausted instead of ending
+    bool quiet = false;          // --quiet: no bell
     bool forceTrueColour = false;
+    bool mouse = true;  // false: no mouse driver is installed
 };
 
 // Thrown by a wait of an in-process headless run when its script is used up.
 struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("key script used up") {}
+};
+
+// Thrown by terminate in an in-process run in place of ending the process.
+struct ProgramEnded : std::runtime_error {
+    explicit ProgramEnded(int s) : std::runtime_error("program ended"), status(s) {}
+    int status;
 };
 
 // A key script that cannot be parsed: the message names the script, position and token.
@@ -38,7 +45,7 @@ void checkScript(const std::string& name, const std::string& text);
 void start(const StartOptions& options);
 
 // The DOS terminate call: the back end restores what it changed (a headless run writes its
-// dump), then the process ends with `status`.
+// dump), then the process ends with `status`; an in-process run throws ProgramEnded.
 [[noreturn]] void terminate(int status);
 
 // The screen as the dump shows it: one UTF-8 line per row, "--", then the attribute rows.

@@ -1,0 +1,79 @@
+// Time on the stand-in PC: the BIOS tick count and the calendar from the back end's clock,
+// and the one blocking wait every loop of the program ends in.
+#include "platform/clock.h"
+
+#include <ctime>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int64_t microsPerSecond = 1'000'000;
+
+std::tm brokenDown(int64_t micros) {
+    std::time_t seconds = static_cast<std::time_t>(micros / microsPerSecond);
+    std::tm t{};
+    localtime_r(&seconds, &t);
+    return t;
+}
+
+int64_t ticksToMicros(uint32_t ticks) {
+    return static_cast<int64_t>(ticks * (microsPerSecond / ticksPerSecond));
+}
+
+}  // namespace
+
+void resetClock() {}
+
+uint32_t biosTicks() {
+    int64_t now = backend().nowMicros();
+    std::tm t = brokenDown(now);
+    double seconds = t.tm_hour * 3600.0 + t.tm_min * 60.0 + t.tm_sec +
+                     static_cast<double>(now % microsPerSecond) / microsPerSecond;
+    return static_cast<uint32_t>(seconds * ticksPerSecond);
+}
+
+LocalTime localTime() {
+    std::tm t = brokenDown(backend().nowMicros());
+    return {t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday};
+}
+
+int64_t calendarSeconds() {
+    return backend().nowMicros() / microsPerSecond;
+}
+
+bool pumpInput(int64_t timeoutMicros) {
+    InputEvent event;
+    if (!backend().wait(timeoutMicros, event)) return false;
+    // A new input ends the time in which the key just read still shows its shift flags.
+    keyboardTimePassed();
+    switch (event.kind) {
+        case InputEvent::key:
+        case InputEvent::modifiers:
+            keyboardEvent(event);
+            break;
+        case InputEvent::mouse:
+            mouseEvent(event);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool waitInput(uint32_t ticks) {
+    presentFrame();
+    if (keyWaitingNow()) return true;
+    keyboardTimePassed();
+    return pumpInput(ticks == 0 ? -1 : ticksToMicros(ticks));
+}
+
+void sleepTicks(uint32_t ticks) {
+    presentFrame();
+    backend().sleep(ticksToMicros(ticks));
+    keyboardTimePassed();
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// The headless back end: the script's events are delivered whenever the program looks for
+// input, its waits move a virtual clock, and the end of the script ends the run.
+#include "platform/headless/headless.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+int64_t systemMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(const StartOptions& options, std::vector<ScriptStep> steps)
+    : options_(options), steps_(std::move(steps)), clock_(systemMicros()) {}
+
+void HeadlessBackend::present(const Frame&) {
+    ++frames_;
+}
+
+int64_t HeadlessBackend::passTime(int64_t micros) {
+    ScriptStep& step = steps_[next_];
+    int64_t used = std::min(micros, step.micros);
+    clock_ += used;
+    step.micros -= used;
+    if (step.micros == 0) ++next_;
+    return micros - used;
+}
+
+bool HeadlessBackend::wait(int64_t timeoutMicros, InputEvent& event) {
+    while (next_ < steps_.size()) {
+        ScriptStep& step = steps_[next_];
+        if (step.kind == ScriptStep::input) {
+            // Input is delivered the moment the program looks; no time passes.
+            event = step.event;
+            ++next_;
+            return true;
+        }
+        if (timeoutMicros == 0) return false;
+        if (timeoutMicros < 0) {
+            clock_ += step.micros;
+            ++next_;
+            continue;
+        }
+        timeoutMicros = passTime(timeoutMicros);
+        if (timeoutMicros == 0) return false;
+    }
+    // A look without waiting finds nothing; a real wait with nothing left ends the run.
+    if (timeoutMicros == 0) return false;
+    writeOutputs();
+    if (options_.inProcess) throw ScriptExhausted();
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+void HeadlessBackend::sleep(int64_t micros) {
+    if (micros <= 0) return;
+    // The program's own delays count towards the time the script lets pass before its next
+    // input, as they would for a user waiting in front of the screen.
+    if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::wait) micros = passTime(micros);
+    clock_ += micros;
+}
+
+void HeadlessBackend::shutdown(int) {
+    writeOutputs();
+}
+
+void HeadlessBackend::writeOutputs() {
+    if (finished_) return;
+    finished_ = true;
+    std::string dump = dumpScreen();
+    if (!options_.dumpPath.empty()) {
+        std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
+        out << dump;
+        if (!out)
+            std::fprintf(stderr, "quillon: cannot write the dump %s\n", options_.dumpPath.c_str());
+    } else if (!options_.inProcess) {
+        std::fwrite(dump.data(), 1, dump.size(), stdout);
+    }
+    if (!options_.screenshotPath.empty()) {
+        try {
+            writeScreenshot(options_.screenshotPath, currentFrame());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "quillon: %s\n", e.what());
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// The headless back end: plays a key script on a virtual clock and writes the screen as a dump
+// (and a PNG screenshot) when the script is used up or the program ends.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/script.h"
+#include "platform/system.h"
+
+namespace platform {
+
+class HeadlessBackend : public Backend {
+  public:
+    HeadlessBackend(const StartOptions& options, std::vector<ScriptStep> steps);
+
+    void present(const Frame& frame) override;
+    bool wait(int64_t timeoutMicros, InputEvent& event) override;
+    int64_t nowMicros() override { return clock_; }
+    void sleep(int64_t micros) override;
+    void bell() override { ++bells_; }
+    void shutdown(int status) override;
+
+    int bells() const { return bells_; }
+    int frames() const { return frames_; }
+    bool scriptUsedUp() const { return next_ >= steps_.size(); }
+
+  private:
+    // Lets up to `micros` of the waiting step pass; returns the time left over.
+    int64_t passTime(int64_t micros);
+    void writeOutputs();
+
+    StartOptions options_;
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    int64_t clock_ = 0;
+    int bells_ = 0;
+    int frames_ = 0;
+    bool finished_ = false;
+};
+
+// Writes the frame as a PNG: text cells drawn with the PC fonts, or the graphics pixels.
+// Throws std::runtime_error when the file cannot be written.
+void writeScreenshot(const std::string& path, const Frame& frame);
+
+}  // namespace platform

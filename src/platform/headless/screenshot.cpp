@@ -1,0 +1,106 @@
+// The screenshot of a headless run: a PNG of the text cells drawn with the PC fonts in the 16
+// PC colours, or of the graphics framebuffer.
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/fonts/fonts.h"
+#include "platform/headless/headless.h"
+
+namespace platform {
+
+namespace {
+
+// clang-format off
+// The 16 PC colours as red, green, blue.
+const uint8_t pcColours[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+// clang-format on
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> colours;  // one PC colour per pixel
+};
+
+Image drawCells(const Frame& frame) {
+    // 8x16 glyphs for 25 rows; the taller text modes use the 8x8 font, as the adapter does.
+    int points = frame.rows > 25 ? 8 : 16;
+    const uint8_t* font = points == 16 ? font8x16 : font8x8;
+    Image img;
+    img.width = frame.columns * 8;
+    img.height = frame.rows * points;
+    img.colours.assign(static_cast<size_t>(img.width) * img.height, 0);
+    for (int r = 0; r < frame.rows; ++r) {
+        for (int c = 0; c < frame.columns; ++c) {
+            uint16_t cell = frame.cells[r * frame.columns + c];
+            uint8_t ch = cell & 0xFF, attr = cell >> 8;
+            uint8_t fg = attr & 15, bg = (attr >> 4) & 7;
+            for (int y = 0; y < points; ++y) {
+                uint8_t bits = font[ch * points + y];
+                uint8_t* row =
+                    &img.colours[(static_cast<size_t>(r) * points + y) * img.width + c * 8];
+                for (int x = 0; x < 8; ++x)
+                    row[x] = bits & (0x80 >> x) ? fg : bg;
+            }
+        }
+    }
+    return img;
+}
+
+Image drawPixels(const Frame& frame) {
+    Image img;
+    img.width = frame.widthPx;
+    img.height = frame.heightPx;
+    img.colours.resize(static_cast<size_t>(img.width) * img.height);
+    for (size_t i = 0; i < img.colours.size(); ++i)
+        img.colours[i] = frame.palette[frame.pixels[i] & 15];
+    return img;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+void writeScreenshot(const std::string& path, const Frame& frame) {
+    Image img = frame.graphics && frame.pixels ? drawPixels(frame) : drawCells(frame);
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) throw std::runtime_error("cannot write the screenshot " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::runtime_error("cannot write the screenshot " + path);
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(img.width) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("cannot write the screenshot " + path);
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(img.width),
+                 static_cast<png_uint_32>(img.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* c = pcColours[img.colours[static_cast<size_t>(y) * img.width + x] & 15];
+            rgb[x * 3] = c[0];
+            rgb[x * 3 + 1] = c[1];
+            rgb[x * 3 + 2] = c[2];
+        }
+        png_write_row(png, rgb.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+}
+
+}  // namespace platform

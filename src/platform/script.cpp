@@ -1,0 +1,322 @@
+// The key script parser: names of keys with modifier prefixes, quoted text, waits and mouse
+// actions, each token turned into the input events a user's hands would make.
+#include "platform/script.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
+#include "platform/system.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int64_t maxWaitSeconds = 1'000'000;
+constexpr int maxMouseCell = 999;
+
+// The token as an error message shows it: control bytes escaped, long tokens cut.
+std::string shown(std::string_view token) {
+    std::string out;
+    for (unsigned char c : token.substr(0, 40)) {
+        if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (token.size() > 40) out += "...";
+    return out;
+}
+
+// The CP437 byte that shows the code point, or -1 when none does.
+int cp437For(char32_t u) {
+    if (u == ' ') return ' ';
+    for (int c = 1; c < 255; ++c) {
+        if (cp437Unicode[c] == u) return c;
+    }
+    return -1;
+}
+
+class Parser {
+  public:
+    Parser(const std::string& name, const std::string& text) : name_(name), text_(text) {}
+
+    std::vector<ScriptStep> run() {
+        while (skipSpace()) {
+            startLine_ = line_;
+            startColumn_ = column_;
+            if (peek() == '"') {
+                quoted();
+            } else {
+                word();
+            }
+        }
+        return std::move(steps_);
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& what, std::string_view token) {
+        throw ScriptError(name_ + ":" + std::to_string(startLine_) + ":" +
+                          std::to_string(startColumn_) + ": " + what + " \"" + shown(token) + "\"");
+    }
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+    unsigned char peek() const { return static_cast<unsigned char>(text_[pos_]); }
+
+    void advance() {
+        unsigned char c = peek();
+        ++pos_;
+        if (c == '\n') {
+            ++line_;
+            column_ = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column_;  // columns count characters, not the bytes of one
+        }
+    }
+
+    // Skips blanks and comments; false at the end of the text.
+    bool skipSpace() {
+        while (!atEnd()) {
+            unsigned char c = peek();
+            if (c == '#') {
+                while (!atEnd() && peek() != '\n')
+                    advance();
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+                advance();
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void addInput(const InputEvent& e) {
+        ScriptStep s;
+        s.kind = ScriptStep::input;
+        s.event = e;
+        s.line = startLine_;
+        s.column = startColumn_;
+        steps_.push_back(s);
+    }
+
+    void addKey(uint16_t code, uint8_t shift) {
+        InputEvent e;
+        e.kind = InputEvent::key;
+        e.keyCode = code;
+        e.shift = shift;
+        addInput(e);
+    }
+
+    void addMouse(int row, int col, int buttons) {
+        InputEvent e;
+        e.kind = InputEvent::mouse;
+        e.row = row;
+        e.col = col;
+        e.buttons = buttons;
+        addInput(e);
+        buttons_ = buttons;
+    }
+
+    void addModifiers(uint8_t shift) {
+        InputEvent e;
+        e.kind = InputEvent::modifiers;
+        e.shift = shift;
+        addInput(e);
+    }
+
+    void typeChar(uint8_t c) {
+        uint8_t shift = 0;
+        uint16_t code = keyCodeForChar(c, shift);
+        addKey(code, shift);
+    }
+
+    // Decodes one UTF-8 sequence starting at s[i]; -1 when it is not valid.
+    static long decodeUtf8(std::string_view s, size_t& i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80             ? 0
+                    : (c & 0xE0) == 0xC0 ? 1
+                    : (c & 0xF0) == 0xE0 ? 2
+                    : (c & 0xF8) == 0xF0 ? 3
+                                         : -1;
+        if (extra < 0) return -1;
+        long u = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 0; k < extra; ++k) {
+            if (i + 1 + k >= s.size()) return -1;
+            unsigned char d = static_cast<unsigned char>(s[i + 1 + k]);
+            if ((d & 0xC0) != 0x80) return -1;
+            u = u << 6 | (d & 0x3F);
+        }
+        static const long least[] = {0, 0x80, 0x800, 0x10000};
+        if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
+        i += extra + 1;
+        return u;
+    }
+
+    // Text in double quotes: each character typed as its key; \" and \\ stand for themselves.
+    void quoted() {
+        size_t start = pos_;
+        advance();
+        std::string chars;
+        for (;;) {
+            if (atEnd() || peek() == '\n')
+                fail("unterminated string", text_.substr(start, pos_ - start));
+            unsigned char c = peek();
+            if (c == '"') {
+                advance();
+                break;
+            }
+            if (c == '\\') {
+                advance();
+                if (atEnd() || (peek() != '"' && peek() != '\\'))
+                    fail("bad escape in string", text_.substr(start, pos_ - start + 1));
+            }
+            chars += static_cast<char>(peek());
+            advance();
+        }
+        std::string_view token(text_.data() + start, pos_ - start);
+        for (size_t i = 0; i < chars.size();) {
+            long u = decodeUtf8(chars, i);
+            if (u < 0) fail("invalid UTF-8 in string", token);
+            int c = u < 0x80 ? static_cast<int>(u) : cp437For(static_cast<char32_t>(u));
+            if (c < 0) fail("character not in code page 437 in string", token);
+            typeChar(static_cast<uint8_t>(c));
+        }
+    }
+
+    void word() {
+        size_t start = pos_;
+        while (!atEnd()) {
+            unsigned char c = peek();
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
+                c == '#')
+                break;
+            advance();
+        }
+        std::string_view token(text_.data() + start, pos_ - start);
+        if (token.substr(0, 5) == "wait:") return waitToken(token);
+        for (std::string_view action : {"click:", "dclick:", "down:", "move:", "up:"}) {
+            if (token.substr(0, action.size()) == action) return mouseToken(token, action);
+        }
+        if (token == "Alt") {
+            addModifiers(SHIFT_ALT);
+            addModifiers(0);
+            return;
+        }
+        keyToken(token);
+    }
+
+    void waitToken(std::string_view token) {
+        std::string_view number = token.substr(5);
+        int64_t whole = 0, fraction = 0, scale = 1'000'000;
+        size_t i = 0;
+        bool digits = false;
+        for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+            whole = whole * 10 + (number[i] - '0');
+            digits = true;
+            if (whole > maxWaitSeconds) fail("wait too long", token);
+        }
+        if (i < number.size() && number[i] == '.') {
+            for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+                scale /= 10;
+                fraction += (number[i] - '0') * scale;  // digits past microseconds add nothing
+                digits = true;
+            }
+        }
+        if (!digits || i != number.size()) fail("bad wait time", token);
+        ScriptStep s;
+        s.kind = ScriptStep::wait;
+        s.micros = whole * 1'000'000 + fraction;
+        s.line = startLine_;
+        s.column = startColumn_;
+        steps_.push_back(s);
+    }
+
+    static bool readNumber(std::string_view text, size_t& i, int& value) {
+        size_t begin = i;
+        value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - begin < 4) {
+            value = value * 10 + (text[i] - '0');
+            ++i;
+        }
+        return i > begin && value <= maxMouseCell;
+    }
+
+    void mouseToken(std::string_view token, std::string_view action) {
+        std::string_view place = token.substr(action.size());
+        size_t i = 0;
+        int row = 0, col = 0;
+        if (!readNumber(place, i, row) || i >= place.size() || place[i] != ',' ||
+            !readNumber(place, ++i, col) || i != place.size())
+            fail("bad mouse position", token);
+        if (action == "click:" || action == "dclick:") {
+            for (int n = action == "click:" ? 1 : 2; n > 0; --n) {
+                addMouse(row, col, 1);
+                addMouse(row, col, 0);
+            }
+        } else if (action == "down:") {
+            addMouse(row, col, 1);
+        } else if (action == "up:") {
+            addMouse(row, col, 0);
+        } else {
+            addMouse(row, col, buttons_);
+        }
+    }
+
+    void keyToken(std::string_view token) {
+        uint8_t shift = 0;
+        std::string_view name = token;
+        for (;;) {
+            if (name.size() < 3 || name[1] != '-') break;
+            if (name[0] == 'S') {
+                shift |= SHIFT_LEFT;
+            } else if (name[0] == 'C') {
+                shift |= SHIFT_CTRL;
+            } else if (name[0] == 'M') {
+                shift |= SHIFT_ALT;
+            } else {
+                break;
+            }
+            name.remove_prefix(2);
+        }
+        // A capital letter is typed with the left Shift key.
+        if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') shift |= SHIFT_LEFT;
+        if (findKey(name) || (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')) {
+            uint16_t code = keyCodeFor(name, shift);
+            if (code == 0) fail("no key for", token);
+            addKey(code, shift);
+            return;
+        }
+        // Any other single character is typed as it is, when nothing modifies it.
+        size_t i = 0;
+        long u = name.empty() ? -1 : decodeUtf8(name, i);
+        if (u > 0x20 && i == name.size() && shift == 0) {
+            int c = u < 0x80 ? static_cast<int>(u) : cp437For(static_cast<char32_t>(u));
+            if (c > 0) {
+                typeChar(static_cast<uint8_t>(c));
+                return;
+            }
+        }
+        fail("unknown key", token);
+    }
+
+    const std::string& name_;
+    const std::string& text_;
+    size_t pos_ = 0;
+    int line_ = 1, column_ = 1;
+    int startLine_ = 1, startColumn_ = 1;
+    int buttons_ = 0;
+    std::vector<ScriptStep> steps_;
+};
+
+}  // namespace
+
+std::vector<ScriptStep> parseScript(const std::string& name, const std::string& text) {
+    return Parser(name, text).run();
+}
+
+}  // namespace platform

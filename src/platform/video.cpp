@@ -1,0 +1,299 @@
+// The emulated display adapter: text video memory, the BIOS video services, the console
+// library's row switch, and the frame that the back ends show.
+#include "platform/video.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/fonts/fonts.h"
+#include "platform/graphics.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+// One row more than the tallest text mode, for routines that read the row below the last.
+constexpr int memoryRows = maxTextRows + 2;
+constexpr uint16_t blankCell = 0x0720;
+
+Adapter adapterKind = Adapter::vga;
+uint16_t textCells[maxColumns * memoryRows];
+uint8_t biosMode = 3;
+uint8_t activePage = 0;
+int textRows = 25;
+uint8_t cursorRow[8], cursorCol[8];
+uint8_t cursorStart = 6, cursorEnd = 7;
+std::vector<ScrollOp> pendingScrolls;
+
+bool monochrome() {
+    return adapterKind == Adapter::mono || adapterKind == Adapter::hercules;
+}
+
+bool textModeNumber(uint8_t mode) {
+    return mode <= 3 || mode == 7;
+}
+
+void clearText() {
+    std::fill(std::begin(textCells), std::end(textCells), blankCell);
+}
+
+uint16_t& cell(int row, int col) {
+    return textCells[row * maxColumns + col];
+}
+
+// The character height of the text font of the adapter at the current row count.
+int textPoints() {
+    if (textRows > 25) return 8;
+    switch (adapterKind) {
+        case Adapter::vga:
+        case Adapter::mcga:
+            return 16;
+        case Adapter::cga:
+            return 8;
+        default:
+            return 14;
+    }
+}
+
+const uint8_t* romFont(int points) {
+    if (points == 16) return font8x16;
+    if (points == 14) return font8x14;
+    return font8x8;
+}
+
+void scrollUp(int lines, uint16_t blank, int top, int left, int bottom, int right) {
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) {
+            cell(r, c) = r + lines <= bottom ? cell(r + lines, c) : blank;
+        }
+    }
+}
+
+void scrollDown(int lines, uint16_t blank, int top, int left, int bottom, int right) {
+    for (int r = bottom; r >= top; --r) {
+        for (int c = left; c <= right; ++c) {
+            cell(r, c) = r - lines >= top ? cell(r - lines, c) : blank;
+        }
+    }
+}
+
+}  // namespace
+
+void resetVideo() {
+    adapterKind = Adapter::vga;
+    biosMode = 3;
+    activePage = 0;
+    textRows = 25;
+    std::fill(std::begin(cursorRow), std::end(cursorRow), 0);
+    std::fill(std::begin(cursorCol), std::end(cursorCol), 0);
+    cursorStart = 6;
+    cursorEnd = 7;
+    pendingScrolls.clear();
+    clearText();
+}
+
+void setAdapter(Adapter kind) {
+    adapterKind = kind;
+    biosSetMode(monochrome() ? 7 : 3);
+}
+
+Adapter adapter() {
+    return adapterKind;
+}
+
+uint16_t* textMemory() {
+    return textCells;
+}
+
+void biosSetMode(uint8_t mode) {
+    // A monochrome adapter has one text mode; the colour text modes fall back to it.
+    if (monochrome() && textModeNumber(mode)) mode = 7;
+    biosMode = mode;
+    activePage = 0;
+    textRows = 25;
+    std::fill(std::begin(cursorRow), std::end(cursorRow), 0);
+    std::fill(std::begin(cursorCol), std::end(cursorCol), 0);
+    if (mode == 7) {
+        cursorStart = 11;
+        cursorEnd = 12;
+    } else {
+        cursorStart = 6;
+        cursorEnd = 7;
+    }
+    pendingScrolls.clear();
+    clearText();
+}
+
+VideoModeInfo biosGetMode() {
+    return {biosMode, static_cast<uint8_t>(biosColumns()), activePage};
+}
+
+void biosSetPage(uint8_t page) {
+    if (page < 8) activePage = page;
+}
+
+void biosSetCursorShape(uint8_t startLine, uint8_t endLine) {
+    cursorStart = startLine;
+    cursorEnd = endLine;
+}
+
+void biosSetCursorPos(uint8_t page, uint8_t row, uint8_t col) {
+    if (page >= 8) return;
+    cursorRow[page] = row;
+    cursorCol[page] = col;
+}
+
+void biosGetCursorPos(uint8_t page, uint8_t& row, uint8_t& col) {
+    page &= 7;
+    row = cursorRow[page];
+    col = cursorCol[page];
+}
+
+void biosGetCursorShape(uint8_t& startLine, uint8_t& endLine) {
+    startLine = cursorStart;
+    endLine = cursorEnd;
+}
+
+uint16_t biosReadCharAttr(uint8_t page) {
+    page &= 7;
+    if (cursorRow[page] >= memoryRows || cursorCol[page] >= maxColumns) return blankCell;
+    return cell(cursorRow[page], cursorCol[page]);
+}
+
+void biosScroll(uint8_t direction, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                uint8_t bottom, uint8_t right) {
+    int b = std::min<int>(bottom, textRows - 1);
+    int r = std::min<int>(right, maxColumns - 1);
+    if (top > b || left > r) return;
+    int height = b - top + 1;
+    uint16_t blank = static_cast<uint16_t>(attr << 8 | ' ');
+    // Lines 0, or more lines than the rectangle holds, clear it.
+    int n = lines == 0 || lines >= height ? height : lines;
+    if (direction == 7) {
+        scrollDown(n, blank, top, left, b, r);
+    } else {
+        scrollUp(n, blank, top, left, b, r);
+    }
+    if (n < height && !graphicsActive()) {
+        pendingScrolls.push_back({top, left, b, r, direction == 7 ? -n : n});
+    }
+}
+
+DisplayCombination biosDisplayCombination() {
+    switch (adapterKind) {
+        case Adapter::vga:
+            return {0x1A, 0x08, 0x00};
+        case Adapter::mcga:
+            return {0x1A, 0x0C, 0x00};
+        // Older BIOSes do not know the service and leave AL as it was (00h).
+        default:
+            return {0x00, 0x00, 0x00};
+    }
+}
+
+EgaInfo biosEgaInfo() {
+    if (adapterKind == Adapter::ega || adapterKind == Adapter::vga) return {0x00, 0x03, 0x0009};
+    // Without an EGA BIOS the registers come back as they went in.
+    return {0x00, 0x10, 0x0000};
+}
+
+FontInfo biosFontInfo(uint8_t bh) {
+    uint8_t lastRow = static_cast<uint8_t>(graphicsActive() ? graphicsLastRow() : textRows - 1);
+    switch (bh) {
+        case 1: {
+            int points = 0;
+            const uint8_t* glyphs = graphicsFont(points);
+            return {static_cast<uint16_t>(points), lastRow, glyphs};
+        }
+        case 2:
+            return {14, lastRow, font8x14};
+        case 3:
+            return {8, lastRow, font8x8};
+        case 6:
+            return {16, lastRow, font8x16};
+        default: {
+            int points = textPoints();
+            return {static_cast<uint16_t>(points), lastRow, romFont(points)};
+        }
+    }
+}
+
+uint16_t biosEquipmentWord() {
+    // One floppy drive, one printer port; bits 4-5 give the initial video mode.
+    uint16_t video = 0;
+    switch (adapterKind) {
+        case Adapter::mono:
+        case Adapter::hercules:
+            video = 3;
+            break;
+        case Adapter::cga:
+        case Adapter::mcga:
+            video = 2;
+            break;
+        default:
+            video = 0;
+            break;
+    }
+    return static_cast<uint16_t>(0x4001 | video << 4);
+}
+
+uint16_t biosColumns() {
+    return maxColumns;
+}
+
+void textMode(int mode) {
+    if (mode == 7 || mode == 2) {
+        biosSetMode(static_cast<uint8_t>(mode));
+        return;
+    }
+    biosSetMode(3);
+    if (mode == C4350) {
+        if (adapterKind == Adapter::ega) textRows = 43;
+        if (adapterKind == Adapter::vga) textRows = 50;
+    }
+}
+
+int screenHeight() {
+    return textRows;
+}
+
+void noteScroll(const ScrollOp& op) {
+    pendingScrolls.push_back(op);
+}
+
+Frame currentFrame() {
+    Frame f;
+    GraphicsView g = graphicsView();
+    f.graphics = g.active;
+    if (g.active && g.shadow) {
+        f.cells = g.shadow;
+        f.columns = g.shadowColumns;
+        f.rows = g.shadowRows;
+    } else {
+        f.cells = textCells;
+        f.columns = maxColumns;
+        f.rows = textRows;
+    }
+    if (g.active) {
+        f.pixels = g.pixels;
+        f.widthPx = g.widthPx;
+        f.heightPx = g.heightPx;
+        std::copy(g.palette, g.palette + 16, f.palette);
+    }
+    f.cursorRow = cursorRow[activePage];
+    f.cursorCol = cursorCol[activePage];
+    f.cursorVisible =
+        !g.active && !(cursorStart & 0x20) && f.cursorRow < f.rows && f.cursorCol < f.columns;
+    f.cursorBlock = cursorEnd - cursorStart >= 3;
+    f.mouseVisible = mousePointer(f.mouseRow, f.mouseCol, f.columns, f.rows);
+    return f;
+}
+
+void presentFrame() {
+    Frame f = currentFrame();
+    f.scrolls.swap(pendingScrolls);
+    backend().present(f);
+}
+
+}  // namespace platform
