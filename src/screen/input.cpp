@@ -265,11 +265,11 @@ bool mousePresent() {
     return mouse.present;
 }
 
+// The row where the program last saw the pointer: reading the driver here would take changes
+// meant for the next poll.
 int mouseRow() {
     if (!mouse.present || mouse.pointerLevel < 0) return -1;
-    int x = 0, y = 0, buttons = 0;
-    platform::mouseGetState(x, y, buttons);
-    return toRow(y);
+    return toRow(mouse.lastY);
 }
 
 void beep(unsigned frequencyHz, unsigned ticks) {
