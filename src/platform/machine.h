@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/backend.h"
 #include "platform/system.h"
@@ -51,6 +52,9 @@ void resetGraphics();
 void resetKeyboard();
 void resetMouse(bool present);
 void resetClock();
+
+// Puts a back end of the caller's in place of the one start chose (tests) (system.cpp).
+void installBackend(std::unique_ptr<Backend> backend);
 
 // The options of the current run (system.cpp).
 const StartOptions& startOptions();

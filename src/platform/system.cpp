@@ -12,11 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/script.h"
-
-#if __has_include("platform/terminal/terminal.h")
 #include "platform/terminal/terminal.h"
-#define QUILLON_HAVE_TERMINAL 1
-#endif
 
 namespace platform {
 
@@ -26,15 +22,6 @@ StartOptions options;
 std::unique_ptr<Backend> active;
 bool shutDown = false;
 bool exitHookSet = false;
-
-std::unique_ptr<Backend> terminalBackend(const StartOptions& o) {
-#ifdef QUILLON_HAVE_TERMINAL
-    return makeTerminalBackend(o);
-#else
-    (void)o;
-    throw std::runtime_error("no terminal back end");
-#endif
-}
 
 void shutdownOnce(int status) {
     if (shutDown || !active) return;
@@ -73,6 +60,11 @@ const StartOptions& startOptions() {
     return options;
 }
 
+void installBackend(std::unique_ptr<Backend> backend) {
+    active = std::move(backend);
+    shutDown = false;
+}
+
 void checkScript(const std::string& name, const std::string& text) {
     parseScript(name, text);
 }
@@ -80,8 +72,9 @@ void checkScript(const std::string& name, const std::string& text) {
 void start(const StartOptions& o) {
     std::vector<ScriptStep> steps;
     if (o.headless) steps = parseScript(o.scriptName, o.scriptText);
-    std::unique_ptr<Backend> chosen =
-        o.headless ? std::make_unique<HeadlessBackend>(o, std::move(steps)) : terminalBackend(o);
+    std::unique_ptr<Backend> chosen = o.headless
+                                          ? std::make_unique<HeadlessBackend>(o, std::move(steps))
+                                          : makeTerminalBackend(o);
     options = o;
     active = std::move(chosen);
     shutDown = false;
