@@ -203,7 +203,7 @@ TEST(DateRules, AgreeWithTheCalendarOnEveryDay) {
         pastEnd.day = uint16_t(unsigned((ymd.year() / ymd.month() / last).day()) + 1);
         if (dates::dateInvalid(pastEnd) != 1) wrong += " day past the month's end;";
 
-        char expected[9];
+        char expected[16];
         std::snprintf(expected, sizeof expected, "%2u-%2u-%02u", unsigned(ymd.month()),
                       unsigned(ymd.day()), unsigned(int(ymd.year()) % 100));
         if (formatted(date, true) != expected) wrong += " text " + formatted(date, true) + ";";
