@@ -320,6 +320,7 @@ void InputParser::afterEscape(uint8_t b) {
         case '[':
             state_ = State::csi;
             seq_.clear();
+            overlong_ = false;
             return;
         case 'O':
             state_ = State::ss3;
@@ -352,13 +353,11 @@ void InputParser::afterEscape(uint8_t b) {
 
 void InputParser::csiByte(uint8_t b) {
     if (b >= 0x20 && b <= 0x3F) {
-        if (seq_.size() >= maxSequence) {
-            state_ = State::ground;
-            deadline_ = -1;
-            alt_ = false;
-            return;
+        if (seq_.size() < maxSequence) {
+            seq_ += static_cast<char>(b);
+        } else {
+            overlong_ = true;  // read on to its end, then drop it
         }
-        seq_ += static_cast<char>(b);
         return;
     }
     if (b < 0x40 || b > 0x7E) {
@@ -367,6 +366,11 @@ void InputParser::csiByte(uint8_t b) {
     }
     state_ = State::ground;
     deadline_ = -1;
+    if (overlong_) {
+        overlong_ = false;
+        alt_ = false;
+        return;
+    }
     if (b == 'M' && seq_.empty()) {  // legacy mouse report: three raw bytes follow
         state_ = State::x10Mouse;
         x10Count_ = 0;
@@ -610,9 +614,9 @@ void InputParser::codeKey(int code, int shiftedCode, int modifierParam, int even
     }
     uint8_t b = c < 0x7F ? static_cast<uint8_t>(c) : cp437Of(c);
     if (b < 0x20) return;
+    // The protocol tells which modifiers are held, so Caps Lock gives capitals without Shift.
     uint8_t shiftNeeded = 0;
-    uint16_t keyCode = keyCodeForChar(b, shiftNeeded);
-    pushKey(keyCode, flags | shiftNeeded);
+    pushKey(keyCodeForChar(b, shiftNeeded), flags);
 }
 
 void InputParser::modifierKey(int code, int eventType) {

@@ -68,8 +68,9 @@ class InputParser {
     std::deque<InputEvent> events_;
     std::deque<TerminalReply> replies_;
     State state_ = State::ground;
-    bool alt_ = false;  // an ESC came before the sequence being read
-    std::string seq_;   // parameter and intermediate bytes of the sequence being read
+    bool alt_ = false;       // an ESC came before the sequence being read
+    std::string seq_;        // parameter and intermediate bytes of the sequence being read
+    bool overlong_ = false;  // the sequence being read is too long to mean anything
     int64_t deadline_ = -1;
     int64_t escTimeout_ = defaultEscTimeout;
 

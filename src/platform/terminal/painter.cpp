@@ -33,9 +33,10 @@ constexpr uint32_t DEFAULT_CELL = DEFAULT_BIT | 0x20;
 constexpr uint32_t PEN_MASK = DEFAULT_BIT | 0x7F00;
 constexpr uint32_t UNKNOWN = 0xFFFFFFFFu;
 
-// A scroll is worth it when it saves at least this many cells (its own sequences cost about
-// as many bytes).
+// A scroll is worth it when it saves at least this many bytes: about what its own sequences
+// and the cursor move after them cost.
 constexpr int scrollWorth = 24;
+constexpr int cursorMoveCost = 7;  // a typical CUP
 
 int pcToAnsi(int pc) {
     return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2);
@@ -154,14 +155,22 @@ void Painter::paintNote(const Frame& frame, std::string& out) {
     noteFrameRows_ = frame.rows;
 }
 
-int Painter::mismatches(const Frame& frame, bool blinkOn, int top, int bottom) const {
-    int n = 0;
+int Painter::repaintCost(const Frame& frame, bool blinkOn, int top, int bottom) const {
+    // About what paintRow would write: a byte per differing cell, and a cursor move for each
+    // run of them (runs a few cells apart are written as one).
+    int cost = 0;
     for (int r = top; r <= bottom; ++r) {
+        int gap = -1;
         for (int c = 0; c < columns_; ++c) {
-            if (shown_[static_cast<size_t>(r) * columns_ + c] != wanted(frame, blinkOn, r, c)) ++n;
+            if (shown_[static_cast<size_t>(r) * columns_ + c] == wanted(frame, blinkOn, r, c)) {
+                if (gap >= 0) ++gap;
+                continue;
+            }
+            cost += gap < 0 || gap > 4 ? 1 + cursorMoveCost : 1 + gap;
+            gap = 0;
         }
     }
-    return n;
+    return cost;
 }
 
 void Painter::scroll(const Frame& frame, bool blinkOn, const ScrollOp& op, std::string& out) {
@@ -174,7 +183,7 @@ void Painter::scroll(const Frame& frame, bool blinkOn, const ScrollOp& op, std::
     auto first = shown_.begin() + static_cast<std::ptrdiff_t>(op.top) * columns_;
     auto last = shown_.begin() + static_cast<std::ptrdiff_t>(op.bottom + 1) * columns_;
     std::vector<uint32_t> before(first, last);
-    int costBefore = mismatches(frame, blinkOn, op.top, op.bottom);
+    int costBefore = repaintCost(frame, blinkOn, op.top, op.bottom);
     std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(n) * columns_;
     if (op.lines > 0) {
         std::copy(first + moved, last, first);
@@ -183,7 +192,7 @@ void Painter::scroll(const Frame& frame, bool blinkOn, const ScrollOp& op, std::
         std::copy_backward(first, last - moved, last);
         std::fill(first, first + moved, DEFAULT_CELL);
     }
-    if (mismatches(frame, blinkOn, op.top, op.bottom) + scrollWorth > costBefore) {
+    if (repaintCost(frame, blinkOn, op.top, op.bottom) + scrollWorth > costBefore) {
         std::copy(before.begin(), before.end(), first);
         return;
     }

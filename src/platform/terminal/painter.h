@@ -39,7 +39,7 @@ class Painter {
     void clearScreen(std::string& out);
     void paintNote(const Frame& frame, std::string& out);
     void scroll(const Frame& frame, bool blinkOn, const ScrollOp& op, std::string& out);
-    int mismatches(const Frame& frame, bool blinkOn, int top, int bottom) const;
+    int repaintCost(const Frame& frame, bool blinkOn, int top, int bottom) const;
     void paintRow(const Frame& frame, bool blinkOn, int row, std::string& out);
     void placeCursor(const Frame& frame, std::string& out);
 

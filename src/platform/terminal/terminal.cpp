@@ -30,17 +30,12 @@ namespace {
 // whose answer ends the list), application keypad (Ctrl with keypad plus and minus), Alt as an
 // ESC prefix, xterm's modifyOtherKeys level 1, mouse button-event tracking in SGR form and
 // bracketed paste; the cursor stays hidden until a frame shows it.
-std::string enterModes(bool askPixelMouse) {
+std::string enterModes(bool mouse, bool askPixelMouse) {
     std::string modes = "\x1b[?1049h\x1b[?u";
-    if (askPixelMouse) modes += "\x1b[?1016$p";
-    modes +=
-        "\x1b[c"
-        "\x1b="
-        "\x1b[?1036h"
-        "\x1b[>4;1m"
-        "\x1b[?1002h\x1b[?1006h"
-        "\x1b[?2004h"
-        "\x1b[?25l";
+    if (mouse && askPixelMouse) modes += "\x1b[?1016$p";
+    modes += "\x1b[c\x1b=\x1b[?1036h\x1b[>4;1m";
+    if (mouse) modes += "\x1b[?1002h\x1b[?1006h";
+    modes += "\x1b[?2004h\x1b[?25l";
     return modes;
 }
 
@@ -266,7 +261,7 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& conf
     }
     s.querySize(config.columns, config.rows);
     // Pixel mouse reports are asked for only where the tty tells the cell size in pixels.
-    writeAll(outFd, enterModes(s.cellWidth > 0 && s.cellHeight > 0));
+    writeAll(outFd, enterModes(config.mouse, s.cellWidth > 0 && s.cellHeight > 0));
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -394,6 +389,7 @@ std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
     config.colours =
         colourModeFor(std::getenv("TERM"), std::getenv("COLORTERM"), options.forceTrueColour);
     config.quiet = options.quiet;
+    config.mouse = options.mouse;
     config.ownTty = true;
     return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, config);
 }

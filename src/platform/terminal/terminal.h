@@ -17,6 +17,7 @@ std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options);
 struct TerminalConfig {
     ColourMode colours = ColourMode::ansi16;
     bool quiet = false;  // no bell
+    bool mouse = true;   // report the mouse (off: the terminal keeps it for selecting text)
     // The input is the process's tty: put it in raw mode, follow SIGWINCH, and restore the
     // terminal on every way out. Off for tests that drive the back end through pipes.
     bool ownTty = false;

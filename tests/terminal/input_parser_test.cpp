@@ -1,0 +1,319 @@
+// The terminal input parser: byte sequences that xterm, tmux, the Linux console and the kitty
+// keyboard protocol really send, turned into BIOS KeyCodes, shift flags and mouse events.
+#include "platform/terminal/input_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::InputEvent;
+using platform::InputParser;
+
+// Events in a short form: "key 3B00/00" (KeyCode/shift flags), "mods 08", "mouse 2,4 b1",
+// "mouse 2,4 b1 px 24,44".
+std::string describe(const InputEvent& e) {
+    char buf[64];
+    switch (e.kind) {
+        case InputEvent::key:
+            std::snprintf(buf, sizeof buf, "key %04X/%02X", e.keyCode, e.shift);
+            break;
+        case InputEvent::modifiers:
+            std::snprintf(buf, sizeof buf, "mods %02X", e.shift);
+            break;
+        case InputEvent::mouse:
+            if (e.px >= 0) {
+                std::snprintf(buf, sizeof buf, "mouse %d,%d b%d px %d,%d", e.row, e.col, e.buttons,
+                              e.px, e.py);
+            } else {
+                std::snprintf(buf, sizeof buf, "mouse %d,%d b%d", e.row, e.col, e.buttons);
+            }
+            break;
+        default:
+            std::snprintf(buf, sizeof buf, "kind %d", e.kind);
+            break;
+    }
+    return buf;
+}
+
+std::string drain(InputParser& p) {
+    std::string out;
+    InputEvent e;
+    while (p.nextEvent(e))
+        out += (out.empty() ? "" : " | ") + describe(e);
+    return out;
+}
+
+// Feeds the bytes as one read, then lets the Esc timeout pass.
+std::string parse(const std::string& bytes, bool kitty = false) {
+    InputParser p;
+    p.setKittyKeyboard(kitty);
+    for (unsigned char b : bytes)
+        p.feed(b, 1000);
+    p.expire(1000 + InputParser::defaultEscTimeout);
+    return drain(p);
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    const char* events;
+};
+
+void expectAll(const std::vector<Case>& cases, bool kitty) {
+    for (const Case& c : cases)
+        EXPECT_EQ(parse(c.bytes, kitty), c.events) << c.what;
+}
+
+TEST(InputParser, XtermKeys) {
+    // clang-format off
+    expectAll({
+        {"a",               "a",                "key 1E61/00"},
+        {"A",               "A",                "key 1E41/02"},
+        {"!",               "!",                "key 0221/02"},
+        {"space",           " ",                "key 3920/00"},
+        {"Enter",           "\r",               "key 1C0D/00"},
+        {"Tab",             "\t",               "key 0F09/00"},
+        {"Shift+Tab",       "\x1b[Z",           "key 0F00/02"},
+        {"Backspace DEL",   "\x7f",             "key 0E08/00"},
+        {"Backspace BS",    "\x08",             "key 0E08/00"},
+        {"Esc alone",       "\x1b",             "key 011B/00"},
+        {"Ctrl+A",          "\x01",             "key 1E01/04"},
+        {"Ctrl+D",          "\x04",             "key 2004/04"},
+        {"Ctrl+O",          "\x0f",             "key 180F/04"},
+        {"Ctrl+C",          "\x03",             "key 2E03/04"},
+        {"F1",              "\x1bOP",           "key 3B00/00"},
+        {"F4",              "\x1bOS",           "key 3E00/00"},
+        {"Shift+F1",        "\x1b[1;2P",        "key 5400/02"},
+        {"Ctrl+F1",         "\x1b[1;5P",        "key 5E00/04"},
+        {"Alt+F1",          "\x1b[1;3P",        "key 6800/08"},
+        {"Ctrl+F3",         "\x1b[1;5R",        "key 6000/04"},
+        {"F5",              "\x1b[15~",         "key 3F00/00"},
+        {"Shift+F8",        "\x1b[19;2~",       "key 5B00/02"},
+        {"Alt+F9",          "\x1b[20;3~",       "key 7000/08"},
+        {"Ctrl+F10",        "\x1b[21;5~",       "key 6700/04"},
+        {"F12",             "\x1b[24~",         "key 8600/00"},
+        {"Ins",             "\x1b[2~",          "key 52E0/00"},
+        {"Del",             "\x1b[3~",          "key 53E0/00"},
+        {"Ctrl+Ins",        "\x1b[2;5~",        "key 92E0/04"},
+        {"Ctrl+Del",        "\x1b[3;5~",        "key 93E0/04"},
+        {"Home",            "\x1b[H",           "key 47E0/00"},
+        {"End",             "\x1b[F",           "key 4FE0/00"},
+        {"Ctrl+Home",       "\x1b[1;5H",        "key 77E0/04"},
+        {"Ctrl+End",        "\x1b[1;5F",        "key 75E0/04"},
+        {"PgUp",            "\x1b[5~",          "key 49E0/00"},
+        {"PgDn",            "\x1b[6~",          "key 51E0/00"},
+        {"Up",              "\x1b[A",           "key 48E0/00"},
+        {"Down in DECCKM",  "\x1bOB",           "key 50E0/00"},
+        {"Shift+Left",      "\x1b[1;2D",        "key 4BE0/02"},
+        {"Shift+Up",        "\x1b[1;2A",        "key 48E0/02"},
+        {"Ctrl+Right",      "\x1b[1;5C",        "key 74E0/04"},
+        {"Ctrl+Down",       "\x1b[1;5B",        "key 91E0/04"},
+        {"Alt+Right",       "\x1b[1;3C",        "key 9D00/08"},
+        {"Alt+Left",        "\x1b[1;3D",        "key 9B00/08"},
+        {"Ctrl+KP+",        "\x1bO5k",          "key 9000/04"},
+        {"Ctrl+KP-",        "\x1bO5m",          "key 8E00/04"},
+        {"KP+",             "\x1bOk",           "key 4E2B/00"},
+        {"KP Enter",        "\x1bOM",           "key E00D/00"},
+        {"KP 0",            "\x1bOp",           "key 0B30/00"},
+        {"Alt+f",           "\x1b" "f",         "key 2100/08"},
+        {"Alt+F",           "\x1b" "F",         "key 2100/0A"},
+        {"Alt+1",           "\x1b" "1",         "key 7800/08"},
+        {"Alt+0",           "\x1b" "0",         "key 8100/08"},
+        {"Alt+Backspace",   "\x1b\x7f",         "key 0E00/08"},
+        {"Alt+Enter",       "\x1b\r",           "key 1C00/08"},
+        {"Alt+Esc",         "\x1b\x1b",         "key 0100/08"},
+        {"Ctrl+Enter (S-Enter) with modifyOtherKeys",
+                            "\x1b[27;5;13~",    "key 1C0A/04"},
+        {"Ctrl+Tab with modifyOtherKeys",
+                            "\x1b[27;5;9~",     "key 9400/04"},
+        {"keys in one read", "ab\x1b[A\r",      "key 1E61/00 | key 3062/00 | key 48E0/00 | key 1C0D/00"},
+    }, false);
+    // clang-format on
+}
+
+TEST(InputParser, TmuxLinuxConsoleAndRxvtKeys) {
+    // clang-format off
+    expectAll({
+        {"tmux Home",       "\x1b[1~",          "key 47E0/00"},
+        {"tmux End",        "\x1b[4~",          "key 4FE0/00"},
+        {"rxvt Home",       "\x1b[7~",          "key 47E0/00"},
+        {"rxvt F1",         "\x1b[11~",         "key 3B00/00"},
+        {"Linux F1",        "\x1b[[A",          "key 3B00/00"},
+        {"Linux F5",        "\x1b[[E",          "key 3F00/00"},
+        {"tmux C-Enter",    "\x1b[13;5u",       "key 1C0A/04"},
+        {"tmux C-Tab",      "\x1b[9;5u",        "key 9400/04"},
+        {"tmux C-S-a",      "\x1b[65;6u",       "key 1E01/06"},
+        // tmux 3.3a leaks an internal key number for C-KP+; no PC key answers to it.
+        {"tmux leaked code", "\x1b[1106354;5u", ""},
+        {"old Alt+Up",      "\x1b\x1b[A",       "key 9800/08"},
+    }, false);
+    // clang-format on
+}
+
+TEST(InputParser, KittyKeyboardProtocol) {
+    // clang-format off
+    expectAll({
+        {"Esc",             "\x1b[27u",         "key 011B/00"},
+        {"Alt+x",           "\x1b[120;3u",      "key 2D00/08"},
+        {"Ctrl+a",          "\x1b[97;5u",       "key 1E01/04"},
+        {"Shift+Tab",       "\x1b[9;2u",        "key 0F00/02"},
+        {"F1",              "\x1b[P",           "key 3B00/00"},
+        {"F3",              "\x1b[13~",         "key 3D00/00"},
+        {"a with text",     "\x1b[97;;97u",     "key 1E61/00"},
+        {"A, shifted key",  "\x1b[97:65;2;65u", "key 1E41/02"},
+        {"A, shift only",   "\x1b[97;2u",       "key 1E41/02"},
+        {"a with Caps Lock", "\x1b[97;65u",     "key 1E41/00"},
+        {"!, shifted key",  "\x1b[49:33;2u",    "key 0221/02"},
+        {"a released",      "\x1b[97;1:3u",     ""},
+        {"a repeated",      "\x1b[97;1:2u",     "key 1E61/00"},
+        {"F8 released",     "\x1b[19;1:3~",     ""},
+        {"Up released",     "\x1b[1;1:3A",      ""},
+        {"Ctrl+KP+",        "\x1b[57413;5u",    "key 9000/04"},
+        {"Ctrl+KP-",        "\x1b[57412;5u",    "key 8E00/04"},
+        {"KP 0",            "\x1b[57399u",      "key 0B30/00"},
+        {"KP Enter",        "\x1b[57414u",      "key E00D/00"},
+        {"KP Left",         "\x1b[57417u",      "key 4BE0/00"},
+        {"Enter",           "\x1b[13u",         "key 1C0D/00"},
+        {"Backspace",       "\x1b[127u",        "key 0E08/00"},
+        {"Caps Lock key",   "\x1b[57358u",      ""},
+        {"e acute as text", "\x1b[101;;233u",   "key 0082/00"},
+    }, true);
+    // clang-format on
+}
+
+TEST(InputParser, KittyModifierKeysAloneBecomeModifierEvents) {
+    // clang-format off
+    expectAll({
+        {"lone Alt",        "\x1b[57443;3u\x1b[57443;3:3u",                 "mods 08 | mods 00"},
+        {"right Alt",       "\x1b[57449;3u\x1b[57449;3:3u",                 "mods 08 | mods 00"},
+        {"Alt+f",           "\x1b[57443;3u\x1b[102;3u\x1b[102;3:3u\x1b[57443;3:3u",
+                                                                "mods 08 | key 2100/08 | mods 00"},
+        {"Shift+Left",      "\x1b[57441;2u\x1b[1;2D\x1b[57441;2:3u",
+                                                                "mods 02 | key 4BE0/02 | mods 00"},
+        {"Ctrl then Alt",   "\x1b[57442u\x1b[57443;7u\x1b[57442;7:3u\x1b[57443;3:3u",
+                                                        "mods 04 | mods 0C | mods 08 | mods 00"},
+        {"both Shifts",     "\x1b[57441u\x1b[57447;2u\x1b[57441;2:3u\x1b[57447;2:3u",
+                                                                            "mods 02 | mods 00"},
+        // The release of Alt was lost (the window lost the focus): the next key lets it go.
+        {"lost release",    "\x1b[57443;3u\x1b[97u",            "mods 08 | mods 00 | key 1E61/00"},
+    }, true);
+    // clang-format on
+}
+
+TEST(InputParser, ModifierKeysAreIgnoredUntilTheProtocolIsOn) {
+    // Outside the kitty protocol a modified key never leaves a modifier held behind.
+    EXPECT_EQ(parse("\x1b[1;3C"), "key 9D00/08");
+}
+
+TEST(InputParser, MouseReports) {
+    // clang-format off
+    expectAll({
+        {"SGR press",       "\x1b[<0;5;3M",                     "mouse 2,4 b1"},
+        {"SGR drag, release", "\x1b[<0;5;3M\x1b[<32;12;5M\x1b[<0;12;5m",
+                                                    "mouse 2,4 b1 | mouse 4,11 b1 | mouse 4,11 b0"},
+        {"right button",    "\x1b[<2;1;1M\x1b[<2;1;1m",         "mouse 0,0 b2 | mouse 0,0 b0"},
+        {"both buttons",    "\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<0;1;1m",
+                                                    "mouse 0,0 b1 | mouse 0,0 b3 | mouse 0,0 b2"},
+        {"Ctrl+click",      "\x1b[<16;3;3M",                    "mouse 2,2 b1"},
+        {"middle button",   "\x1b[<1;3;3M",                     ""},
+        {"wheel",           "\x1b[<64;3;3M\x1b[<65;3;3M",       ""},
+        {"X10 press, release", "\x1b[M\x20\x25\x23\x1b[M\x23\x25\x23",
+                                                                "mouse 2,4 b1 | mouse 2,4 b0"},
+    }, false);
+    // clang-format on
+}
+
+TEST(InputParser, PixelMouseReportsGiveCellsAndPixels) {
+    InputParser p;
+    p.setMousePixels(10, 20);
+    for (unsigned char b : std::string("\x1b[<0;25;45M"))
+        p.feed(b, 0);
+    EXPECT_EQ(drain(p), "mouse 2,2 b1 px 24,44");
+}
+
+TEST(InputParser, PasteIsTypedAndCannotStartASequence) {
+    // A pasted ESC never acts: "\x1b[31m" inside the paste types "[31m".
+    EXPECT_EQ(parse("\x1b[200~ab\x1b[31mc\r\nd\x1b[201~e"),
+              "key 1E61/00 | key 3062/00 | key 1A5B/00 | key 0433/00 | key 0231/00 | "
+              "key 326D/00 | key 2E63/00 | key 1C0D/00 | key 2064/00 | key 1265/00");
+    EXPECT_EQ(parse("\x1b[200~\xc3\xa9\x07\t\x1b[201~"), "key 0082/00 | key 0F09/00");
+}
+
+TEST(InputParser, Utf8CharactersBecomeCodePage437) {
+    EXPECT_EQ(parse("\xc3\xa9"), "key 0082/00");      // é
+    EXPECT_EQ(parse("\xe2\x96\x91"), "key 00B0/00");  // ░
+    EXPECT_EQ(parse("\xe2\x82\xac"), "");             // € has no glyph of its own
+    // A symbol whose glyph is a low byte would arrive as a control key: it is dropped.
+    EXPECT_EQ(parse("\xe2\x98\xba"), "");      // ☺
+    EXPECT_EQ(parse("\xc3x"), "key 2D78/00");  // a broken character is dropped
+}
+
+TEST(InputParser, EscTimeout) {
+    InputParser p;
+    p.setEscTimeout(10'000);
+    p.feed(0x1b, 0);
+    EXPECT_EQ(p.deadline(), 10'000);
+    p.expire(9'999);
+    EXPECT_EQ(drain(p), "");
+    p.expire(10'000);
+    EXPECT_EQ(drain(p), "key 011B/00");
+    EXPECT_EQ(p.deadline(), -1);
+
+    // A byte soon after ESC makes Alt with it; one after the timeout is a key of its own.
+    p.feed(0x1b, 100'000);
+    p.feed('x', 105'000);
+    EXPECT_EQ(drain(p), "key 2D00/08");
+    p.feed(0x1b, 200'000);
+    p.feed('x', 215'000);
+    EXPECT_EQ(drain(p), "key 011B/00 | key 2D78/00");
+
+    // A sequence split over several reads goes on as long as its bytes keep coming.
+    p.feed(0x1b, 300'000);
+    p.feed('[', 308'000);
+    p.feed('A', 316'000);
+    EXPECT_EQ(drain(p), "key 48E0/00");
+
+    // ESC [ alone is Alt+[; an unfinished sequence is dropped without typing its bytes.
+    p.feed(0x1b, 400'000);
+    p.feed('[', 400'000);
+    p.expire(500'000);
+    EXPECT_EQ(drain(p), "key 1A00/08");
+    for (char c : std::string("\x1b[1;5"))
+        p.feed(static_cast<uint8_t>(c), 600'000);
+    p.expire(700'000);
+    p.feed('a', 700'000);
+    EXPECT_EQ(drain(p), "key 1E61/00");
+}
+
+TEST(InputParser, NoiseIsDroppedWithoutTypingIt) {
+    std::string longSequence = "\x1b[";
+    for (int i = 0; i < 100; ++i)
+        longSequence += "1;";
+    EXPECT_EQ(parse(longSequence + "Ax"), "key 2D78/00");
+    EXPECT_EQ(parse("\x1b[1;5\x01"), "key 1E01/04");  // a control byte ends a broken sequence
+    EXPECT_EQ(parse("\x1b[?5;6X"), "");               // unknown private sequences
+}
+
+TEST(InputParser, RepliesOfTheTerminal) {
+    InputParser p;
+    for (unsigned char b : std::string("\x1b[?31u\x1b[?1016;2$y\x1b[?62;22c"))
+        p.feed(b, 0);
+    EXPECT_EQ(drain(p), "");
+    platform::TerminalReply r;
+    ASSERT_TRUE(p.nextReply(r));
+    EXPECT_EQ(r.kind, platform::TerminalReply::kittyFlags);
+    EXPECT_EQ(r.value, 31);
+    ASSERT_TRUE(p.nextReply(r));
+    EXPECT_EQ(r.kind, platform::TerminalReply::modeReport);
+    EXPECT_EQ(r.mode, 1016);
+    EXPECT_EQ(r.value, 2);
+    ASSERT_TRUE(p.nextReply(r));
+    EXPECT_EQ(r.kind, platform::TerminalReply::deviceAttributes);
+    EXPECT_FALSE(p.nextReply(r));
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+// What the terminal back end writes, read back from a real terminal emulator (libvterm): the
+// cells, characters and colours of a series of frames, the cursor, the modes, blink, resizes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <set>
+
+#include "platform/keyboard.h"
+#include "terminal/least_cost.h"
+#include "terminal/terminal_rig.h"
+
+namespace {
+
+using platform::ColourMode;
+using platform::InputEvent;
+using rig::Rig;
+using rig::Screen;
+
+// A screen like the program's first one: title line, menu bar, two heading rows, a list with
+// one task, the status line.
+Screen startScreen() {
+    Screen s(25, 0x17);
+    s.fill(0, 0, 0, 79, ' ', 0x70);
+    s.put(0, 1, "QUILLON  1.0", 0x70);
+    s.put(0, 60, "JOBS.QLN", 0x70);
+    s.fill(1, 0, 1, 79, ' ', 0x30);
+    const char* titles[] = {"File", "View", "Tasks", "Print", "Sort/Filter", "Options", "Help"};
+    int col = 2;
+    for (const char* t : titles) {
+        s.put(1, col, t, 0x30);
+        s.put(1, col, std::string(1, t[0]), 0x3E);
+        col += static_cast<int>(std::string(t).size()) + 3;
+    }
+    s.fill(2, 0, 3, 79, 0xC4, 0x1B);
+    s.put(2, 1, " A ", 0x1F);
+    s.put(2, 5, " Description ", 0x1F);
+    s.put(2, 35, " Assigned to ", 0x1F);
+    s.put(3, 49, " Created ", 0x1F);
+    s.put(4, 5, "New task", 0x1E);
+    s.fill(24, 0, 24, 79, ' ', 0x70);
+    s.put(24, 1, "F1 Help", 0x70);
+    s.put(24, 70, "Insrt", 0x74);
+    return s;
+}
+
+class EveryColourMode : public ::testing::TestWithParam<ColourMode> {};
+
+INSTANTIATE_TEST_SUITE_P(Terminal, EveryColourMode,
+                         ::testing::Values(ColourMode::ansi16, ColourMode::palette256,
+                                           ColourMode::trueColour));
+
+TEST_P(EveryColourMode, FirstFrameShowsTheScreenExactly) {
+    Rig rig(GetParam());
+    Screen s = startScreen();
+    std::string bytes = rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+    EXPECT_LT(bytes.size(), 6000u);
+}
+
+TEST_P(EveryColourMode, EveryGlyphAndEveryColourComesBack) {
+    Rig rig(GetParam());
+    Screen s;
+    // Every character byte against every attribute without blink, spread over the screen.
+    for (int i = 0; i < 80 * 25; ++i) {
+        s.cells[i] = static_cast<uint16_t>((i % 128) << 8 | (i % 256));
+    }
+    rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+}
+
+TEST(TerminalOutput, ControlBytesInTextShowAsGlyphsAndDoNothing) {
+    Rig rig;
+    Screen s = startScreen();
+    // A task description holding a title change, a clear screen, a colour, line moves, a bell.
+    std::string hostile = "\x1b]0;owned\x07\x1b[2J\x1b[31mX\r\n\x08\x00\x7f\x9b\x1b[H!";
+    s.put(5, 5, hostile, 0x17);
+    std::string bytes = rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+    EXPECT_EQ(rig.vt.title, "");
+    EXPECT_EQ(rig.vt.bells, 0);
+    EXPECT_EQ(rig.vt.text(5).substr(0, 13), "     ←]0;ow");
+    // The only control bytes on the wire are the back end's own: ESC of its sequences and the
+    // CR LF of a line move.
+    for (unsigned char b : bytes) {
+        bool allowed = b == 0x1b || b == '\r' || b == '\n' || (b >= 0x20 && b != 0x7f);
+        EXPECT_TRUE(allowed) << "control byte " << static_cast<int>(b);
+    }
+    EXPECT_EQ(bytes.find("\xc2\x9b"), std::string::npos);  // no C1 control in UTF-8 either
+}
+
+// Presents the screen and checks that the terminal shows it, at no more than half as much
+// again as the changed cells themselves would cost.
+void expectCheapChange(Rig& rig, const Screen& before, Screen& after, const char* what) {
+    size_t least = rig::leastCost(before.cells, after.cells, ColourMode::trueColour);
+    std::string bytes = rig.present(after);
+    EXPECT_EQ(rig.differences(after), "") << what;
+    EXPECT_LE(bytes.size() * 2, least * 3)
+        << what << ": " << bytes.size() << " bytes, least " << least;
+}
+
+TEST(TerminalOutput, LaterFramesWriteOnlyWhatChanged) {
+    Rig rig;
+    Screen s = startScreen();
+    rig.present(s);
+    EXPECT_EQ(rig.present(s), "");  // nothing changed, nothing written
+
+    Screen before = s;
+    s.put(4, 5, "M", 0x1E);
+    expectCheapChange(rig, before, s, "one cell");
+
+    before = s;
+    s.put(10, 0, std::string(80, '*'), 0x4E);
+    expectCheapChange(rig, before, s, "one row");
+
+    // Two changes close together on a row are written as one run over the cell between them.
+    before = s;
+    s.put(6, 10, "a", 0x17);
+    s.put(6, 12, "b", 0x17);
+    expectCheapChange(rig, before, s, "two cells");
+
+    before = s;
+    s.put(7, 1, "\x01\x02\x03", 0x4E);
+    s.put(20, 70, "end", 0x2F);
+    expectCheapChange(rig, before, s, "two places");
+}
+
+TEST(TerminalOutput, WindowOpeningAndClosing) {
+    Rig rig;
+    Screen s = startScreen();
+    rig.present(s);
+    Screen under = s;
+    s.box(8, 20, 14, 59, 0x4F);
+    s.put(10, 25, "Quit without saving?", 0x4F);
+    s.put(12, 30, " Yes ", 0x70);
+    expectCheapChange(rig, under, s, "window opened");
+    Screen open = s;
+    s = under;
+    expectCheapChange(rig, open, s, "window closed");
+}
+
+TEST(TerminalOutput, ScrollOfTheListUsesTheTerminalsScrolling) {
+    Rig rig;
+    Screen s = startScreen();
+    for (int r = 4; r < 24; ++r)
+        s.put(r, 5, "Task number " + std::to_string(r), 0x17);
+    rig.present(s);
+
+    s.scrollUp(4, 0, 23, 79, 1, 0x17);
+    s.put(23, 5, "Task number 24, new at the bottom", 0x17);
+    std::string up = rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+    EXPECT_LT(up.size(), 2u * 80) << "a one-line scroll costs about one row";
+    EXPECT_NE(up.find("\x1b[5;24r"), std::string::npos);
+
+    s.scrollDown(4, 0, 23, 79, 1, 0x17);
+    s.put(4, 5, "Task number 3, back at the top", 0x17);
+    std::string down = rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+    EXPECT_LT(down.size(), 2u * 80);
+
+    // A region narrower than the screen cannot use the terminal's scrolling; the cells still
+    // come out right.
+    s.scrollUp(5, 10, 20, 60, 2, 0x17);
+    rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+}
+
+TEST(TerminalOutput, CursorShapeAndVisibilityFollowTheFrame) {
+    Rig rig;
+    Screen s = startScreen();
+    s.cursorVisible = true;
+    s.cursorRow = 4;
+    s.cursorCol = 9;
+    rig.present(s);
+    EXPECT_TRUE(rig.vt.cursorVisible);
+    EXPECT_EQ(rig.vt.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(rig.vt.cursor().row, 4);
+    EXPECT_EQ(rig.vt.cursor().col, 9);
+
+    s.cursorBlock = true;
+    s.put(4, 20, "x", 0x17);  // drawing elsewhere puts the cursor back where it belongs
+    rig.present(s);
+    EXPECT_EQ(rig.vt.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+    EXPECT_EQ(rig.vt.cursor().row, 4);
+    EXPECT_EQ(rig.vt.cursor().col, 9);
+
+    s.cursorVisible = false;
+    rig.present(s);
+    EXPECT_FALSE(rig.vt.cursorVisible);
+}
+
+TEST(TerminalOutput, BlinkingCellsBlinkOnATimer) {
+    Rig rig;
+    Screen s = startScreen();
+    s.put(4, 5, "_", 0x9F);  // the field marker: blink bit with white on blue
+    rig.present(s);
+    EXPECT_EQ(rig.differences(s, true), "");
+
+    // Waiting for a key lets the blink go on: off after a little over a quarter second.
+    InputEvent e;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(rig.backend->wait(400'000, e));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(390));
+    rig.pump();
+    EXPECT_EQ(rig.differences(s, false), "");
+    rig.backend->sleep(300'000);  // a delay blinks as well
+    rig.pump();
+    EXPECT_EQ(rig.differences(s, true), "");
+}
+
+TEST(TerminalOutput, LargerTerminalShowsTheScreenAtTheTopLeft) {
+    Rig rig(ColourMode::palette256, 30, 100);
+    Screen s = startScreen();
+    rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");  // includes: the rest is blank in default colours
+}
+
+TEST(TerminalOutput, SmallerTerminalShowsANoteUntilItIsLargeEnough) {
+    Rig rig(ColourMode::trueColour, 20, 60);
+    Screen s = startScreen();
+    rig.present(s);
+    std::string note;
+    for (int r = 0; r < 20; ++r)
+        note += rig.vt.text(r) + "\n";
+    EXPECT_NE(note.find("  Quillon needs a terminal of 80 x 25.  "), std::string::npos) << note;
+    EXPECT_NE(note.find("This one is 60 x 20."), std::string::npos) << note;
+
+    // The program goes on drawing meanwhile; what it drew last comes back.
+    s.put(4, 5, "Drawn while too small", 0x1E);
+    rig.present(s);
+    rig.vt.resize(25, 80);
+    rig.backend->resized(80, 25);
+    InputEvent e;
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::resize);
+    rig.pump();
+    EXPECT_EQ(rig.differences(s), "");
+
+    // Smaller again, then larger than the screen.
+    rig.vt.resize(24, 80);
+    rig.backend->resized(80, 24);
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    rig.pump();
+    EXPECT_NE(rig.vt.text(12).find("This one is 80 x 24."), std::string::npos);
+    rig.vt.resize(30, 90);
+    rig.backend->resized(90, 30);
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    rig.pump();
+    EXPECT_EQ(rig.differences(s), "");
+}
+
+// The private modes of a byte string: "?1049" for each CSI ? 1049 h (or l).
+std::set<std::string> modes(const std::string& bytes, char onOff) {
+    std::set<std::string> found;
+    std::regex mode(std::string("\x1b\\[(\\?[0-9;]+)") + onOff);
+    for (std::sregex_iterator i(bytes.begin(), bytes.end(), mode), end; i != end; ++i) {
+        std::string list = (*i)[1].str().substr(1);
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t semi = list.find(';', start);
+            found.insert("?" + list.substr(start, semi - start));
+            if (semi == std::string::npos) break;
+            start = semi + 1;
+        }
+    }
+    return found;
+}
+
+TEST(TerminalModes, EveryModeTurnedOnIsTurnedOffAtShutdown) {
+    Rig rig;
+    std::string start = rig.all;
+    EXPECT_TRUE(rig.vt.altScreen);
+    EXPECT_EQ(rig.vt.mouseMode, VTERM_PROP_MOUSE_DRAG);
+    EXPECT_FALSE(rig.vt.cursorVisible);
+    Screen s = startScreen();
+    s.cursorVisible = true;
+    s.cursorBlock = true;
+    rig.present(s);
+
+    size_t before = rig.all.size();
+    rig.backend->shutdown(0);
+    rig.pump();
+    std::string exit = rig.all.substr(before);
+    EXPECT_FALSE(rig.vt.altScreen);
+    EXPECT_EQ(rig.vt.mouseMode, 0);
+    EXPECT_TRUE(rig.vt.cursorVisible);
+    for (const std::string& m : modes(start, 'h')) {
+        EXPECT_TRUE(modes(exit, 'l').count(m)) << m << " is left on";
+    }
+    EXPECT_NE(start.find("\x1b="), std::string::npos);  // application keypad ...
+    EXPECT_NE(exit.find("\x1b>"), std::string::npos);   // ... back to the numeric one
+    EXPECT_NE(exit.find("\x1b[0 q"), std::string::npos);
+    EXPECT_NE(exit.find("\x1b[>4m"), std::string::npos);
+
+    // After shutdown nothing more reaches the terminal.
+    s.put(0, 0, "late", 0x70);
+    EXPECT_EQ(rig.present(s), "");
+    rig.backend->bell();
+    EXPECT_EQ(rig.pump(), "");
+}
+
+TEST(TerminalInput, KeysAndTheEscTimeoutThroughTheBackEnd) {
+    Rig rig;
+    InputEvent e;
+    rig.type("\x1bOP");
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::key);
+    EXPECT_EQ(e.keyCode, 0x3B00);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+
+    rig.type("\x1b");
+    start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(e.keyCode, 0x011B);
+    EXPECT_GE(took, std::chrono::milliseconds(45));
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(rig.backend->wait(30'000, e));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}
+
+TEST(TerminalInput, KittyKeyboardIsPushedOnlyWhenTheTerminalAnswers) {
+    Rig plain;  // libvterm answers the device attributes, not the kitty question
+    InputEvent e;
+    plain.type("\x1b[1;3C");
+    ASSERT_TRUE(plain.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::key);
+    EXPECT_EQ(e.keyCode, 0x9D00);
+    plain.pump();
+    EXPECT_EQ(plain.all.find("\x1b[>31u"), std::string::npos);
+
+    Rig kitty;
+    kitty.type("\x1b[?0u\x1b[?62;22c\x1b[57443;3u\x1b[57443;3:3u");
+    ASSERT_TRUE(kitty.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::modifiers);
+    EXPECT_EQ(e.shift, platform::SHIFT_ALT);
+    ASSERT_TRUE(kitty.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::modifiers);
+    EXPECT_EQ(e.shift, 0);
+    kitty.pump();
+    EXPECT_NE(kitty.all.find("\x1b[>31u"), std::string::npos);
+}
+
+TEST(TerminalInput, MouseStaysInsideTheScreenAndIsIgnoredWhileTheNoteShows) {
+    Rig rig(ColourMode::trueColour, 30, 100);
+    Screen s = startScreen();
+    rig.present(s);
+    InputEvent e;
+    rig.type("\x1b[<0;95;29M");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::mouse);
+    EXPECT_EQ(e.row, 24);
+    EXPECT_EQ(e.col, 79);
+    EXPECT_EQ(e.buttons, 1);
+    EXPECT_EQ(e.px, -1);
+
+    rig.vt.resize(20, 60);
+    rig.backend->resized(60, 20);
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::resize);
+    rig.type(
+        "\x1b[<0;5;5m"
+        "a");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::key);  // the click was dropped, the key was not
+}
+
+TEST(TerminalOutput, BellRingsAtMostAFewTimesASecond) {
+    Rig rig;
+    for (int i = 0; i < 5; ++i)
+        rig.backend->bell();
+    rig.pump();
+    EXPECT_EQ(rig.vt.bells, 1);
+    rig.backend->sleep(260'000);
+    rig.backend->bell();
+    rig.pump();
+    EXPECT_EQ(rig.vt.bells, 2);
+
+    Rig quiet(ColourMode::trueColour, 25, 80, true);
+    quiet.backend->bell();
+    quiet.pump();
+    EXPECT_EQ(quiet.vt.bells, 0);
+}
+
+}  // namespace
