@@ -3,12 +3,12 @@
 #include "core/task.h"
 
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "core/settings.h"
+#include "platform/platform.h"
 
 TaskList taskList;
 
@@ -36,7 +36,7 @@ char* copyText(const char* text) {
     if (!text) text = "";
     size_t length = std::strlen(text);
     char* copy = new (std::nothrow) char[length + 1];
-    if (!copy) std::exit(1);
+    if (!copy) platform::terminate(1);
     std::memcpy(copy, text, length + 1);
     return copy;
 }
