@@ -76,6 +76,9 @@ struct VideoState {
     uint8_t page = 0;
     uint8_t attr = 0x07;
 } savedState;
+// "New List" runs the start-up again; the screen to give back at exit is still the one from
+// before the program started.
+bool videoStateSaved = false;
 
 // The shadow cells of graphics-text mode; null in text mode.
 uint16_t* shadowCells = nullptr;
@@ -342,7 +345,8 @@ void snowOn() {}
 
 void videoStartUp() {
     cellBuffer = platform::textMemory();
-    saveVideoState();
+    if (!videoStateSaved) saveVideoState();
+    videoStateSaved = true;
     platform::biosSetMode(3);
     platform::biosSetPage(0);
     detectAdapter();

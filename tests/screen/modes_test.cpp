@@ -240,6 +240,9 @@ TEST_F(Modes, TheVideoStateBeforeStartIsGivenBackAtExit) {
     EXPECT_EQ(platform::biosGetMode().mode, 3);
     EXPECT_EQ(settings.colours.normal, 0x17);
 
+    // "New List" starts the screen again; what is given back at exit stays the same.
+    screen::putText(0, 0, 0x17, "x");
+    screen::videoStartUp();
     screen::restoreVideoState();
     EXPECT_EQ(platform::biosGetMode().mode, 7);
     EXPECT_EQ(settings.colours.normal, 0x0F);
