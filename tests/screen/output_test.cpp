@@ -257,11 +257,16 @@ TEST_F(StatusMessage, StaysFifteenSeconds) {
 TEST_F(StatusMessage, GoesAfterFifteenSeconds) {
     showMessageOver("wait:17");
     const int64_t shownAt = platform::calendarSeconds();
-    EXPECT_FALSE(waitForKey());
-    EXPECT_FALSE(screen::statusShown());
+    int64_t goneAt = -1;
+    EXPECT_FALSE(runUntilIdle([&] {
+        while (!screen::keyWaiting()) {
+            if (goneAt < 0 && !screen::statusShown()) goneAt = platform::calendarSeconds();
+            screen::idleWait();
+        }
+    }));
     EXPECT_TRUE(lineRestored());
-    // The wait ended when the message went, not only when the script ran out.
-    EXPECT_GE(platform::calendarSeconds() - shownAt, 16);
+    // The idle wait woke for the message: it went in the sixteenth second, not at the end.
+    EXPECT_EQ(goneAt - shownAt, 16);
 }
 
 TEST_F(StatusMessage, GoesAtTheNextKeyCheckAfterAKey) {
