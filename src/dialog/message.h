@@ -13,5 +13,7 @@ uint8_t askYesNo(const char* text);  // 1 Yes, 0 No, 27 Cancel or Esc
 screen::Window openMessageWindow(const char* text);
 const char* layoutText(int row, int col, const char* text, int width, int lines, uint8_t attr);
 [[noreturn]] void outOfMemoryQuit();
+// Routes the messages of the lower modules (task list, screen) to the message box.
+void installMessageHooks();
 
 }  // namespace dialog

@@ -1,0 +1,152 @@
+// The message box, the yes/no prompt, the text layout every message follows, and the last way
+// out when not even a message box can be shown.
+#include "dialog/message.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "app/menus.h"
+#include "core/settings.h"
+#include "core/task.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+
+namespace dialog {
+
+namespace {
+
+constexpr char lineBreak = '\x0D';
+constexpr char centreMark = '\xA0';
+constexpr int boxTextWidth = 40;
+
+// clang-format off
+//  row  col  hot  code    on  key      help     name
+MenuItem yesNoItems[] = {
+    {12, 24,  1,   0x0401, 1,  nullptr, nullptr, "Yes"},
+    {12, 40,  1,   0x0400, 1,  nullptr, nullptr, "No"},
+    {12, 59,  1,   27,     1,  nullptr, nullptr, "Cancel"},
+    {0,  0,   0,   0,      0,  nullptr, nullptr, nullptr},
+};
+// clang-format on
+
+//  top  left bottom right count items open
+Menu yesNoBar = {12, 10, 12, 69, 3, yesNoItems, 0};
+
+// A segment between line breaks takes one line for every whole 40 columns, plus one.
+int countLines(const char* text) {
+    int lines = 0;
+    for (;;) {
+        const char* end = std::strchr(text, lineBreak);
+        int length = end ? int(end - text) : int(std::strlen(text));
+        lines += length / boxTextWidth + 1;
+        if (!end) return lines;
+        text = end + 1;
+    }
+}
+
+// Cuts one screen line off the text into `line`; returns how much of the text it consumed.
+int takeLine(const char* text, int width, char* line) {
+    int remaining = int(std::strlen(text));
+    int n = std::min(remaining + 1, width + 1);
+    std::memcpy(line, text, size_t(n));
+    line[n] = '\0';
+    if (char* end = std::strchr(line, lineBreak)) {
+        *end = '\0';
+        return int(end - line) + 1;
+    }
+    if (n == width + 1) {
+        // A blank in the first place would leave an empty line, so only later ones count.
+        char* blank = std::strrchr(line + 1, ' ');
+        if (blank) {
+            *blank = '\0';
+            return int(blank - line) + 1;
+        }
+    }
+    int length = int(std::strlen(line));
+    return length;
+}
+
+// Message boxes are never taller than the rows between the title line and the status line.
+void placeBox(int lines, int& top, int& shownLines) {
+    const int last = screen::lastRow;
+    shownLines = std::max(1, std::min(lines, last - 3));
+    if (settings.cursorRow > last / 2) {
+        top = settings.firstListRow;
+    } else {
+        top = last / 2 - shownLines / 2;
+    }
+    top = std::max(1, std::min(top, last - shownLines - 2));
+}
+
+}  // namespace
+
+void msgBox(const char* text) {
+    screen::Window window = openMessageWindow(text);
+    if (window == nullptr) outOfMemoryQuit();
+    screen::beep(950, 2);
+    screen::waitKeyOrClick(10);
+    // The key that closed the box goes, and so does everything typed ahead of it.
+    while (screen::keyWaiting())
+        screen::readConsoleKey();
+    screen::closeWindow(window);
+}
+
+uint8_t askYesNo(const char* text) {
+    const uint8_t colour = settings.colours.messages;
+    screen::Window window = screen::openWindow(8, 9, 13, 70, colour, colour);
+    if (window == nullptr) return 27;
+    screen::drawSeparator(11, 9, 70, colour, colour);
+    layoutText(9, 10, text, 59, 2, colour);
+    Command chosen = menus::runMenu(yesNoBar, 1, MENU_BAR, colour, nullptr);
+    screen::closeWindow(window);
+    return uint8_t(chosen & ~CMD_END_FLAG & 0xFF);
+}
+
+screen::Window openMessageWindow(const char* text) {
+    const int left = (screen::screenWidth - boxTextWidth) / 2 - 2;
+    int top = 0, lines = 0;
+    placeBox(countLines(text), top, lines);
+    const uint8_t colour = settings.colours.messages;
+    screen::Window window =
+        screen::openWindow(top, left, top + lines + 1, left + 44, colour, colour);
+    if (window == nullptr) return nullptr;
+    if (layoutText(top + 1, left, text, boxTextWidth, lines, colour) == nullptr) {
+        screen::closeWindow(window);
+        return nullptr;
+    }
+    return window;
+}
+
+const char* layoutText(int row, int col, const char* text, int width, int lines, uint8_t attr) {
+    if (width < 1) return text;
+    std::unique_ptr<char[]> line(new (std::nothrow) char[size_t(width) + 3]);
+    if (!line) return nullptr;
+    for (int written = 0; written < lines && *text != '\0'; ++written, ++row) {
+        text += takeLine(text, width, line.get());
+        int x = col + 2;
+        if (char* mark = std::strrchr(line.get(), centreMark)) {
+            *mark = ' ';
+            x = col + (width - int(std::strlen(line.get()))) / 2 + 2;
+        }
+        screen::putText(row, x, attr, line.get());
+    }
+    return text;
+}
+
+void outOfMemoryQuit() {
+    std::fputs("Ran out of memory.  Had to quit.\n", stderr);
+    std::fflush(stderr);
+    platform::terminate(1);
+}
+
+void installMessageHooks() {
+    core::setMessageHook(msgBox);
+    screen::setMessageBoxHook(msgBox);
+    screen::setOutOfMemoryHook(outOfMemoryQuit);
+}
+
+}  // namespace dialog
