@@ -1,0 +1,426 @@
+// The field editor: edits one line of text in place, echoes it on the edit line when the caller
+// gives a label, and turns keys and mouse changes into the command that ends editing.
+#include "dialog/editfld.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "app/menus.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+
+namespace dialog {
+
+int16_t editLineRow = 1;
+int16_t editLineCol = 0;
+
+namespace {
+
+// Scan codes of the keys that move the cursor or change the text.
+constexpr uint8_t scanHome = 0x47, scanUp = 0x48, scanLeft = 0x4B, scanRight = 0x4D, scanEnd = 0x4F,
+                  scanDown = 0x50, scanIns = 0x52, scanDel = 0x53, scanCtrlLeft = 0x73,
+                  scanCtrlRight = 0x74;
+
+constexpr uint8_t shiftKeys = platform::SHIFT_LEFT | platform::SHIFT_RIGHT;
+constexpr uint8_t modifierKeys = shiftKeys | platform::SHIFT_CTRL | platform::SHIFT_ALT;
+
+struct KeyResult {
+    uint8_t key;
+    Command code;
+};
+
+// clang-format off
+//  byte  result
+const KeyResult controlResults[] = {
+    {9,    CMD_NEXT_FIELD},      // Tab
+    {13,   CMD_ENTER},
+    {27,   CMD_DONE},            // Esc
+    {1,    CMD_ADD_SUB},         // Ctrl+A
+    {4,    CMD_MARK_SUBS_DONE},  // Ctrl+D
+    {15,   CMD_REARRANGE},       // Ctrl+O
+    {0,    0},
+};
+
+//  scan  result
+const KeyResult extendedResults[] = {
+    {0x0F, CMD_PREV_FIELD},      // Shift+Tab
+    {0x49, CMD_PAGE_UP},
+    {0x51, CMD_PAGE_DOWN},
+    {0x54, CMD_CHOICES},         // Shift+F1
+    {0x75, CMD_LAST},            // Ctrl+End
+    {0x77, CMD_FIRST},           // Ctrl+Home
+    {0x8E, CMD_CTRL_MINUS},      // Ctrl + keypad minus
+    {0x90, CMD_CTRL_PLUS},       // Ctrl + keypad plus
+    {0x91, CMD_INSERT_UNDER},    // Ctrl+Down
+    {0x9B, CMD_PROMOTE},         // Alt+Left
+    {0x9D, CMD_MAKE_SUB},        // Alt+Right
+    {0,    0},
+};
+// clang-format on
+
+Command lookUp(const KeyResult* table, uint8_t key) {
+    for (const KeyResult* entry = table; entry->code != 0; ++entry) {
+        if (entry->key == key) return entry->code;
+    }
+    return 0;
+}
+
+// The Alt key held with neither Shift nor Ctrl asks for the menu bar.
+bool altAlone() {
+    return (screen::shiftState() & modifierKeys) == platform::SHIFT_ALT;
+}
+
+// One place the text shows: the field in the list or form, or the edit line. Each scrolls on
+// its own; `cursor` is the screen column of the cursor in it.
+struct TextView {
+    int row = 0, col = 0, width = 0;
+    int scroll = 0;  // index of the first character shown
+    int16_t* cursor = nullptr;
+};
+
+class FieldEditor {
+  public:
+    FieldEditor(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
+                const char* label);
+    Command run();
+
+  private:
+    void enter();
+    void drawField();
+    void drawEditLine();
+    void drawBoth();
+    void showCursors();
+    void readFieldAttr();
+    Command pollMouse(bool& moved);
+    Command waitForInput();
+    Command typeChar(char ch);
+    Command controlKey(uint8_t ch);
+    Command extendedKey(uint8_t scan, uint8_t shift);
+    Command upOrDown(Command code, uint8_t shift);
+    void moveRight();
+    void moveLeft();
+    void home();
+    void end();
+    void wordLeft();
+    void wordRight();
+    void leave(Command result);
+
+    int length() const { return int(std::strlen(text_)); }
+
+    char* text_;
+    std::string entryText_;
+    int maxLen_;
+    const char* label_;
+    int index_ = 0;
+    uint8_t fieldAttr_ = 0;
+    uint8_t highlight_ = 0;
+    TextView field_;
+    TextView line_;
+    int16_t lineCursor_ = 0;
+};
+
+FieldEditor::FieldEditor(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
+                         const char* label)
+    : text_(text), entryText_(text), maxLen_(std::max(maxLen, 0)), label_(label) {
+    field_.row = row;
+    field_.col = col;
+    field_.width = std::max(0, std::min(width, maxLen_));
+    field_.cursor = &cursorCol;
+    line_.cursor = &lineCursor_;
+}
+
+// The cell's attribute decides the field's colours; positions off the screen read nothing.
+void FieldEditor::readFieldAttr() {
+    int row = std::clamp<int>(field_.row, 0, screen::lastRow);
+    int col = std::clamp<int>(*field_.cursor, 0, screen::screenWidth - 1);
+    screen::readAttrs(row, col, 1, &fieldAttr_);
+    highlight_ = screen::reverseAttr(fieldAttr_);
+}
+
+void FieldEditor::enter() {
+    // A text longer than the caller allows would let the edits run past its buffer.
+    if (length() > maxLen_) text_[maxLen_] = '\0';
+    readFieldAttr();
+    index_ = std::max(0, std::min({field_.width - 1, length(), *field_.cursor - field_.col}));
+    *field_.cursor = int16_t(field_.col + index_);
+    if (label_ != nullptr) {
+        screen::putText(editLineRow, editLineCol, settings.colours.normal, label_);
+        line_.row = editLineRow;
+        line_.col = editLineCol + int(std::strlen(label_)) + 1;
+        line_.width = std::max(0, std::min(screen::screenWidth - line_.col, maxLen_));
+        line_.scroll = std::max(0, index_ - std::max(line_.width - 1, 0));
+        lineCursor_ = int16_t(line_.col + index_ - line_.scroll);
+        drawEditLine();
+    } else {
+        screen::hideCursor();
+    }
+    drawField();
+}
+
+void FieldEditor::drawField() {
+    if (field_.width > 0) {
+        screen::putField(text_ + field_.scroll, field_.width, field_.row, field_.col, highlight_);
+    }
+}
+
+void FieldEditor::drawEditLine() {
+    if (label_ != nullptr && line_.width > 0) {
+        screen::putField(text_ + line_.scroll, line_.width, line_.row, line_.col,
+                         settings.colours.editLine);
+    }
+}
+
+void FieldEditor::drawBoth() {
+    drawField();
+    drawEditLine();
+}
+
+void FieldEditor::showCursors() {
+    if (label_ != nullptr) {
+        screen::setCursor(line_.row, std::min<int>(lineCursor_, screen::screenWidth - 1));
+    }
+    if (field_.width > 0) screen::showMarker(field_.row, *field_.cursor);
+}
+
+// A mouse change ends editing unless the pointer only moved; `moved` tells whether anything
+// changed at all.
+Command FieldEditor::pollMouse(bool& moved) {
+    MouseState mouse;
+    int changed = screen::mousePoll(mouse);
+    moved = changed != 0;
+    if (changed == 0) return 0;
+    if (mouse.buttons & 1) return CMD_MOUSE_DOWN;
+    if (changed & 2) return screen::doubleClick(mouse) ? CMD_MOUSE_DOUBLE : CMD_MOUSE_CLICK;
+    showCursors();
+    return 0;
+}
+
+// Waits for a key, a mouse change or the Alt key; returns a mouse or menu code, or 0 when a key
+// is waiting.
+Command FieldEditor::waitForInput() {
+    for (;;) {
+        bool moved = false, movedLater = false;
+        if (Command code = pollMouse(moved)) return code;
+        if (altAlone()) return CMD_MENU_BAR;
+        if (screen::keyWaiting()) {
+            // Alt held with a key is the menu bar's: the key stays for it to read.
+            return altAlone() ? CMD_MENU_BAR : 0;
+        }
+        // Looking for a key may have brought in a mouse change; it is not left waiting.
+        if (Command code = pollMouse(movedLater)) return code;
+        if (!moved && !movedLater) screen::idleWait();
+    }
+}
+
+Command FieldEditor::typeChar(char ch) {
+    const int len = length();
+    if (settings.insertOn || (index_ == len && index_ < maxLen_)) {
+        insertChar(text_, index_, ch, maxLen_);
+    } else if (index_ < len) {
+        text_[index_] = ch;
+    }
+    // A full text with the cursor after it takes nothing more: the character is dropped.
+    if (index_ >= maxLen_ - 1) return CMD_RIGHT_OUT;
+    moveRight();
+    return 0;
+}
+
+Command FieldEditor::controlKey(uint8_t ch) {
+    if (ch == 8) {
+        if (index_ == 0) return CMD_LEFT_OUT;
+        --index_;
+        deleteChar(text_, index_);
+        moveLeft();
+        return 0;
+    }
+    Command code = lookUp(controlResults, ch);
+    if (code == 0) screen::beep(800, 3);
+    return code;
+}
+
+Command FieldEditor::upOrDown(Command code, uint8_t shift) {
+    if (shift & shiftKeys) {
+        // Marking redraws the task's row in the marked colours; the field keeps them on return.
+        app::dispatch(CMD_MARK);
+        readFieldAttr();
+    } else if (code == CMD_DOWN && shift == platform::SHIFT_CTRL) {
+        return CMD_INSERT_UNDER;
+    }
+    return code;
+}
+
+Command FieldEditor::extendedKey(uint8_t scan, uint8_t shift) {
+    switch (scan) {
+        case scanLeft:
+            if (index_ == 0) {
+                --*field_.cursor;
+                return CMD_LEFT_OUT;
+            }
+            --index_;
+            moveLeft();
+            return 0;
+        case scanRight:
+            if (index_ < length() && index_ < maxLen_ - 1) {
+                moveRight();
+                return 0;
+            }
+            return CMD_RIGHT_OUT;
+        case scanHome:
+            home();
+            return 0;
+        case scanEnd:
+            end();
+            return 0;
+        case scanDel:
+            if (length() > 0) deleteChar(text_, index_);
+            return 0;
+        case scanIns:
+            screen::showInsertState(!settings.insertOn);
+            return 0;
+        case scanCtrlLeft:
+            // On the second character the cursor leaves for the previous word; on the first it
+            // has nowhere to go and stays.
+            if (index_ == 1) return CMD_WORD_LEFT_OUT;
+            wordLeft();
+            return 0;
+        case scanCtrlRight:
+            if (index_ >= length()) return CMD_RIGHT_OUT;
+            wordRight();
+            return 0;
+        case scanUp:
+            return upOrDown(CMD_UP, shift);
+        case scanDown:
+            return upOrDown(CMD_DOWN, shift);
+        default:
+            break;
+    }
+    Command code = lookUp(extendedResults, scan);
+    return code != 0 ? code : menus::commandForKey(scan);
+}
+
+// One step right in both views; the index grows afterwards.
+void FieldEditor::moveRight() {
+    for (TextView* view : {&field_, &line_}) {
+        if (index_ - view->scroll + 1 >= view->width) {
+            ++view->scroll;
+        } else {
+            ++*view->cursor;
+        }
+    }
+    ++index_;
+}
+
+// One step left in both views; the index has already shrunk.
+void FieldEditor::moveLeft() {
+    for (TextView* view : {&field_, &line_}) {
+        if (index_ < view->scroll) {
+            --view->scroll;
+        } else {
+            --*view->cursor;
+        }
+    }
+}
+
+void FieldEditor::home() {
+    index_ = 0;
+    for (TextView* view : {&field_, &line_}) {
+        view->scroll = 0;
+        *view->cursor = int16_t(view->col);
+    }
+}
+
+// The cursor goes after the last character; a text as wide as the view scrolls so that its
+// last width - 1 characters show before the cursor.
+void FieldEditor::end() {
+    index_ = length();
+    for (TextView* view : {&field_, &line_}) {
+        int shown = std::max(view->width - 1, 0);
+        if (index_ >= view->width) {
+            view->scroll = index_ - shown;
+            *view->cursor = int16_t(view->col + shown);
+        } else {
+            view->scroll = 0;
+            *view->cursor = int16_t(view->col + index_);
+        }
+    }
+}
+
+void FieldEditor::wordLeft() {
+    while (index_ > 0) {
+        --index_;
+        moveLeft();
+        if (index_ == 0 || text_[index_ - 1] == ' ') return;
+    }
+}
+
+void FieldEditor::wordRight() {
+    const int len = length();
+    while (index_ < len && text_[index_] != ' ')
+        moveRight();
+    if (index_ < len) moveRight();
+}
+
+void FieldEditor::leave(Command result) {
+    if (result == CMD_DONE) std::strcpy(text_, entryText_.c_str());
+    if (field_.width > 0) {
+        screen::hideMarker();
+        screen::putField(text_, field_.width, field_.row, field_.col, fieldAttr_);
+    }
+    if (label_ != nullptr) {
+        int width = screen::screenWidth - editLineCol;
+        screen::putField("", width, editLineRow, editLineCol, settings.colours.normal);
+    }
+}
+
+Command FieldEditor::run() {
+    enter();
+    Command result = 0;
+    while (result == 0) {
+        showCursors();
+        result = waitForInput();
+        if (result != 0) break;
+        uint8_t ch = screen::readConsoleKey();
+        if (ch >= 32 && ch <= 126) {
+            result = typeChar(char(ch));
+        } else if (ch != 0) {
+            result = controlKey(ch);
+        } else {
+            uint8_t scan = screen::readConsoleKey();
+            result = extendedKey(scan, screen::shiftState() & modifierKeys);
+        }
+        if (result == 0) drawBoth();
+    }
+    leave(result);
+    return result;
+}
+
+}  // namespace
+
+Command editField(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
+                  const char* label) {
+    FieldEditor editor(text, row, col, cursorCol, width, maxLen, label);
+    return editor.run();
+}
+
+void insertChar(char* text, int pos, char ch, int maxLen) {
+    const int len = int(std::strlen(text));
+    if (pos < 0 || pos >= maxLen || pos > len) return;
+    // A full text makes room by dropping its last character.
+    const int kept = std::min(len, maxLen - 1);
+    std::memmove(text + pos + 1, text + pos, size_t(kept - pos));
+    text[pos] = ch;
+    text[kept + 1] = '\0';
+}
+
+void deleteChar(char* text, int pos) {
+    const int len = int(std::strlen(text));
+    if (pos < 0 || pos >= len) return;
+    std::memmove(text + pos, text + pos + 1, size_t(len - pos));
+}
+
+}  // namespace dialog
