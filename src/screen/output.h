@@ -19,15 +19,16 @@ void putText(int row, int col, uint8_t attr, const char* text);
 void putTextNoMouse(int row, int col, uint8_t attr, const char* text);
 void putCells(int row, int col, const uint16_t* cells);  // ends at a cell whose character is 0
 int putField(const char* text, int width, int row, int col, uint8_t attr);
-void readChars(int row, int col, int count, char* out);  // exactly count bytes, no terminating zero
+// Exactly count bytes, with no terminating zero.
+void readChars(int row, int col, int count, char* out);
 void readAttrs(int row, int col, int count, uint8_t* out);
 void readCells(int row, int col, int count, uint16_t* out);
 void setAttrs(int row, int col, int count, uint8_t attr);
 void fillCells(uint16_t cell, uint16_t* cells, int count);
 // direction 6 scrolls up, 7 down; lines 0 clears the rectangle.
 void scrollArea(int lines, int top, int left, int bottom, int right, uint8_t attr, int direction);
-uint16_t* saveLine(int row, int colFrom, int colTo,
-                   uint8_t attr);  // give back with putCells, free with delete[]
+// Give the saved cells back with putCells and free them with delete[].
+uint16_t* saveLine(int row, int colFrom, int colTo, uint8_t attr);
 Window openWindow(int top, int left, int bottom, int right, uint8_t fillAttr, uint8_t frameAttr);
 void closeWindow(Window window);
 void drawSeparator(int row, int left, int right, uint8_t innerAttr, uint8_t frameAttr);
@@ -41,6 +42,7 @@ double statusSecondsLeft();
 void showInsertState(bool on);
 void showAutoMode();
 
+// The buffer holds at least width + 2 bytes, and never fewer than 4.
 char* formatNumber(char* buffer, float value, int width, int decimals);
 char* dupString(const char* text, int size);  // free with delete[]
 
