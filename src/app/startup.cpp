@@ -13,6 +13,7 @@
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "view/layout.h"
 #include "view/listview.h"
 
 namespace app {
@@ -55,6 +56,7 @@ void startUp() {
     screen::videoStartUp();
     readToday();
     screen::mouseInit(screen::screenInfo);
+    view::initColumnLayout();
     for (int16_t& row : settings.rowTask) row = 0;
     createFirstTask();
     drawStartScreen();

@@ -1,0 +1,134 @@
+// The program as a command-line tool: its options, bad key scripts, start-up and ending.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/screen_harness.h"
+
+namespace {
+
+// Runs the program with arguments only (no script), returning status and standard output.
+struct Plain {
+    int status;
+    std::string out;
+};
+
+Plain runPlain(const std::string& args) {
+    std::string command = std::string(QUILLON_BINARY) + " " + args + " 2>&1 </dev/null";
+    Plain result{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(CommandLine, HelpAndVersionAnswerLikeCommandLinePrograms) {
+    Plain help = runPlain("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: quillon"), std::string::npos);
+    Plain version = runPlain("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quillon 1.0\n");
+}
+
+TEST(CommandLine, BadArgumentsGiveStatusTwoAndSayWhy) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--frobnicate", "unknown option \"--frobnicate\""},
+        {"--adapter vgaa", "unknown adapter \"vgaa\""},
+        {"--script", "--script needs a value"},
+        {"--dump out.txt", "--dump and --screenshot go with --script"},
+        {"one.qln two.qln", "only one task file can be named"},
+        {"--script /nonexistent/keys.txt", "/nonexistent/keys.txt: cannot read the key script"},
+    };
+    for (const Case& c : cases) {
+        Plain run = runPlain(c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << " said: " << run.out;
+    }
+}
+
+TEST(CommandLine, WithoutATerminalAndWithoutAScriptItSaysSoAndStops) {
+    Plain run = runPlain("");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(run.out.empty());
+}
+
+TEST(KeyScript, AnUnknownTokenIsReportedWithItsPositionBeforeTheScreenIsTouched) {
+    RunResult run = runQuillon("Down Down\n  Entr\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.stderrText.find(":2:3:"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("Entr"), std::string::npos) << run.stderrText;
+    EXPECT_TRUE(run.dumpText.empty());
+}
+
+TEST(StartUp, TheFirstScreenShowsTheTitleLineIndicatorsAndTheProgramTitle) {
+    RunResult run = runQuillon("");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const ScreenDump& s = run.screen;
+    ASSERT_EQ(s.rowCount(), 25);
+    EXPECT_EQ(s.row(0).substr(32, 9), " QUILLON ");
+    EXPECT_EQ(s.attr(0, 33), 0x4E);
+    EXPECT_EQ(s.row(24).substr(0, 13), "\"Quillon\" 1.0");
+    EXPECT_EQ(s.row(24).substr(68, 5), "Insrt");
+    EXPECT_EQ(s.row(24).substr(74, 4), "Auto");
+    EXPECT_EQ(s.attr(24, 70), 0x3F);
+    EXPECT_EQ(s.attr(10, 10), 0x17);
+}
+
+TEST(Exit, AnUnchangedListEndsWithoutAQuestion) {
+    // File menu, then x for Exit: the program ends and the screen is cleared.
+    RunResult run = runQuillon("M-f \"x\"");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(run.screen.row(0).find("QUILLON"), std::string::npos);
+}
+
+TEST(NewList, AnUnchangedListClearsWithoutAQuestion) {
+    RunResult run = runQuillon("M-f \"n\"");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(run.screen.row(0).substr(32, 9), " QUILLON ");
+    EXPECT_EQ(run.screen.row(24).substr(0, 13), "\"Quillon\" 1.0");
+}
+
+}  // namespace
+
+namespace {
+
+bool screenHas(const ScreenDump& s, const std::string& text) {
+    return s.text().find(text) != std::string::npos;
+}
+
+TEST(Exit, AChangedListAsksFirstAndOnlyYesQuits) {
+    const std::string change = "\"Report\" Enter ";
+    RunResult asked = runQuillon(change + "M-f \"x\"");
+    ASSERT_EQ(asked.status, 0) << asked.stderrText;
+    EXPECT_TRUE(screenHas(asked.screen, "Quit without saving?")) << asked.screen.text();
+
+    RunResult kept = runQuillon(change + "M-f \"x\" Esc");
+    EXPECT_FALSE(screenHas(kept.screen, "Quit without saving?"));
+    EXPECT_EQ(kept.screen.row(0).substr(32, 9), " QUILLON ");
+    EXPECT_TRUE(screenHas(kept.screen, "Report"));
+
+    RunResult quit = runQuillon(change + "M-f \"x\" \"y\"");
+    EXPECT_FALSE(screenHas(quit.screen, "QUILLON"));
+}
+
+TEST(NewList, AChangedListAsksAndNoKeepsTheList) {
+    const std::string change = "\"Report\" Enter ";
+    RunResult kept = runQuillon(change + "M-f \"n\" \"n\"");
+    EXPECT_TRUE(screenHas(kept.screen, "Report"));
+    RunResult cleared = runQuillon(change + "M-f \"n\" \"y\"");
+    EXPECT_FALSE(screenHas(cleared.screen, "Report"));
+    EXPECT_EQ(cleared.screen.row(0).substr(32, 9), " QUILLON ");
+}
+
+}  // namespace
