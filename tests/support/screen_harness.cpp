@@ -65,6 +65,25 @@ int hexDigit(char c) {
     return 0;
 }
 
+// The environment of the child: faketime preloads its library ahead of the sanitizers' runtime,
+// which AddressSanitizer accepts only when told to.
+std::vector<std::string> childEnvironment(bool fakeTime) {
+    std::vector<std::string> env;
+    std::string asan = "ASAN_OPTIONS=";
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind(asan, 0) == 0) {
+            asan = entry + ":";
+        } else {
+            env.push_back(entry);
+        }
+    }
+    if (fakeTime) asan += "verify_asan_link_order=0";
+    if (asan.back() == ':') asan.pop_back();
+    if (asan != "ASAN_OPTIONS=") env.push_back(asan);
+    return env;
+}
+
 std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillon-run-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
@@ -137,7 +156,12 @@ RunResult runQuillon(const std::string& script, const std::vector<std::string>& 
                                      0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
-    int failed = posix_spawnp(&pid, cargs[0], &actions, nullptr, cargs.data(), environ);
+    std::vector<std::string> env = childEnvironment(!fakeTime.empty());
+    std::vector<char*> cenv;
+    for (std::string& e : env)
+        cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    int failed = posix_spawnp(&pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
     posix_spawn_file_actions_destroy(&actions);
 
     RunResult result;
