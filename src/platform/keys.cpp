@@ -136,7 +136,19 @@ uint16_t keyCodeForChar(uint8_t c, uint8_t& shiftNeeded) {
             }
         }
     }
-    // Characters without a key of their own arrive as Alt with the keypad does: no scan code.
+    // Control characters are the Ctrl keys that type them.
+    for (const KeyEntry* k = keyTable; k->name; ++k) {
+        if (k->ctrl != 0 && (k->ctrl & 0xFF) == c && (c < 0x20 || c == 0x7F)) {
+            shiftNeeded = SHIFT_CTRL;
+            return k->ctrl;
+        }
+    }
+    if (c == 0) {
+        shiftNeeded = SHIFT_CTRL;
+        return 0x0300;
+    }
+    // Characters without a key of their own arrive as Alt with the keypad gives them: with no
+    // scan code.
     return c;
 }
 

@@ -26,8 +26,9 @@ const KeyEntry* findKey(std::string_view name);
 uint16_t keyCodeFor(std::string_view name, uint8_t modifiers);
 
 // The KeyCode of a typed character (a CP437 byte): the key that types it on a US keyboard, with
-// the shift it needs in `shiftNeeded` (SHIFT_LEFT for capitals and shifted symbols, else 0).
-// Characters without a key (above 7Fh, controls) come with scan code 0.
+// the modifiers it needs in `shiftNeeded` (SHIFT_LEFT for capitals and shifted symbols,
+// SHIFT_CTRL for control characters other than Tab, Enter, Backspace and Esc, else 0).
+// Characters without a key (80h and above) come with scan code 0.
 uint16_t keyCodeForChar(uint8_t c, uint8_t& shiftNeeded);
 
 // Scan codes (the high byte of the KeyCode) of the keys the program tests by scan.
