@@ -245,7 +245,11 @@ Command FieldEditor::controlKey(uint8_t ch) {
 
 Command FieldEditor::upOrDown(Command code, uint8_t shift) {
     if (shift & shiftKeys) {
-        // Marking redraws the task's row in the marked colours; the field keeps them on return.
+        // Marking redraws the task's row in the marked colours and the field keeps them on
+        // return. The marker goes first, so that its blink is not taken for the row's colour.
+        if (field_.width > 0) {
+            screen::putField(text_, field_.width, field_.row, field_.col, fieldAttr_);
+        }
         app::dispatch(CMD_MARK);
         readFieldAttr();
     } else if (code == CMD_DOWN && shift == platform::SHIFT_CTRL) {

@@ -16,6 +16,7 @@
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
+#include "view/layout.h"
 
 namespace {
 
@@ -404,9 +405,17 @@ TEST_F(EditField, ShiftUpAndDownMarkTheCurrentTaskBeforeMoving) {
         ASSERT_TRUE(core::appendTask());
         core::initTask(taskList.tail);
         taskList.current = 1;
+        // The task is shown on the field's row, so marking redraws that row.
+        view::initColumnLayout();
+        for (int16_t& task : settings.rowTask)
+            task = 0;
+        settings.rowTask[row] = 1;
         Edit e = edit("abc");
         EXPECT_EQ(e.result, c.expected);
         EXPECT_TRUE(core::taskAt(1)->marked());
+        // The field is left in the marked row's colour, not in the colour it had at entry.
+        const uint8_t marked = screen::reverseAttr(settings.colours.normal);
+        EXPECT_EQ(currentScreen().attr(row, col), marked);
     }
 }
 

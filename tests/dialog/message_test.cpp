@@ -178,6 +178,28 @@ TEST_F(Messages, YesNoPromptAnswersOneForYesZeroForNoAnd27ForCancelOrEsc) {
     }
 }
 
+TEST(YesNoPrompt, QuittingAChangedListAsksOverTheThreeAnswers) {
+    // A typed description changes the list; File, Exit then asks before it is lost.
+    RunResult asked = runQuillon("\"Report\" Enter M-f \"x\"");
+    ASSERT_EQ(asked.status, 0) << asked.stderrText;
+    const ScreenDump& shown = asked.screen;
+    EXPECT_EQ(shown.row(8)[9], '\xDA');
+    EXPECT_EQ(shown.row(13)[70], '\xD9');
+    EXPECT_EQ(shown.row(11)[9], '\xC3');
+    EXPECT_EQ(shown.row(11)[70], '\xB4');
+    EXPECT_EQ(shown.row(9).substr(29, 25), "  Quit without saving?   ");
+    EXPECT_EQ(shown.row(12).substr(24, 3), "Yes");
+    EXPECT_EQ(shown.row(12).substr(40, 2), "No");
+    EXPECT_EQ(shown.row(12).substr(59, 6), "Cancel");
+    EXPECT_EQ(shown.attr(9, 40), 0x40);
+
+    // No keeps the session: the prompt goes and the list shows again.
+    RunResult kept = runQuillon("\"Report\" Enter M-f \"x\" \"n\"");
+    ASSERT_EQ(kept.status, 0) << kept.stderrText;
+    EXPECT_EQ(kept.screen.row(9).substr(9, 62), std::string(62, ' '));
+    EXPECT_NE(kept.screen.row(3).find("Report"), std::string::npos);
+}
+
 TEST(OutOfMemoryQuit, WritesItsLastWordsAndEndsWithStatusOne) {
     startHeadless("");
     ::testing::internal::CaptureStderr();
