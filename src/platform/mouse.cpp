@@ -31,14 +31,15 @@ void clampState(MouseState& s) {
     s.y = std::clamp(s.y, minY, maxY);
 }
 
-// The cell size in driver units: 8 in text mode, the pixel size of a shadow cell in graphics.
+// The cell size in driver units: 8 in text mode; in graphics the pixel width of a column and
+// the height of the graphics font, which is how the text is drawn there.
 void cellSize(const GraphicsView& g, int& w, int& h) {
     w = h = 8;
     if (!g.active) return;
     int columns = g.shadowColumns > 0 ? g.shadowColumns : maxColumns;
-    int rows = g.shadowRows > 0 ? g.shadowRows : g.heightPx / 16;
     w = std::max(1, g.widthPx / columns);
-    h = std::max(1, g.heightPx / std::max(1, rows));
+    graphicsFont(h);
+    h = std::max(1, h);
 }
 
 }  // namespace
@@ -129,14 +130,10 @@ void mouseEvent(const InputEvent& event) {
 bool mousePointer(int& row, int& col, int columns, int rows) {
     if (!present || showCounter < 0) return false;
     MouseState s = pending.empty() ? state : pending.back();
-    GraphicsView g = graphicsView();
-    if (g.active) {
-        row = s.y * rows / std::max(1, g.heightPx);
-        col = s.x * columns / std::max(1, g.widthPx);
-    } else {
-        row = s.y / 8;
-        col = s.x / 8;
-    }
+    int cw = 8, ch = 8;
+    cellSize(graphicsView(), cw, ch);
+    row = std::min(s.y / ch, rows - 1);
+    col = std::min(s.x / cw, columns - 1);
     return true;
 }
 

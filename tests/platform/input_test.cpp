@@ -92,7 +92,7 @@ TEST(Clock, TicksAndTheCalendarFollowTheVirtualClock) {
 }
 
 TEST(Mouse, TextModeCountsEightUnitsACellAndGraphicsCountsPixels) {
-    startHeadless("click:3,7 click:10,20");
+    startHeadless("click:3,7 click:10,20 click:24,79");
     EXPECT_EQ(mouseReset(), 2);
     int x = 0, y = 0, b = 0;
     EXPECT_FALSE(kbdHit());
@@ -115,6 +115,22 @@ TEST(Mouse, TextModeCountsEightUnitsACellAndGraphicsCountsPixels) {
     mouseGetState(x, y, b);
     EXPECT_EQ(x, 20 * 8);
     EXPECT_EQ(y, 10 * 16);
+    mouseShow();
+    EXPECT_EQ(currentFrame().mouseRow, 10);
+
+    // With the 8x14 font the text fills only the top of the screen; cells still map to the
+    // pixels of the character drawn there.
+    biosLoadGraphicsFont(0x22, 25);
+    setShadowCells(cells, 80, 25);
+    kbdHit();
+    kbdHit();
+    mouseGetState(x, y, b);
+    mouseGetState(x, y, b);
+    EXPECT_EQ(y, 24 * 14);
+    EXPECT_EQ(x, 79 * 8);
+    Frame f = currentFrame();
+    EXPECT_EQ(f.mouseRow, 24);
+    EXPECT_EQ(f.mouseCol, 79);
 }
 
 TEST(Mouse, ResetHidesThePointerAndShowCountsUpToVisible) {
