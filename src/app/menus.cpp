@@ -95,7 +95,7 @@ char altKeyFor(uint8_t scan) {
 class MenuRun {
   public:
     MenuRun(Menu& menu, int selected, int mode, uint8_t colour);
-    bool open(const char* title);
+    bool open(const char* title, int pressCol);
     Command loop();
     void close();
     int selected() const { return sel_; }
@@ -197,7 +197,7 @@ void MenuRun::showHelp() {
     helpShown_ = sel_;
 }
 
-bool MenuRun::open(const char* title) {
+bool MenuRun::open(const char* title, int pressCol) {
     if (openCount >= maxOpenMenus) return false;
     OpenMenu& saved = openMenus[openCount];
     if (pullDown()) {
@@ -225,6 +225,15 @@ bool MenuRun::open(const char* title) {
     // The release of an Alt press that opened the menu is not a new press.
     altDown_ = ignoreRelease_ = screen::altState() != 0;
     pressPending_ = screen::mouseRead(mouse_) != 0 && (mouse_.buttons & 1) != 0;
+    if (pressCol >= 0) {
+        // The press was seen by the list; when the button is already up again, the click
+        // counts where it was pressed.
+        pressPending_ = true;
+        if ((mouse_.buttons & 1) == 0) {
+            mouse_.row = menu_.top;
+            mouse_.col = int16_t(pressCol);
+        }
+    }
     return true;
 }
 
@@ -470,12 +479,14 @@ void MenuRun::handleExtended(uint8_t scan) {
     }
 }
 
-// Runs a menu and reports which item was highlighted last.
-Command runMenuAt(Menu& menu, int& selected, int mode, uint8_t colour, const char* title) {
+// Runs a menu and reports which item was highlighted last. pressCol, when not negative, is the
+// column of a left button press on the menu's row that opened it.
+Command runMenuAt(Menu& menu, int& selected, int mode, uint8_t colour, const char* title,
+                  int pressCol = -1) {
     if (menu.open) return 0;
     menu.open = 1;
     MenuRun run(menu, selected, mode, colour);
-    if (!run.open(title)) {
+    if (!run.open(title, pressCol)) {
         menu.open = 0;
         return CMD_DONE;
     }
@@ -501,6 +512,24 @@ int pullDownCount() {
     return count;
 }
 
+// The bar, with View highlighted first; codes 1 and 2 move the highlight and open it again.
+Command runBar(int pressCol) {
+    Menu& bar = menus::menuBar();
+    int selected = 2;
+    for (;;) {
+        const Command result =
+            runMenuAt(bar, selected, MENU_BAR, settings.colours.mainMenu, nullptr, pressCol);
+        pressCol = -1;
+        if (result == CMD_LEFT_OUT || result == CMD_RIGHT_OUT) {
+            const int n = bar.itemCount;
+            selected = (selected - 1 + (result == CMD_LEFT_OUT ? n - 1 : 1)) % n + 1;
+            continue;
+        }
+        menus::drawTitleLine();
+        return result == 0 ? CMD_DONE : result;
+    }
+}
+
 }  // namespace
 
 namespace menus {
@@ -519,19 +548,11 @@ Command runMenu(Menu& menu, int selected, int mode, uint8_t colour, const char* 
 }
 
 Command runMenuBar() {
-    Menu& bar = menuBar();
-    int selected = 2;
-    for (;;) {
-        const Command result =
-            runMenuAt(bar, selected, MENU_BAR, settings.colours.mainMenu, nullptr);
-        if (result == CMD_LEFT_OUT || result == CMD_RIGHT_OUT) {
-            const int n = bar.itemCount;
-            selected = (selected - 1 + (result == CMD_LEFT_OUT ? n - 1 : 1)) % n + 1;
-            continue;
-        }
-        drawTitleLine();
-        return result == 0 ? CMD_DONE : result;
-    }
+    return runBar(-1);
+}
+
+Command runMenuBarByMouse(int col) {
+    return runBar(col);
 }
 
 Command runPullDown(Command menuCode) {

@@ -34,8 +34,10 @@ Command runMenu(Menu& menu, int selected, int mode, uint8_t colour, const char* 
 Command commandForKey(uint8_t scan);
 
 // The menu bar opened from the list (the Alt key alone): returns the chosen command.
-// A left button held on the bar's row works the bar by mouse at once.
 Command runMenuBar();
+// The bar opened by a left button press on the title line at col: the title under the pointer
+// follows it until the release, which chooses it (a click already released counts at col).
+Command runMenuBarByMouse(int col);
 // A pull-down opened by its code (CMD_MENU_FILE ... CMD_MENU_HELP), moving sideways between
 // pull-downs as the user asks; returns the chosen command (27 when none).
 Command runPullDown(Command menuCode);

@@ -1,0 +1,593 @@
+// Screen tests of the title line, the menu bar, the pull-downs and the menu routine's keys, Alt
+// key and mouse, and the key map.
+#include "app/menus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/settings.h"
+#include "help/help.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+#include "support/screen_harness.h"
+
+namespace {
+
+constexpr uint8_t menuColour = 0x70;
+constexpr uint8_t inverse = 0x07;
+constexpr uint8_t grey = 0x78;
+
+class Menus : public ::testing::Test {
+  protected:
+    void start(const std::string& script) {
+        startHeadless(script);
+        screen::videoStartUp();
+        screen::mouseInit(screen::screenInfo);
+        settings.today = Date{5, 27, 126};
+        for (int row = 1; row < screen::lastRow; ++row) {
+            std::string text(80, char('a' + row % 26));
+            screen::putText(row, 0, settings.colours.normal, text.c_str());
+        }
+        screen::putField("Status text", 80, screen::lastRow, 0, settings.colours.editLine);
+        menus::drawTitleLine();
+    }
+
+    // Runs a pull-down on the script; false when it was still open as the script ran out.
+    bool pullDown(Command code, const std::string& script, Command& result) {
+        start(script);
+        return runUntilIdle([&] { result = menus::runPullDown(code); });
+    }
+
+    bool bar(const std::string& script, Command& result) {
+        start(script);
+        return runUntilIdle([&] { result = menus::runMenuBar(); });
+    }
+};
+
+TEST_F(Menus, TitleLineShowsTitlesProductAndTodayWithoutTheYear) {
+    start("");
+    const ScreenDump screen = currentScreen();
+    EXPECT_EQ(screen.row(0),
+              " File    View    Tasks  Print    QUILLON       5-27  Sort/Filter  Options  Help ");
+    for (int col = 32; col < 41; ++col)
+        EXPECT_EQ(screen.attr(0, col), 0x4E) << col;
+    for (int col : {0, 1, 31, 41, 46, 53, 79})
+        EXPECT_EQ(screen.attr(0, col), menuColour) << col;
+}
+
+struct ItemView {
+    int row;
+    const char* name;
+    const char* key;  // null: no label
+    int hot;          // 1-based
+    bool grey;
+};
+
+struct PullDownView {
+    Command code;
+    int top, left, bottom, right;
+    const char* title;
+    std::vector<ItemView> items;
+    std::vector<int> separators;
+};
+
+// clang-format off
+const PullDownView pullDownViews[] = {
+    {CMD_MENU_FILE, 1, 0, 12, 31, " File ", {
+        {2,  "New List",                       "      ",   1,  false},
+        {4,  "Get file",                       "^F8",      1,  false},
+        {5,  "Save As",                        "ShftF8",   6,  false},
+        {6,  "Save",                           "F8",       1,  false},
+        {8,  "Retrieve Archived",              "^F10",     1,  false},
+        {11, "Exit",                           nullptr,    2,  false}}, {10}},
+    {CMD_MENU_VIEW, 1, 1, 9, 36, " View ", {
+        {2,  "Zoom into this task",            "F2",       1,  false},
+        {4,  "Diagram timeline",               "^F2",      1,  false},
+        {6,  "Calculate times from sub's",     "F6",       11, false},
+        {8,  "Pop-up calendar",                "^F1",      10, false}}, {}},
+    {CMD_MENU_TASKS, 1, 4, 18, 46, " Tasks ", {
+        {2,  "Insert another task UNDER this", "^\x19",    9,  false},
+        {3,  "Insert task ABOVE this one",     "^Ins",     1,  false},
+        {4,  "Add subordinate to this task",   "^A",       1,  false},
+        {6,  "Select & Mark",                  "F7",       10, false},
+        {7,  "Unmark tasks",                   "ShftF7",   1,  true},
+        {9,  "Delete task",                    "^Del",     1,  false},
+        {11, "Copy marked to cursor position", "ShftF5",   1,  true},
+        {12, "Move marked to cursor position", "^F5",      3,  true},
+        {14, "Make subordinate",               "AlSft\x1A", 6, false},
+        {15, "Promote this task",              "AlSft\x1B", 1, false},
+        {17, "Display master tasks only",      "F5",       5,  false}}, {}},
+    {CMD_MENU_PRINT, 1, 8, 8, 47, " Print ", {
+        {2,  "Print All tasks with sub's",     "F3",       7,  false},
+        {3,  "Print Levels as displayed",      nullptr,    7,  false},
+        {4,  "Print Selected Tasks",           nullptr,    7,  false},
+        {6,  "Set Printer Options",            "^F3",      13, false},
+        {7,  "Install Printer",                nullptr,    1,  false}}, {}},
+    {CMD_MENU_SORT, 1, 40, 19, 66, " Sort/Filter ", {
+        {2,  "Find",                           "^F9",      2,  false},
+        {4,  "Sort",                           "F9",       1,  false},
+        {5,  "Sort Order",                     "      ",   7,  false},
+        {7,  "Filter",                         "F4",       1,  false},
+        {8,  "Filter Off",                     "ShftF4",   8,  true},
+        {10, "Filter Marked",                  "^F7",      8,  false},
+        {12, "Delete Filtered",                "      ",   1,  true},
+        {14, "Archive Filtered",               "F10",      1,  true},
+        {16, "Set Filter Logic",               "^F4",      12, false},
+        {17, "Save Logic",                     "      ",   8,  false},
+        {18, "Retrieve Logic",                 "      ",   1,  false}}, {}},
+    {CMD_MENU_OPTIONS, 1, 48, 8, 76, " Options ", {
+        {2,  "Rearrange Fields",               "^O",       1,  false},
+        {3,  "Change Field Names",             nullptr,    14, false},
+        {5,  "Set Colors",                     nullptr,    1,  false},
+        {7,  "General Options",                nullptr,    1,  false}}, {}},
+    {CMD_MENU_HELP, 1, 61, 4, 76, " Help ", {
+        {2,  "Help",                           "    F1",   1,  false},
+        {3,  "Help Index",                     nullptr,    6,  false}}, {}},
+};
+// clang-format on
+
+void expectPullDown(const ScreenDump& screen, const PullDownView& view) {
+    SCOPED_TRACE(view.title);
+    const int frameRight = view.right + 1;
+    EXPECT_EQ(uint8_t(screen.row(view.top)[view.left]), 0xDA);
+    EXPECT_EQ(uint8_t(screen.row(view.top)[frameRight]), 0xBF);
+    EXPECT_EQ(uint8_t(screen.row(view.bottom)[view.left]), 0xC0);
+    EXPECT_EQ(uint8_t(screen.row(view.bottom)[frameRight]), 0xD9);
+    const std::string title = view.title;
+    const size_t titleCol = view.left + (frameRight + 1 - view.left - title.size()) / 2;
+    EXPECT_EQ(screen.row(view.top).substr(titleCol, title.size()), title);
+    EXPECT_EQ(screen.attr(view.top, int(titleCol)), inverse);
+    EXPECT_EQ(screen.attr(view.top, view.left), menuColour);
+
+    for (size_t i = 0; i < view.items.size(); ++i) {
+        const ItemView& item = view.items[i];
+        SCOPED_TRACE(item.name);
+        const int col = view.left + 2;
+        const std::string name = item.name;
+        EXPECT_EQ(screen.row(item.row).substr(size_t(col), name.size()), name);
+        if (item.key != nullptr) {
+            const std::string key = item.key;
+            EXPECT_EQ(screen.row(item.row).substr(size_t(view.right - 6), key.size()), key);
+        }
+        const int hotCol = col + item.hot - 1;
+        const int plainCol = item.hot == 1 ? col + 1 : col;
+        if (i == 0) {
+            // The first item is highlighted across the inside of the box.
+            EXPECT_EQ(screen.attr(item.row, view.left + 1), inverse);
+            EXPECT_EQ(screen.attr(item.row, view.right), inverse);
+            EXPECT_EQ(screen.attr(item.row, view.left), menuColour);
+        } else if (item.grey) {
+            EXPECT_EQ(screen.attr(item.row, hotCol), grey);
+            EXPECT_EQ(screen.attr(item.row, plainCol), grey);
+        } else {
+            EXPECT_EQ(screen.attr(item.row, hotCol), inverse);
+            EXPECT_EQ(screen.attr(item.row, plainCol), menuColour);
+        }
+    }
+    for (int row = view.top + 1; row < view.bottom; ++row) {
+        const bool separator =
+            std::find(view.separators.begin(), view.separators.end(), row) != view.separators.end();
+        EXPECT_EQ(uint8_t(screen.row(row)[view.left]), separator ? 0xC3 : 0xB3) << row;
+        EXPECT_EQ(uint8_t(screen.row(row)[frameRight]), separator ? 0xB4 : 0xB3) << row;
+    }
+}
+
+class PullDownDrawing : public Menus, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PullDownDrawing, ShowsItemsLabelsGreyItemsSeparatorsAndTitle) {
+    const PullDownView& view = pullDownViews[GetParam()];
+    Command result = 0;
+    ASSERT_FALSE(pullDown(view.code, "", result));
+    expectPullDown(currentScreen(), view);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSeven, PullDownDrawing, ::testing::Range(0, 7));
+
+TEST_F(Menus, StatusRowShowsTheHighlightedItemsHelpLine) {
+    Command result = 0;
+    ASSERT_FALSE(pullDown(CMD_MENU_VIEW, "Down Down", result));
+    const ScreenDump screen = currentScreen();
+    const std::string help =
+        "Adjusts master task times and subordinate ABC priorities to be consistent.";
+    EXPECT_EQ(screen.row(24).substr(0, help.size()), help);
+    EXPECT_EQ(screen.attr(24, 0), settings.colours.editLine);
+    EXPECT_EQ(screen.attr(6, 2), inverse);
+}
+
+TEST_F(Menus, ClosingAMenuGivesBackTheScreenAndTheStatusRow) {
+    start("Esc Esc Esc Esc");
+    const ScreenDump shown = currentScreen();
+    for (Command code : {CMD_MENU_FILE, CMD_MENU_SORT, CMD_MENU_HELP, CMD_MENU_BAR}) {
+        Command result = 0;
+        ASSERT_TRUE(runUntilIdle([&] {
+            result = code == CMD_MENU_BAR ? menus::runMenuBar() : menus::runPullDown(code);
+        }));
+        EXPECT_EQ(result, CMD_DONE);
+        const ScreenDump after = currentScreen();
+        EXPECT_EQ(after.text(), shown.text()) << std::hex << code;
+        EXPECT_EQ(after.attrs, shown.attrs) << std::hex << code;
+    }
+}
+
+struct KeyCase {
+    Command menu;
+    const char* script;
+    Command expected;
+};
+
+TEST_F(Menus, PullDownKeysChooseMoveAndLeave) {
+    // clang-format off
+    const KeyCase cases[] = {
+        // Hot letters, in either case, and by Alt; the first matching item wins.
+        {CMD_MENU_FILE,  "x",                      CMD_EXIT},
+        {CMD_MENU_FILE,  "X",                      CMD_EXIT},
+        {CMD_MENU_FILE,  "M-x",                    CMD_EXIT},
+        {CMD_MENU_TASKS, "I",                      CMD_INSERT_ABOVE},
+        {CMD_MENU_TASKS, "M-a",                    CMD_ADD_SUB},
+        // Alt+I has no hot letter to match: the menu stays as it was.
+        {CMD_MENU_TASKS, "M-i Enter",              CMD_INSERT_UNDER},
+        // Grey items give nothing, whichever way they are chosen.
+        {CMD_MENU_TASKS, "u",                      CMD_DONE},
+        {CMD_MENU_TASKS, "M-u",                    CMD_DONE},
+        {CMD_MENU_SORT,  "M-d",                    CMD_DONE},
+        // The highlight passes over grey items and wraps.
+        {CMD_MENU_TASKS, "Down Down Down Down Enter", CMD_DELETE},
+        {CMD_MENU_SORT,  "Down Down Down Down Enter", CMD_FILTER_MARKED},
+        {CMD_MENU_FILE,  "Up Enter",               CMD_EXIT},
+        {CMD_MENU_FILE,  "Tab Tab Enter",          CMD_SAVE_AS},
+        {CMD_MENU_FILE,  "S-Tab Enter",            CMD_EXIT},
+        {CMD_MENU_FILE,  "End Home Down Enter",    CMD_GET_FILE},
+        {CMD_MENU_FILE,  "C-End Enter",            CMD_EXIT},
+        // Sideways to the neighbours, wrapping at both ends of the bar.
+        {CMD_MENU_FILE,  "Left Enter",             CMD_HELP},
+        {CMD_MENU_FILE,  "BSpace Enter",           CMD_HELP},
+        {CMD_MENU_FILE,  "Right Enter",            CMD_ZOOM},
+        {CMD_MENU_HELP,  "Right Enter",            CMD_NEW_LIST},
+        {CMD_MENU_OPTIONS, "Right Right Enter",    CMD_NEW_LIST},
+        // Codes that end the menu and go to the list.
+        {CMD_MENU_FILE,  "PgUp",                   CMD_PAGE_UP},
+        {CMD_MENU_FILE,  "PgDn",                   CMD_PAGE_DOWN},
+        {CMD_MENU_FILE,  "C-KP-",                  CMD_CTRL_MINUS},
+        {CMD_MENU_FILE,  "C-KP+",                  CMD_CTRL_PLUS},
+        {CMD_MENU_FILE,  "C-Left",                 0x0401},
+        {CMD_MENU_FILE,  "C-Right",                0x0402},
+        {CMD_MENU_FILE,  "F8",                     CMD_SAVE},
+        {CMD_MENU_FILE,  "C-F9",                   CMD_FIND},
+        // A key without a command leaves the menu open rather than ending the program.
+        {CMD_MENU_FILE,  "M-F1 C-Down Enter",      CMD_NEW_LIST},
+        {CMD_MENU_FILE,  "Esc",                    CMD_DONE},
+        {CMD_MENU_FILE,  "M-Esc",                  CMD_DONE},
+    };
+    // clang-format on
+    for (const KeyCase& c : cases) {
+        Command result = 0;
+        ASSERT_TRUE(pullDown(c.menu, c.script, result)) << c.script;
+        EXPECT_EQ(result, c.expected) << std::hex << c.menu << " " << c.script;
+    }
+}
+
+TEST_F(Menus, LeftFromFileOpensHelp) {
+    Command result = 0;
+    ASSERT_FALSE(pullDown(CMD_MENU_FILE, "Left", result));
+    expectPullDown(currentScreen(), pullDownViews[6]);
+    // The File box is gone: its corner shows the list again.
+    EXPECT_EQ(currentScreen().row(12)[0], char('a' + 12));
+}
+
+TEST_F(Menus, RightFromHelpOpensFile) {
+    Command result = 0;
+    ASSERT_FALSE(pullDown(CMD_MENU_HELP, "Right", result));
+    expectPullDown(currentScreen(), pullDownViews[0]);
+    EXPECT_EQ(currentScreen().row(2)[62], char('a' + 2));
+}
+
+class PullDownHelp : public Menus, public ::testing::WithParamInterface<std::pair<Command, int>> {};
+
+TEST_P(PullDownHelp, PushesItsContextWhileOpenAndPopsItAfter) {
+    const auto [code, context] = GetParam();
+    help::pushHelp(5);
+    Command result = 0;
+    ASSERT_TRUE(pullDown(code, "Esc", result));
+    EXPECT_EQ(help::currentHelp(), 5);
+    ASSERT_FALSE(pullDown(code, "", result));
+    EXPECT_EQ(help::currentHelp(), context);
+}
+
+// The Help pull-down has no context of its own: the list's stays on top.
+INSTANTIATE_TEST_SUITE_P(AllSeven, PullDownHelp,
+                         ::testing::Values(std::pair<Command, int>{CMD_MENU_FILE, 9},
+                                           std::pair<Command, int>{CMD_MENU_VIEW, 7},
+                                           std::pair<Command, int>{CMD_MENU_TASKS, 8},
+                                           std::pair<Command, int>{CMD_MENU_PRINT, 10},
+                                           std::pair<Command, int>{CMD_MENU_SORT, 11},
+                                           std::pair<Command, int>{CMD_MENU_OPTIONS, 12},
+                                           std::pair<Command, int>{CMD_MENU_HELP, 5}));
+
+TEST_F(Menus, GreyItemGivesNothingOnEnter) {
+    MenuItem items[] = {
+        {2, 2, 1, CMD_SAVE, 0, nullptr, nullptr, "Save"},
+        {3, 2, 1, CMD_EXIT, 0, nullptr, nullptr, "Exit"},
+        {0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+    };
+    Menu greyMenu = {1, 0, 4, 20, 2, items, 0};
+    start("Down Enter");
+    Command result = 0;
+    ASSERT_TRUE(runUntilIdle(
+        [&] { result = menus::runMenu(greyMenu, 1, MENU_PULLDOWN, menuColour, " Grey "); }));
+    EXPECT_EQ(result, CMD_DONE);
+}
+
+TEST_F(Menus, AnOpenMenuIsNotOpenedAgainAndNothingReachesTheList) {
+    start("");
+    Menu& file = *menus::pullDowns()[0].menu;
+    file.open = 1;
+    EXPECT_EQ(menus::runMenu(file, 1, MENU_PULLDOWN, menuColour, " File "), 0);
+    EXPECT_EQ(menus::runPullDown(CMD_MENU_FILE), CMD_DONE);
+    file.open = 0;
+}
+
+TEST_F(Menus, MenuBarStartsOnViewAndMovesWithWrapAround) {
+    // clang-format off
+    const std::pair<const char*, Command> cases[] = {
+        {"Enter",             CMD_MENU_VIEW},
+        {"Down",              CMD_MENU_VIEW},
+        {"Up",                CMD_MENU_VIEW},
+        {"Left Enter",        CMD_MENU_FILE},
+        {"Left Left Enter",   CMD_MENU_HELP},
+        {"Right Right Enter", CMD_MENU_PRINT},
+        {"BSpace Enter",      CMD_MENU_FILE},
+        {"End Right Enter",   CMD_MENU_FILE},
+        {"C-Right Enter",     CMD_MENU_TASKS},
+        {"s",                 CMD_MENU_SORT},
+        {"M-o",               CMD_MENU_OPTIONS},
+        // In the bar these codes do not end the loop.
+        {"C-KP- Enter",       CMD_MENU_VIEW},
+        {"PgDn",              CMD_PAGE_DOWN},
+        {"Esc",               CMD_DONE},
+    };
+    // clang-format on
+    for (const auto& [script, expected] : cases) {
+        Command result = 0;
+        ASSERT_TRUE(bar(script, result)) << script;
+        EXPECT_EQ(result, expected) << script;
+    }
+}
+
+TEST_F(Menus, MenuBarHighlightsItsTitleWithHotLettersInverse) {
+    Command result = 0;
+    ASSERT_FALSE(bar("Right", result));
+    const ScreenDump screen = currentScreen();
+    for (int col = 16; col <= 22; ++col)
+        EXPECT_EQ(screen.attr(0, col), inverse) << col;
+    EXPECT_EQ(screen.attr(0, 15), menuColour);
+    EXPECT_EQ(screen.attr(0, 9), inverse);  // V of View
+    EXPECT_EQ(screen.attr(0, 10), menuColour);
+    EXPECT_EQ(screen.row(0).substr(32, 9), " QUILLON ");
+    const std::string help = "Select, Insert, Delete, Copy, Move, Make subordinte task functions.";
+    EXPECT_EQ(screen.row(24).substr(0, help.size()), help);
+}
+
+TEST_F(Menus, AltAloneClosesTheMenuButNotTheReleaseOfThePressThatOpenedIt) {
+    Command result = 0;
+    ASSERT_TRUE(bar("Alt", result));
+    EXPECT_EQ(result, CMD_DONE);
+
+    // The bar opened while Alt is still down, as the list opens it.
+    for (const auto& [script, expected] :
+         {std::pair<const char*, Command>{"Alt Enter", CMD_MENU_VIEW}, {"Alt Alt", CMD_DONE}}) {
+        start(script);
+        screen::keyWaiting();
+        ASSERT_NE(screen::altState(), 0);
+        ASSERT_TRUE(runUntilIdle([&] { result = menus::runMenuBar(); })) << script;
+        EXPECT_EQ(result, expected) << script;
+    }
+
+    // Alt held with a letter is not Alt alone; a later Alt alone still closes the menu.
+    ASSERT_TRUE(pullDown(CMD_MENU_TASKS, "M-i Down Alt", result));
+    EXPECT_EQ(result, CMD_DONE);
+    ASSERT_FALSE(pullDown(CMD_MENU_TASKS, "M-i", result));
+}
+
+TEST_F(Menus, MouseOpensTitlesAndChoosesItemsOnRelease) {
+    // clang-format off
+    const KeyCase cases[] = {
+        {CMD_MENU_FILE,  "click:6,5",                          CMD_SAVE},
+        {CMD_MENU_FILE,  "down:2,5 move:4,9 move:8,9 up:8,9",  CMD_RETRIEVE_ARCHIVE},
+        {CMD_MENU_FILE,  "down:11,5 move:14,40 up:14,40",      CMD_EXIT},
+        {CMD_MENU_TASKS, "click:7,8",                          CMD_DONE},
+        {CMD_MENU_FILE,  "click:20,60",                        CMD_MOUSE_DOWN},
+        {CMD_MENU_FILE,  "click:1,5 Enter",                    CMD_NEW_LIST},
+        {CMD_MENU_FILE,  "click:3,5 Down Enter",               CMD_GET_FILE},
+    };
+    // clang-format on
+    for (const KeyCase& c : cases) {
+        Command result = 0;
+        ASSERT_TRUE(pullDown(c.menu, c.script, result)) << c.script;
+        EXPECT_EQ(result, c.expected) << c.script;
+    }
+    // clang-format off
+    const std::pair<const char*, Command> barCases[] = {
+        {"click:0,2",          CMD_MENU_FILE},
+        {"click:0,60",         CMD_MENU_SORT},
+        {"click:0,76",         CMD_MENU_HELP},
+        {"click:0,36 Enter",   CMD_MENU_VIEW},
+        {"click:5,5",          CMD_MOUSE_DOWN},
+    };
+    // clang-format on
+    for (const auto& [script, expected] : barCases) {
+        Command result = 0;
+        ASSERT_TRUE(bar(script, result)) << script;
+        EXPECT_EQ(result, expected) << script;
+    }
+}
+
+TEST_F(Menus, ButtonHeldOnTheBarRowWorksTheBarAtOnce) {
+    start("down:0,18 move:0,25 up:0,25");
+    screen::keyWaiting();
+    Command result = 0;
+    ASSERT_TRUE(runUntilIdle([&] { result = menus::runMenuBar(); }));
+    EXPECT_EQ(result, CMD_MENU_PRINT);
+}
+
+TEST_F(Menus, ClickOnATitleSeenByTheListOpensThatTitle) {
+    // The list has already taken both the press and the release of a quick click.
+    start("click:0,18 Enter");
+    screen::keyWaiting();
+    screen::keyWaiting();
+    MouseState mouse;
+    screen::mouseRead(mouse);
+    ASSERT_EQ(mouse.buttons, 1);
+    screen::mouseRead(mouse);
+    ASSERT_EQ(mouse.buttons, 0);
+    Command result = 0;
+    ASSERT_TRUE(runUntilIdle([&] { result = menus::runMenuBarByMouse(18); }));
+    EXPECT_EQ(result, CMD_MENU_TASKS);
+}
+
+TEST_F(Menus, AnswerRowModesReportArrowsAsCodes) {
+    MenuItem items[] = {
+        {12, 24, 1, 0x0401, 1, nullptr, nullptr, "Yes"},
+        {12, 40, 1, 0x0400, 1, nullptr, nullptr, "No"},
+        {12, 59, 1, 27, 1, nullptr, nullptr, "Cancel"},
+        {0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+    };
+    Menu answers = {12, 10, 12, 69, 3, items, 0};
+    struct ModeCase {
+        int mode;
+        const char* script;
+        Command expected;
+    };
+    // clang-format off
+    const ModeCase cases[] = {
+        {MENU_BAR,            "Enter",             0x0401},
+        {MENU_BAR,            "Right Enter",       0x0400},
+        {MENU_BAR,            "Left Enter",        CMD_DONE},
+        {MENU_BAR,            "Tab Tab Tab Enter", 0x0401},
+        {MENU_BAR,            "Down",              0x0401},
+        {MENU_BAR,            "n",                 0x0400},
+        {MENU_BAR,            "M-n",               0x0400},
+        // Alt+Y has no entry in the Alt table.
+        {MENU_BAR,            "M-y Right Enter",   0x0400},
+        {MENU_ARROWS,         "Up",                CMD_UP},
+        {MENU_ARROWS,         "Down",              CMD_DOWN},
+        {MENU_ARROWS,         "Right Enter",       0x0400},
+        {MENU_ARROWS_FLAGGED, "Up",                0x0406},
+        {MENU_ARROWS_FLAGGED, "Down",              0x0407},
+        {MENU_ARROWS_FLAGGED, "Left",              0x0201},
+        {MENU_ARROWS_FLAGGED, "Right",             0x0202},
+        {MENU_ARROWS_FLAGGED, "C-Right Enter",     0x0400},
+    };
+    // clang-format on
+    for (const ModeCase& c : cases) {
+        start(c.script);
+        Command result = 0;
+        ASSERT_TRUE(runUntilIdle([&] {
+            result = menus::runMenu(answers, 1, c.mode, settings.colours.messages, nullptr);
+        })) << c.script;
+        EXPECT_EQ(result, c.expected) << c.mode << " " << c.script;
+    }
+}
+
+TEST_F(Menus, MarkItemsFollowWhetherTasksAreMarked) {
+    Command result = 0;
+    menus::setMarkItemsEnabled(true);
+    ASSERT_TRUE(pullDown(CMD_MENU_TASKS, "u", result));
+    EXPECT_EQ(result, CMD_UNMARK_ALL);
+    ASSERT_TRUE(pullDown(CMD_MENU_TASKS, "M-v", result));
+    EXPECT_EQ(result, CMD_MOVE_MARKED);
+    ASSERT_TRUE(pullDown(CMD_MENU_TASKS, "click:11,10", result));
+    EXPECT_EQ(result, CMD_COPY_MARKED);
+    menus::setMarkItemsEnabled(false);
+    ASSERT_TRUE(pullDown(CMD_MENU_TASKS, "c", result));
+    EXPECT_EQ(result, CMD_DONE);
+}
+
+TEST_F(Menus, FilterItemsFollowWhetherTasksAreFilteredOut) {
+    menus::setFilterItemsEnabled(true);
+    Command result = 0;
+    ASSERT_TRUE(pullDown(CMD_MENU_SORT, "M-a", result));
+    EXPECT_EQ(result, CMD_ARCHIVE);
+    ASSERT_FALSE(pullDown(CMD_MENU_SORT, "", result));
+    const ScreenDump screen = currentScreen();
+    EXPECT_EQ(screen.attr(8, 42 + 7), inverse);  // O of Filter Off
+    EXPECT_EQ(screen.attr(12, 43), menuColour);
+    EXPECT_EQ(screen.attr(14, 43), menuColour);
+}
+
+TEST_F(Menus, DiagramItemReadsRestoreWhileTheDiagramIsShown) {
+    menus::setDiagramItem(true);
+    Command result = 0;
+    ASSERT_FALSE(pullDown(CMD_MENU_VIEW, "Down", result));
+    EXPECT_EQ(currentScreen().row(4).substr(3, 20), "Restore maximum text");
+    const std::string help = "Restore maximum text, remove timeline graphics.";
+    EXPECT_EQ(currentScreen().row(24).substr(0, help.size() + 1), help + " ");
+}
+
+TEST_F(Menus, DiagramItemReadsDiagramAgainWhenTheDiagramIsRemoved) {
+    menus::setDiagramItem(true);
+    menus::setDiagramItem(false);
+    Command result = 0;
+    ASSERT_FALSE(pullDown(CMD_MENU_VIEW, "Down", result));
+    EXPECT_EQ(currentScreen().row(4).substr(3, 22), "Diagram timeline      ");
+    const std::string help = "Display diagram of tasks on a timeline.";
+    EXPECT_EQ(currentScreen().row(24).substr(0, help.size() + 1), help + " ");
+}
+
+TEST_F(Menus, ToggleLevelsShowsMastersOnlyAndNamesTheWayBack) {
+    settings.displayLevel = 10;
+    menus::toggleLevels();
+    EXPECT_EQ(settings.displayLevel, 1);
+    Command result = 0;
+    ASSERT_FALSE(pullDown(CMD_MENU_TASKS, "", result));
+    EXPECT_EQ(currentScreen().row(17).substr(6, 25), "Display all sub-tasks    ");
+}
+
+TEST_F(Menus, ToggleLevelsTwiceShowsAllLevelsAgain) {
+    settings.displayLevel = 3;
+    menus::toggleLevels();
+    menus::toggleLevels();
+    EXPECT_EQ(settings.displayLevel, 10);
+    Command result = 0;
+    ASSERT_FALSE(pullDown(CMD_MENU_TASKS, "", result));
+    EXPECT_EQ(currentScreen().row(17).substr(6, 25), "Display master tasks only");
+}
+
+TEST(KeyMap, FunctionAndCommandKeysGiveTheirCommands) {
+    // clang-format off
+    const std::pair<uint8_t, Command> cases[] = {
+        {0x0E, CMD_RENAME},        {0x0F, CMD_REARRANGE},    {0x3B, CMD_HELP},
+        {0x3C, CMD_ZOOM},          {0x3E, CMD_FILTER},       {0x3F, CMD_TOGGLE_LEVELS},
+        {0x40, CMD_CALCULATE},     {0x41, CMD_MARK},         {0x42, CMD_SAVE},
+        {0x43, CMD_SORT},          {0x44, CMD_ARCHIVE},      {0x54, CMD_CHOICES},
+        {0x57, CMD_FILTER_OFF},    {0x58, CMD_COPY_MARKED},  {0x5A, CMD_UNMARK_ALL},
+        {0x5B, CMD_SAVE_AS},       {0x5E, CMD_CALENDAR},     {0x5F, CMD_DIAGRAM},
+        {0x60, CMD_PAGE_OPTIONS},  {0x61, CMD_FILTER_LOGIC}, {0x62, CMD_MOVE_MARKED},
+        {0x64, CMD_FILTER_MARKED}, {0x65, CMD_GET_FILE},     {0x66, CMD_FIND},
+        {0x67, CMD_RETRIEVE_ARCHIVE}, {0x92, CMD_INSERT_ABOVE}, {0x93, CMD_DELETE},
+        // Keys without a command.
+        {0x17, 0}, {0x59, 0}, {0x63, 0}, {0x68, 0}, {0x85, 0}, {0x91, 0}, {0x00, 0},
+    };
+    // clang-format on
+    for (const auto& [scan, code] : cases)
+        EXPECT_EQ(menus::commandForKey(scan), code) << int(scan);
+}
+
+TEST(KeyMap, F3PrintsAtOnceThroughTheInstalledRoutine) {
+    EXPECT_EQ(menus::commandForKey(0x3D), CMD_PRINT_ALL);
+    static int printed = 0;
+    menus::setPrintAllHook([]() -> Command {
+        ++printed;
+        return CMD_DONE;
+    });
+    EXPECT_EQ(menus::commandForKey(0x3D), CMD_DONE);
+    EXPECT_EQ(printed, 1);
+    menus::setPrintAllHook(nullptr);
+}
+
+}  // namespace
