@@ -264,6 +264,11 @@ Command MenuRun::loop() {
 // Waits for a key; meanwhile shows the help line, watches the Alt key and works the mouse.
 // False when the Alt key or the mouse has set the result instead.
 bool MenuRun::waitForKey() {
+    if (pressPending_) {
+        // The press that opened the menu comes before any key typed after it.
+        pressPending_ = false;
+        if (byMouse()) return false;
+    }
     for (;;) {
         if (screen::keyWaiting()) return true;
         showHelp();
@@ -275,9 +280,7 @@ bool MenuRun::waitForKey() {
         bool changed = altDown_ != altWasDown;
         const int mouseChanges = screen::mousePoll(mouse_);
         if (mouseChanges != 0) changed = true;
-        const bool pressed = (mouseChanges & 2) != 0 && (mouse_.buttons & 1) != 0;
-        if (pressed || pressPending_) {
-            pressPending_ = false;
+        if ((mouseChanges & 2) != 0 && (mouse_.buttons & 1) != 0) {
             if (byMouse()) return false;
             changed = true;
         }
