@@ -1,0 +1,513 @@
+// Screen tests of the dialog engine on a small form of its own: drawing, keys, links, buttons,
+// the mouse, the item kinds and the callbacks.
+#include "dialog/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/commands.h"
+#include "core/settings.h"
+#include "dialog/dialog_left_open.h"
+#include "help/help.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+#include "support/screen_harness.h"
+
+namespace {
+
+// The variables the form edits.
+char name[21];
+uint8_t urgent;
+int16_t count;
+uint8_t level;
+Date due;
+float hours;
+
+int acceptCalls;
+int helpWhileOpen;
+bool statusOnOpen;
+
+Command acceptOnSecondTry(Command result, DialogItem**) {
+    ++acceptCalls;
+    return acceptCalls == 1 ? Command(result & ~CMD_END_FLAG) : result;
+}
+
+// Stands for a choice list offered on Shift+F1: the key is taken and the dialog goes on.
+Command takeChoices(Command result, DialogItem**) {
+    if (result == CMD_CHOICES) {
+        count = 42;
+        return 0;
+    }
+    return result;
+}
+
+void noteOpening(const DialogSpec&) {
+    helpWhileOpen = help::currentHelp();
+    if (statusOnOpen) screen::showStatus("Saved.");
+}
+
+// The form: the box spans rows 4 to 15 and columns 15 to 64; the buttons are on row 14.
+// clang-format off
+//  row col  prev next up down  kind        edit max var      callback help                 label
+DialogItem formItems[] = {
+    {6,  30, 6, 1, 6, 1, ITEM_TEXT,    20, 20, name,    nullptr, "Type a name.",       "Name: "},
+    {8,  30, 0, 2, 0, 2, ITEM_MARK,    1,  1,  &urgent, nullptr, "Urgent or not.",     "Urgent"},
+    {9,  30, 1, 3, 1, 4, ITEM_INT,     3,  3,  &count,  nullptr, "How many.",          "Count: "},
+    {9,  50, 2, 4, 1, 5, ITEM_BYTE,    3,  3,  &level,  nullptr, "Which level.",       "Level: "},
+    {12, 30, 3, 5, 2, 6, ITEM_DATE,    8,  8,  &due,    nullptr, "When it is due.",    "Due: "},
+    {12, 50, 4, 6, 3, 6, ITEM_FLOAT,   4,  4,  &hours,  nullptr, "How long it takes.", "Hours: "},
+    {14, 0,  5, 0, 5, 0, ITEM_BUTTONS, 0,  0,  nullptr, nullptr, nullptr,              ""},
+};
+// clang-format on
+
+const DialogSpec form = {4, 15, 15, formItems, noteOpening, " Test "};
+
+constexpr int buttonRow = 14;
+constexpr int acceptCol = 20, cancelCol = 35, helpCol = 53;
+constexpr uint8_t dialogAttr = 0x70, highlightAttr = 0x07, blinkingAttr = 0x87;
+
+struct Outcome {
+    bool finished;  // false: the script ran out with the dialog still open
+    Command result;
+    ScreenDump screen;
+};
+
+class Dialog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::strcpy(name, "Report");
+        urgent = 0;
+        count = 5;
+        level = 2;
+        due = Date{3, 15, 126};
+        hours = 2.5f;
+        acceptCalls = 0;
+        helpWhileOpen = -1;
+        statusOnOpen = false;
+        formItems[2].onEdit = nullptr;
+        formItems[6].onEdit = nullptr;
+    }
+
+    static Outcome run(const std::string& script, const DialogSpec& spec = form) {
+        startHeadless(script);
+        screen::videoStartUp();
+        screen::mouseInit(screen::screenInfo);
+        // Dots under the box show that closing gives back what was there.
+        const std::string dots(80, '.');
+        for (int row = 1; row < screen::lastRow; ++row)
+            screen::putText(row, 0, 0x17, dots.c_str());
+        Outcome outcome{false, 0, {}};
+        outcome.finished = runUntilIdle([&] { outcome.result = dialog::runDialog(spec); });
+        outcome.screen = currentScreen();
+        return outcome;
+    }
+
+    // A run that the test leaves with the dialog still open.
+    static Outcome runOpen(const std::string& script) {
+        [[maybe_unused]] LeftOpen leftOpen;
+        return run(script);
+    }
+
+    // A field being edited shows in the highlight colour; the marker on the cursor cell may
+    // add the blink bit.
+    static bool fieldHighlighted(const ScreenDump& s, int row, int col) {
+        return (s.attr(row, col) & 0x7F) == highlightAttr;
+    }
+};
+
+TEST_F(Dialog, DrawsACentredFramedBoxWithTitleItemsAndButtons) {
+    Outcome o = runOpen("");
+    ASSERT_FALSE(o.finished);
+    const ScreenDump& s = o.screen;
+    EXPECT_EQ(uint8_t(s.row(4)[15]), 0xDA);
+    EXPECT_EQ(uint8_t(s.row(4)[64]), 0xBF);
+    EXPECT_EQ(uint8_t(s.row(15)[15]), 0xC0);
+    EXPECT_EQ(uint8_t(s.row(15)[64]), 0xD9);
+    EXPECT_EQ(s.row(4).substr(36, 6), " Test ");
+    EXPECT_EQ(s.row(6).substr(24, 12), "Name: Report");
+    EXPECT_EQ(s.row(8).substr(29, 10), "( ) Urgent");
+    EXPECT_EQ(s.row(9).substr(23, 8), "Count: 5");
+    EXPECT_EQ(s.row(9).substr(43, 8), "Level: 2");
+    EXPECT_EQ(s.row(12).substr(25, 13), "Due:  3-15-26");
+    EXPECT_EQ(s.row(12).substr(43, 10), "Hours: 2.5");
+    EXPECT_EQ(s.row(buttonRow).substr(acceptCol, 8), "[Accept]");
+    EXPECT_EQ(s.row(buttonRow).substr(cancelCol, 8), "[Cancel]");
+    EXPECT_EQ(s.row(buttonRow).substr(helpCol, 8), "[ Help ]");
+    // [Accept] carries the highlight; the other buttons and the texts the Dialog colour.
+    for (int c = 0; c < 8; ++c) {
+        EXPECT_EQ(s.attr(buttonRow, acceptCol + c), highlightAttr);
+        EXPECT_EQ(s.attr(buttonRow, cancelCol + c), dialogAttr);
+        EXPECT_EQ(s.attr(buttonRow, helpCol + c), dialogAttr);
+    }
+    EXPECT_EQ(s.attr(9, 23), dialogAttr);
+    EXPECT_EQ(s.attr(8, 29), dialogAttr);
+    // The shadow: two columns right of the frame, one row below it, in dark grey.
+    EXPECT_EQ(s.attr(10, 65), 0x08);
+    EXPECT_EQ(s.attr(16, 40), 0x08);
+}
+
+TEST_F(Dialog, DividesItemsWithTwoFreeRowsBetweenThemAndAboveTheButtons) {
+    const ScreenDump s = runOpen("").screen;
+    // Rows 9 and 12 have two free rows between them: a line on row 11. Rows 6 and 8 have one.
+    EXPECT_EQ(uint8_t(s.row(11)[15]), 0xC3);
+    EXPECT_EQ(uint8_t(s.row(11)[40]), 0xC4);
+    EXPECT_EQ(uint8_t(s.row(11)[64]), 0xB4);
+    EXPECT_EQ(uint8_t(s.row(7)[15]), 0xB3);
+    EXPECT_EQ(s.row(7)[40], ' ');
+    EXPECT_EQ(uint8_t(s.row(10)[15]), 0xB3);
+    EXPECT_EQ(uint8_t(s.row(13)[15]), 0xC3);
+    EXPECT_EQ(uint8_t(s.row(13)[64]), 0xB4);
+}
+
+TEST_F(Dialog, TheFirstItemIsEditedWithItsLabelOnTheEditLineAndItsHelpOnTheStatusLine) {
+    const ScreenDump s = runOpen("").screen;
+    EXPECT_TRUE(fieldHighlighted(s, 6, 30));
+    EXPECT_TRUE(fieldHighlighted(s, 6, 49));
+    EXPECT_EQ(s.row(1).substr(0, 6), "Name: ");
+    EXPECT_EQ(s.row(1).substr(7, 6), "Report");
+    EXPECT_EQ(s.row(24).substr(0, 14), "Type a name.  ");
+    EXPECT_EQ(s.attr(24, 0), 0x3F);
+    EXPECT_EQ(helpWhileOpen, 3);
+}
+
+TEST_F(Dialog, ATimedStatusMessageKeepsTheHelpLineAway) {
+    statusOnOpen = true;
+    const ScreenDump s = runOpen("").screen;
+    EXPECT_EQ(s.row(24).substr(0, 8), "Saved.  ");
+}
+
+struct EndCase {
+    const char* script;
+    Command result;
+};
+
+TEST_F(Dialog, EscCancelsAndEnterAndThePageKeysAcceptFromAnyItem) {
+    // clang-format off
+    //  script                       result
+    const EndCase cases[] = {
+        {"Esc",                      27},
+        {"Tab Esc",                  27},
+        {"Tab Tab Tab Esc",          27},
+        {"S-Tab S-Tab Esc",          27},
+        {"Enter",                    0x040D},
+        {"Tab Tab Enter",            0x040D},
+        {"S-Tab S-Tab Enter",        0x040D},
+        {"PgUp",                     0x0606},
+        {"Tab PgDn",                 0x0607},
+        {"S-F1",                     0x040E},
+        {"Tab Tab Tab Tab Tab Tab Tab Esc", 27},
+    };
+    // clang-format on
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome o = run(c.script);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.result, c.result);
+    }
+}
+
+TEST_F(Dialog, ClosingRestoresTheScreenClearsTheStatusLineAndPopsTheHelpContext) {
+    Outcome o = run("Esc");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.screen.row(6).substr(15, 50), std::string(50, '.'));
+    EXPECT_EQ(o.screen.attr(10, 65), 0x17);
+    EXPECT_EQ(o.screen.row(24).substr(0, 66), std::string(66, ' '));
+    EXPECT_EQ(help::currentHelp(), 0);
+}
+
+TEST_F(Dialog, FieldsAreStoredAsTheyAreLeftEvenWhenTheDialogIsThenCancelled) {
+    Outcome o = run("\"New \" Tab Tab \"1\" Esc");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, 27);
+    EXPECT_STREQ(name, "New Report");
+    // Esc in the field being edited puts its text back.
+    EXPECT_EQ(count, 5);
+}
+
+struct PlaceCase {
+    const char* script;
+    int row, col;  // a cell of the field that must be highlighted
+    int button;    // -1: no button waits; else the button that blinks
+};
+
+TEST_F(Dialog, TabAndShiftTabFollowTheLinksThroughTheButtonsAndAround) {
+    // The date item is passed over while no date entry is installed.
+    // clang-format off
+    //  script                                 row  col  button
+    const PlaceCase cases[] = {
+        {"Tab",                                8,   30,  -1},
+        {"Tab Tab",                            9,   30,  -1},
+        {"Tab Tab Tab",                        9,   50,  -1},
+        {"Tab Tab Tab Tab",                    12,  50,  -1},
+        {"Tab Tab Tab Tab Tab",                -1,  -1,  acceptCol},
+        {"Tab Tab Tab Tab Tab Tab",            -1,  -1,  cancelCol},
+        {"Tab Tab Tab Tab Tab Tab Tab",        -1,  -1,  helpCol},
+        {"Tab Tab Tab Tab Tab Tab Tab Tab",    6,   30,  -1},
+        {"S-Tab",                              -1,  -1,  acceptCol},
+        {"S-Tab S-Tab",                        12,  50,  -1},
+        {"S-Tab S-Tab S-Tab",                  9,   50,  -1},
+        {"Down Down",                          9,   30,  -1},
+        {"Down Down Down",                     -1,  -1,  acceptCol},
+        {"Tab Tab Tab Up",                     8,   30,  -1},
+        {"Tab Tab Tab Tab Tab Tab Up",         12,  50,  -1},
+        {"Tab Tab C-End",                      -1,  -1,  acceptCol},
+        {"S-Tab C-End",                        -1,  -1,  helpCol},
+        {"S-Tab C-Home",                       6,   30,  -1},
+    };
+    // clang-format on
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome o = runOpen(c.script);
+        ASSERT_FALSE(o.finished);
+        if (c.row >= 0) {
+            EXPECT_TRUE(fieldHighlighted(o.screen, c.row, c.col));
+        }
+        for (int b : {acceptCol, cancelCol, helpCol}) {
+            uint8_t want = b == c.button ? blinkingAttr : dialogAttr;
+            // A field being edited keeps [Accept] steadily highlighted.
+            if (c.button < 0 && b == acceptCol) want = highlightAttr;
+            EXPECT_EQ(o.screen.attr(buttonRow, b), want) << "button at " << b;
+        }
+    }
+}
+
+TEST_F(Dialog, DownOrEnterOnAButtonPressesIt) {
+    // clang-format off
+    //  script                                  result
+    const EndCase cases[] = {
+        {"S-Tab Down",                          0x040D},
+        {"S-Tab Tab Down",                      27},
+        {"S-Tab Tab Enter",                     27},
+        {"S-Tab Right Right Down Esc",          27},   // [ Help ] shows help and stays
+        {"S-Tab Left Left Enter",               0x040D},  // from [Accept] back into the form
+    };
+    // clang-format on
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome o = run(c.script);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.result, c.result);
+    }
+}
+
+TEST_F(Dialog, LeavingTheButtonRowForAFieldSelectsAcceptAgain) {
+    // From [ Help ], Tab goes to the first field; Enter there is an Accept that the accept
+    // callback gets to see.
+    formItems[6].onEdit = acceptOnSecondTry;
+    Outcome o = run("S-Tab Tab Tab Tab Enter Enter");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, 0x040D);
+    EXPECT_EQ(acceptCalls, 2);
+}
+
+TEST_F(Dialog, TheMarkTogglesWithXBlankAndDotAndIgnoresOtherLetters) {
+    struct MarkCase {
+        const char* script;
+        uint8_t urgent;
+        char mark;
+    };
+    // clang-format off
+    //  script                              urgent  mark
+    const MarkCase cases[] = {
+        {"Tab \"x\"",                       1,      '\x07'},
+        {"Tab \"x\" S-Tab \"x\"",           0,      ' '},
+        {"Tab \"X\"",                       1,      '\x07'},
+        {"Tab Space",                       1,      '\x07'},
+        {"Tab \".\"",                       1,      '\x07'},
+        {"Tab \"q\"",                       0,      ' '},
+        {"Tab \"_\"",                       0,      ' '},
+        {"Tab Tab",                         0,      ' '},
+    };
+    // clang-format on
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        urgent = 0;
+        Outcome o = runOpen(c.script);
+        ASSERT_FALSE(o.finished);
+        EXPECT_EQ(urgent, c.urgent);
+        EXPECT_EQ(o.screen.row(8)[30], c.mark);
+    }
+}
+
+TEST_F(Dialog, NumbersAreStoredBackInTheirTypes) {
+    struct NumberCase {
+        const char* script;
+        int16_t count;
+        uint8_t level;
+        float hours;
+    };
+    // clang-format off
+    //  script                                          count  level  hours
+    const NumberCase cases[] = {
+        {"Tab Tab \"1\" Enter",                         15,    2,     2.5f},
+        {"Tab Tab Del \"ab\" Enter",                    0,     2,     2.5f},
+        {"Tab Tab Del \"-7\" Enter",                    -7,    2,     2.5f},
+        {"Tab Tab Tab Del \"300\" Enter",               5,     255,   2.5f},
+        {"Tab Tab Tab Tab End \"5\" Enter",             5,     2,     2.55f},
+        {"Tab Tab Tab Tab Del Del Del \"7\" Enter",     5,     2,     7.0f},
+    };
+    // clang-format on
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        SetUp();
+        Outcome o = run(c.script);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(level, c.level);
+        EXPECT_FLOAT_EQ(hours, c.hours);
+    }
+}
+
+TEST_F(Dialog, PassingThroughANumberThatCannotBeShownKeepsIt) {
+    hours = 12345.0f;
+    Outcome o = run("Tab Tab Tab Tab Tab Enter");
+    ASSERT_TRUE(o.finished);
+    EXPECT_FLOAT_EQ(hours, 12345.0f);
+    // Shown as 2.3, but not typed in: it stays 2.34.
+    hours = 2.34f;
+    o = run("Tab Tab Tab Tab Tab Enter");
+    EXPECT_FLOAT_EQ(hours, 2.34f);
+}
+
+TEST_F(Dialog, AClickOutsideTheBoxCancelsAndAClickOnAButtonPressesIt) {
+    // clang-format off
+    //  script                     result
+    const EndCase cases[] = {
+        {"click:2,5",              27},
+        {"click:10,70",            27},
+        {"click:14,22",            0x040D},
+        {"click:14,36",            27},
+        {"click:14,55 Esc",        27},
+    };
+    // clang-format on
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome o = run(c.script);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.result, c.result);
+    }
+}
+
+TEST_F(Dialog, TheReleaseOfAClickOutsideDoesNotReachTheScreenBelow) {
+    Outcome o = run("click:20,5");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, 27);
+    MouseState m;
+    EXPECT_EQ(screen::mousePoll(m) & 2, 0);
+}
+
+TEST_F(Dialog, ADoubleClickOnAFieldAccepts) {
+    Outcome o = run("dclick:9,31");
+    ASSERT_TRUE(o.finished);
+    EXPECT_NE(o.result, 27);
+    EXPECT_TRUE(o.result & CMD_END_FLAG);
+}
+
+TEST_F(Dialog, AClickChoosesTheItemUnderThePointerOrTheNearestOne) {
+    // clang-format off
+    //  script                 row  col  (the field then edited)
+    const PlaceCase cases[] = {
+        {"click:9,31",         9,   30,  -1},   // on the Count field
+        {"click:9,25",         9,   30,  -1},   // on its label
+        {"click:9,45",         9,   50,  -1},   // on the Level label
+        {"click:10,33",        9,   30,  -1},   // below Count: the nearest row, then column
+        {"click:12,62",        12,  50,  -1},   // right of the Hours field
+        {"click:5,30",         6,   30,  -1},   // above the Name field
+    };
+    // clang-format on
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome o = runOpen(c.script);
+        ASSERT_FALSE(o.finished);
+        EXPECT_TRUE(fieldHighlighted(o.screen, c.row, c.col));
+    }
+}
+
+TEST_F(Dialog, AClickOnTheMarkTogglesItAndTypingGoesWhereTheTextWasClicked) {
+    Outcome o = runOpen("click:8,34");
+    ASSERT_FALSE(o.finished);
+    EXPECT_EQ(urgent, 1);
+    EXPECT_EQ(o.screen.row(8)[30], '\x07');
+
+    o = run("click:6,33 \"X\" Enter");
+    ASSERT_TRUE(o.finished);
+    EXPECT_STREQ(name, "RepXort");
+}
+
+TEST_F(Dialog, DraggingMovesTheChoiceUntilTheButtonIsReleased) {
+    Outcome o = runOpen("down:6,31 move:9,51 up:9,51");
+    ASSERT_FALSE(o.finished);
+    EXPECT_TRUE(fieldHighlighted(o.screen, 9, 50));
+    o = run("down:9,31 move:14,37 up:14,37");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, 27);
+}
+
+TEST_F(Dialog, TheAcceptCallbackCanKeepTheDialogOpen) {
+    formItems[6].onEdit = acceptOnSecondTry;
+    Outcome o = runOpen("Enter");
+    EXPECT_FALSE(o.finished);
+    EXPECT_EQ(acceptCalls, 1);
+    EXPECT_EQ(o.screen.row(buttonRow).substr(acceptCol, 8), "[Accept]");
+
+    acceptCalls = 0;
+    o = run("Enter Enter");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, 0x040D);
+    EXPECT_EQ(acceptCalls, 2);
+
+    // Cancelling never asks the accept callback.
+    acceptCalls = 0;
+    o = run("Esc");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, 27);
+    EXPECT_EQ(acceptCalls, 0);
+}
+
+TEST_F(Dialog, AnItemCallbackCanTakeAKeyThatWouldEndTheDialog) {
+    formItems[2].onEdit = takeChoices;
+    Outcome o = runOpen("Tab Tab S-F1");
+    ASSERT_FALSE(o.finished);
+    EXPECT_EQ(count, 42);
+    EXPECT_TRUE(fieldHighlighted(o.screen, 9, 30));
+}
+
+TEST_F(Dialog, AltWithALetterIsDroppedWithoutEndingTheDialog) {
+    Outcome o = run("M-f Tab Enter");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, 0x040D);
+}
+
+// A date entry that types the day only, so that the engine's wiring of the hook shows.
+Command dayEntry(Date& date, int, int16_t&, int, bool withYear, uint8_t attr, int width) {
+    EXPECT_TRUE(withYear);
+    EXPECT_EQ(attr, dialogAttr);
+    EXPECT_EQ(width, 8);
+    date.day = 20;
+    return CMD_NEXT_FIELD;
+}
+
+TEST_F(Dialog, DateItemsUseTheInstalledDateEntry) {
+    dialog::setDateEntry(dayEntry);
+    Outcome o = runOpen("Tab Tab Tab Tab");
+    dialog::setDateEntry(nullptr);
+    ASSERT_FALSE(o.finished);
+    EXPECT_EQ(due.day, 20);
+    EXPECT_EQ(o.screen.row(12).substr(30, 8), " 3-20-26");
+    EXPECT_TRUE(fieldHighlighted(o.screen, 12, 50));
+}
+
+TEST_F(Dialog, ATableWithoutItemsStartsOnTheButtonRow) {
+    DialogItem onlyButtons[] = {
+        {10, 0, 0, 0, 0, 0, ITEM_BUTTONS, 0, 0, nullptr, nullptr, nullptr, ""}};
+    const DialogSpec buttonsOnly = {8, 20, 11, onlyButtons, nullptr, " Empty "};
+    Outcome o = run("Tab Enter", buttonsOnly);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, 27);
+}
+
+}  // namespace
