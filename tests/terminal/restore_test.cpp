@@ -1,0 +1,195 @@
+// The terminal comes back on every way out of the process: a shutdown, exit without one, an
+// uncaught exception, the ending signals and crashes, a stack overflow among them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "terminal/terminal_rig.h"
+
+namespace {
+
+using platform::TerminalBackend;
+
+enum class WayOut {
+    shutdown,
+    exitCall,
+    uncaughtException,
+    sigterm,
+    sighup,
+    sigint,
+    segv,
+    overflow
+};
+
+volatile bool stopDeepening = false;  // never set: the recursion runs until the stack is gone
+
+int deepen(volatile char* previous) {
+    if (stopDeepening) return 0;
+    volatile char block[4096];
+    block[0] = previous ? previous[0] : 1;
+    return deepen(block) + block[0];  // not a tail call: every level keeps its block
+}
+
+[[noreturn]] void leave(WayOut way, TerminalBackend& backend) {
+    switch (way) {
+        case WayOut::shutdown:
+            backend.shutdown(0);
+            _exit(0);
+        case WayOut::exitCall:
+            std::exit(3);
+        case WayOut::uncaughtException:
+            // Thrown on a thread of its own: nothing there catches it, not even the test runner.
+            std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
+            break;
+        case WayOut::sigterm:
+            raise(SIGTERM);
+            break;
+        case WayOut::sighup:
+            raise(SIGHUP);
+            break;
+        case WayOut::sigint:
+            raise(SIGINT);
+            break;
+        case WayOut::segv:
+            raise(SIGSEGV);
+            break;
+        case WayOut::overflow:
+            std::exit(deepen(nullptr));
+    }
+    _exit(100);  // the signal did not end the process
+}
+
+// The child: waits for the parent's go, starts the back end on its terminal, draws, leaves.
+[[noreturn]] void child(WayOut way) {
+    char go;
+    if (read(STDIN_FILENO, &go, 1) != 1) _exit(101);
+    platform::TerminalConfig config;
+    config.ownTty = true;
+    auto* backend = new TerminalBackend(STDIN_FILENO, STDOUT_FILENO, config);
+    rig::Screen s(25, 0x1F);
+    s.put(3, 3, "DRAWN BY THE PROGRAM", 0x1F);
+    s.cursorVisible = true;
+    backend->present(s.frame());
+    leave(way, *backend);
+}
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+    termios before{}, after{};
+};
+
+Outcome runChild(WayOut way) {
+    Outcome o;
+    int master = -1;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) child(way);
+    EXPECT_GT(pid, 0);
+    if (pid < 0) return o;
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    tcgetattr(slave, &o.before);
+    EXPECT_EQ(write(master, "g\n", 2), 2);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool exited = false;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, exited ? 100 : 20) > 0 && (p.revents & POLLIN)) {
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                o.output.append(buf, n);
+                continue;
+            }
+        }
+        if (exited) break;  // gone, and nothing more to read
+        exited = waitpid(pid, &o.status, WNOHANG) == pid;
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &o.status, 0);
+        ADD_FAILURE() << "the child did not end";
+    }
+    tcgetattr(slave, &o.after);
+    close(slave);
+    close(master);
+    return o;
+}
+
+void expectRestored(const Outcome& o) {
+    EXPECT_EQ(o.before.c_lflag, o.after.c_lflag);
+    EXPECT_EQ(o.before.c_iflag, o.after.c_iflag);
+    EXPECT_EQ(o.before.c_oflag, o.after.c_oflag);
+    EXPECT_EQ(o.before.c_cc[VMIN], o.after.c_cc[VMIN]);
+    EXPECT_EQ(o.before.c_cc[VTIME], o.after.c_cc[VTIME]);
+    rig::VirtualTerminal vt(25, 80);
+    vt.feed(o.output);
+    EXPECT_NE(o.output.find("\x1b[?1049h"), std::string::npos) << "the child never started";
+    EXPECT_FALSE(vt.altScreen);
+    EXPECT_TRUE(vt.cursorVisible);
+    EXPECT_EQ(vt.mouseMode, 0);
+    for (int r = 0; r < 25; ++r)
+        EXPECT_EQ(vt.text(r).find("DRAWN"), std::string::npos);
+}
+
+struct Way {
+    const char* name;
+    WayOut way;
+    int signal;  // the signal that ends the child, or 0
+    int status;  // else its exit status
+};
+
+void PrintTo(const Way& w, std::ostream* os) {
+    *os << w.name;
+}
+
+class EveryWayOut : public ::testing::TestWithParam<Way> {};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, EveryWayOut, ::testing::Values(
+    Way{"shutdown",           WayOut::shutdown,          0,       0},
+    Way{"exit",               WayOut::exitCall,          0,       3},
+    Way{"uncaughtException",  WayOut::uncaughtException, SIGABRT, 0},
+    Way{"sigterm",            WayOut::sigterm,           SIGTERM, 0},
+    Way{"sighup",             WayOut::sighup,            SIGHUP,  0},
+    Way{"sigint",             WayOut::sigint,            SIGINT,  0},
+    Way{"segv",               WayOut::segv,              SIGSEGV, 0},
+    Way{"stackOverflow",      WayOut::overflow,          SIGSEGV, 0}),
+    [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_P(EveryWayOut, RestoresTheTerminal) {
+    const Way& w = GetParam();
+    Outcome o = runChild(w.way);
+    if (w.signal) {
+        ASSERT_TRUE(WIFSIGNALED(o.status)) << "status " << o.status;
+        EXPECT_EQ(WTERMSIG(o.status), w.signal);
+    } else {
+        ASSERT_TRUE(WIFEXITED(o.status)) << "status " << o.status;
+        EXPECT_EQ(WEXITSTATUS(o.status), w.status);
+    }
+    expectRestored(o);
+}
+
+TEST(TerminalRestore, ACrashMessageIsLeftOnTheShellsScreen) {
+    Outcome o = runChild(WayOut::uncaughtException);
+    rig::VirtualTerminal vt(25, 80);
+    vt.feed(o.output);
+    std::string screen;
+    for (int r = 0; r < 25; ++r)
+        screen += vt.text(r);
+    EXPECT_NE(screen.find("nobody catches this"), std::string::npos) << screen;
+}
+
+}  // namespace
