@@ -65,7 +65,8 @@ bool pumpInput(int64_t timeoutMicros) {
 
 bool waitInput(uint32_t ticks) {
     presentFrame();
-    if (keyWaitingNow()) return true;
+    // Input already waiting ends the wait at once: a click queued behind a key is not held back.
+    if (keyWaitingNow() || mouseChangePending()) return true;
     keyboardTimePassed();
     return pumpInput(ticks == 0 ? -1 : ticksToMicros(ticks));
 }

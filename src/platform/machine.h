@@ -35,6 +35,8 @@ int graphicsLastRow();
 bool mousePointer(int& row, int& col, int columns, int rows);
 // One mouse input event from the back end (mouse.cpp).
 void mouseEvent(const InputEvent& event);
+// A mouse change the program has not read yet (mouse.cpp).
+bool mouseChangePending();
 
 // One key or modifier input event from the back end (keyboard.cpp).
 void keyboardEvent(const InputEvent& event);

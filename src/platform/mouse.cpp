@@ -88,6 +88,10 @@ void mouseGetState(int& x, int& y, int& buttons) {
     buttons = state.buttons;
 }
 
+bool mouseChangePending() {
+    return present && !pending.empty();
+}
+
 void mouseSetPos(int x, int y) {
     if (!present) return;
     state.x = x;
