@@ -487,6 +487,7 @@ void MenuRun::handleExtended(uint8_t scan) {
 Command runMenuAt(Menu& menu, int& selected, int mode, uint8_t colour, const char* title,
                   int pressCol = -1) {
     if (menu.open) return 0;
+    if (menu.itemCount <= 0) return CMD_DONE;
     menu.open = 1;
     MenuRun run(menu, selected, mode, colour);
     if (!run.open(title, pressCol)) {
