@@ -670,9 +670,7 @@ Command editCell(Command code) {
 
 // The mouse.
 
-void mouseClick(bool isDouble) {
-    MouseState mouse;
-    screen::mouseRead(mouse);
+void mouseClick(const MouseState& mouse, bool isDouble) {
     keepCursorCol = true;
     if (!onList(mouse.row)) return;
     const int n = settings.rowTask[mouse.row];
@@ -715,9 +713,7 @@ void followMouse(const MouseState& mouse) {
     keepCursorCol = true;
 }
 
-Command mouseDown() {
-    MouseState mouse;
-    screen::mouseRead(mouse);
+Command mouseDown(MouseState mouse) {
     bool menuRun = false;
     for (;;) {
         if ((mouse.buttons & 1) == 0 || screen::keyWaiting()) break;
@@ -737,6 +733,19 @@ Command mouseDown() {
         screen::mouseRead(mouse);
     }
     keepCursorCol = true;
+    return CMD_START;
+}
+
+// Reading where the mouse is can take the driver's next change with it, such as the release
+// that follows a press; the state read decides, as the editor would have decided on it.
+Command mouseCommand(Command code) {
+    MouseState mouse;
+    screen::mouseRead(mouse);
+    if (code == CMD_MOUSE_DOWN && (mouse.buttons & 1) == 0) {
+        code = screen::doubleClick(mouse) ? CMD_MOUSE_DOUBLE : CMD_MOUSE_CLICK;
+    }
+    if (code == CMD_MOUSE_DOWN) return mouseDown(mouse);
+    mouseClick(mouse, code == CMD_MOUSE_DOUBLE);
     return CMD_START;
 }
 
@@ -902,13 +911,9 @@ Command navigate(Command code) {
                 firstPage();
                 return CMD_START;
             case CMD_MOUSE_CLICK:
-                mouseClick(false);
-                return CMD_START;
             case CMD_MOUSE_DOUBLE:
-                mouseClick(true);
-                return CMD_START;
             case CMD_MOUSE_DOWN:
-                return mouseDown();
+                return mouseCommand(code);
             case CMD_MENU_BAR:
                 code = menus::runMenuBar();
                 menus::drawTitleLine();
