@@ -316,4 +316,42 @@ TEST(InputParser, RepliesOfTheTerminal) {
     EXPECT_FALSE(p.nextReply(r));
 }
 
+TEST(InputParser, RecoversFromAnyNoise) {
+    // Random bytes mixed with pieces of real sequences: every event stays sane, and once the
+    // noise ends (a paste it may have opened closed, the Esc timeout passed) keys read right.
+    const std::string pieces[] = {"\x1b", "\x1b[", "\x1bO",     "[1;5", "~", "u",    "\x1b[<0;",
+                                  "M",    "m",     "\x1b[200~", ";",    ":", "\xc3", "\xe2\x96"};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 16; };
+    InputParser p;
+    p.setKittyKeyboard(true);
+    int64_t now = 0;
+    for (int i = 0; i < 200'000; ++i) {
+        if (next() % 4 == 0) {
+            for (char c : pieces[next() % std::size(pieces)])
+                p.feed(static_cast<uint8_t>(c), now);
+        } else {
+            p.feed(static_cast<uint8_t>(next()), now);
+        }
+        now += next() % 3 == 0 ? 60'000 : 10;
+        InputEvent e;
+        while (p.nextEvent(e)) {
+            if (e.kind == InputEvent::key) {
+                ASSERT_NE(e.keyCode, 0);
+            }
+            if (e.kind == InputEvent::mouse) {
+                ASSERT_GE(e.row, 0);
+                ASSERT_GE(e.col, 0);
+                ASSERT_EQ(e.buttons & ~3, 0);
+            }
+        }
+    }
+    for (char c : std::string("\x1b[201~"))
+        p.feed(static_cast<uint8_t>(c), now);
+    p.expire(now + InputParser::defaultEscTimeout);
+    drain(p);
+    p.feed('a', now + InputParser::defaultEscTimeout);
+    EXPECT_EQ(drain(p), "key 1E61/00");
+}
+
 }  // namespace

@@ -46,9 +46,22 @@ Screen startScreen() {
 
 class EveryColourMode : public ::testing::TestWithParam<ColourMode> {};
 
+std::string modeName(const ::testing::TestParamInfo<ColourMode>& info) {
+    switch (info.param) {
+        case ColourMode::ansi16:
+            return "ansi16";
+        case ColourMode::palette256:
+            return "palette256";
+        case ColourMode::trueColour:
+            return "trueColour";
+    }
+    return "";
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminal, EveryColourMode,
                          ::testing::Values(ColourMode::ansi16, ColourMode::palette256,
-                                           ColourMode::trueColour));
+                                           ColourMode::trueColour),
+                         modeName);
 
 TEST_P(EveryColourMode, FirstFrameShowsTheScreenExactly) {
     Rig rig(GetParam());
@@ -212,8 +225,15 @@ TEST(TerminalOutput, BlinkingCellsBlinkOnATimer) {
 TEST(TerminalOutput, LargerTerminalShowsTheScreenAtTheTopLeft) {
     Rig rig(ColourMode::palette256, 30, 100);
     Screen s = startScreen();
+    for (int r = 4; r < 24; ++r)
+        s.put(r, 5, "Task number " + std::to_string(r), 0x17);
     rig.present(s);
     EXPECT_EQ(rig.differences(s), "");  // includes: the rest is blank in default colours
+    // A scroll moves whole lines of the terminal: the blank beside the screen stays blank.
+    s.scrollUp(4, 0, 23, 79, 1, 0x17);
+    std::string bytes = rig.present(s);
+    EXPECT_NE(bytes.find("\x1b[5;24r"), std::string::npos);
+    EXPECT_EQ(rig.differences(s), "");
 }
 
 TEST(TerminalOutput, SmallerTerminalShowsANoteUntilItIsLargeEnough) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -30,30 +31,33 @@ namespace {
 // whose answer ends the list), application keypad (Ctrl with keypad plus and minus), Alt as an
 // ESC prefix, xterm's modifyOtherKeys level 1, mouse button-event tracking in SGR form and
 // bracketed paste; the cursor stays hidden until a frame shows it.
-std::string enterModes(bool mouse, bool askPixelMouse) {
+std::string enterModes(const TerminalConfig& config, bool askPixelMouse) {
     std::string modes = "\x1b[?1049h\x1b[?u";
-    if (mouse && askPixelMouse) modes += "\x1b[?1016$p";
-    modes += "\x1b[c\x1b=\x1b[?1036h\x1b[>4;1m";
-    if (mouse) modes += "\x1b[?1002h\x1b[?1006h";
+    if (config.mouse && askPixelMouse) modes += "\x1b[?1016$p";
+    modes += "\x1b[c\x1b=\x1b[?1036h";
+    if (config.modifyOtherKeys) modes += "\x1b[>4;1m";
+    if (config.mouse) modes += "\x1b[?1002h\x1b[?1006h";
     modes += "\x1b[?2004h\x1b[?25l";
     return modes;
 }
 
 // Everything above turned off again. CAN first ends any sequence a signal cut short; the kitty
 // flags are popped while the alternate screen that holds them is still active.
-const char exitModes[] =
-    "\x18"
-    "\x1b[<u"
-    "\x1b[>4m"
-    "\x1b[?2004l"
-    "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
-    "\x1b[?1036l"
-    "\x1b>"
-    "\x1b[r"
-    "\x1b[0 q"
-    "\x1b[m"
-    "\x1b[?25h"
-    "\x1b[?1049l";
+std::string exitModes(const TerminalConfig& config) {
+    std::string modes = "\x18\x1b[<u";
+    if (config.modifyOtherKeys) modes += "\x1b[>4m";
+    modes +=
+        "\x1b[?2004l"
+        "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
+        "\x1b[?1036l"
+        "\x1b>"
+        "\x1b[r"
+        "\x1b[0 q"
+        "\x1b[m"
+        "\x1b[?25h"
+        "\x1b[?1049l";
+    return modes;
+}
 
 // Flags pushed when the terminal speaks the kitty keyboard protocol: disambiguate, report
 // event types, alternate keys, all keys as escapes, associated text.
@@ -243,7 +247,7 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& conf
         if (tcgetattr(inFd, &s.savedTty) != 0)
             throw std::runtime_error("cannot read the terminal's settings");
         // The restore is ready before the first mode is turned on.
-        armRestore(outFd, exitModes, inFd, &s.savedTty);
+        armRestore(outFd, exitModes(config), inFd, &s.savedTty);
         termios raw = s.savedTty;
         // Every key reaches the program: no line editing, echo, signals (Ctrl+C, Ctrl+Z),
         // flow control (Ctrl+S, Ctrl+Q) or CR to LF translation.
@@ -261,7 +265,7 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& conf
     }
     s.querySize(config.columns, config.rows);
     // Pixel mouse reports are asked for only where the tty tells the cell size in pixels.
-    writeAll(outFd, enterModes(config.mouse, s.cellWidth > 0 && s.cellHeight > 0));
+    writeAll(outFd, enterModes(config, s.cellWidth > 0 && s.cellHeight > 0));
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -365,7 +369,7 @@ void TerminalBackend::shutdown(int) {
     if (s.config.ownTty) {
         restoreTerminal();
     } else {
-        writeAll(s.outFd, exitModes);
+        writeAll(s.outFd, exitModes(s.config));
     }
 }
 
@@ -390,6 +394,9 @@ std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
         colourModeFor(std::getenv("TERM"), std::getenv("COLORTERM"), options.forceTrueColour);
     config.quiet = options.quiet;
     config.mouse = options.mouse;
+    // The Linux console reads CSI > 4 ; 1 m as a colour for its mouse pointer.
+    const char* term = std::getenv("TERM");
+    config.modifyOtherKeys = !(term && std::strncmp(term, "linux", 5) == 0);
     config.ownTty = true;
     return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, config);
 }

@@ -18,6 +18,7 @@ struct TerminalConfig {
     ColourMode colours = ColourMode::ansi16;
     bool quiet = false;  // no bell
     bool mouse = true;   // report the mouse (off: the terminal keeps it for selecting text)
+    bool modifyOtherKeys = true;  // ask xterm (and tmux) for keys like Ctrl+Tab told apart
     // The input is the process's tty: put it in raw mode, follow SIGWINCH, and restore the
     // terminal on every way out. Off for tests that drive the back end through pipes.
     bool ownTty = false;
