@@ -389,6 +389,45 @@ TEST(TerminalInput, MouseStaysInsideTheScreenAndIsIgnoredWhileTheNoteShows) {
     EXPECT_EQ(e.kind, InputEvent::key);  // the click was dropped, the key was not
 }
 
+TEST(TerminalInput, PixelMouseReportsAreAskedForOnlyWhenTheTerminalKnowsThem) {
+    platform::TerminalConfig config;
+    config.cellWidth = 10;
+    config.cellHeight = 20;
+    Rig rig(config);
+    EXPECT_NE(rig.all.find("\x1b[?1016$p"), std::string::npos);  // asked, not yet set
+    EXPECT_EQ(rig.all.find("\x1b[?1016h"), std::string::npos);
+    InputEvent e;
+    rig.type("\x1b[?1016;2$y");  // known, and reset
+    EXPECT_FALSE(rig.backend->wait(20'000, e));
+    rig.pump();
+    EXPECT_NE(rig.all.find("\x1b[?1016h"), std::string::npos);
+
+    // In graphics mode the pixels are those of the program's framebuffer.
+    Screen s = startScreen();
+    platform::Frame f = s.frame();
+    f.graphics = true;
+    f.widthPx = 640;
+    f.heightPx = 480;
+    rig.backend->present(f);
+    rig.type("\x1b[<0;401;241M");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::mouse);
+    EXPECT_EQ(e.col, 40);
+    EXPECT_EQ(e.row, 12);
+    EXPECT_EQ(e.px, 320);
+    EXPECT_EQ(e.py, 230);
+    // In text mode only the cell counts.
+    rig.present(s);
+    rig.type("\x1b[<0;401;241m");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.col, 40);
+    EXPECT_EQ(e.px, -1);
+
+    // Without the cell size nothing is asked for.
+    Rig plain;
+    EXPECT_EQ(plain.all.find("1016"), std::string::npos);
+}
+
 TEST(TerminalOutput, BellRingsAtMostAFewTimesASecond) {
     Rig rig;
     for (int i = 0; i < 5; ++i)

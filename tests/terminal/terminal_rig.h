@@ -257,17 +257,23 @@ class Rig {
   public:
     explicit Rig(platform::ColourMode mode = platform::ColourMode::trueColour, int rows = 25,
                  int columns = 80, bool quiet = false)
-        : vt(rows, columns), mode_(mode) {
+        : Rig(configFor(mode, rows, columns, quiet)) {}
+    explicit Rig(const platform::TerminalConfig& config)
+        : vt(config.rows, config.columns), mode_(config.colours) {
         if (pipe(toBackend_) != 0 || pipe(fromBackend_) != 0) std::abort();
         fcntl(fromBackend_[0], F_SETFL, O_NONBLOCK);
+        backend =
+            std::make_unique<platform::TerminalBackend>(toBackend_[0], fromBackend_[1], config);
+        pump();
+    }
+    static platform::TerminalConfig configFor(platform::ColourMode mode, int rows, int columns,
+                                              bool quiet) {
         platform::TerminalConfig config;
         config.colours = mode;
         config.columns = columns;
         config.rows = rows;
         config.quiet = quiet;
-        backend =
-            std::make_unique<platform::TerminalBackend>(toBackend_[0], fromBackend_[1], config);
-        pump();
+        return config;
     }
     ~Rig() {
         backend.reset();

@@ -149,6 +149,12 @@ TEST(ProgramInTmux, TypingAndTheExitCommandLeaveTheShellAsItWas) {
     t.tmux({"send-keys", "-t", "main", "-l", "Report"});
     t.keys({"Enter"});
     ASSERT_TRUE(t.waitForText("Report")) << t.screen();
+    // Too small a terminal shows a note; the screen comes back whole when there is room again.
+    t.tmux({"resize-window", "-t", "main", "-x", "60", "-y", "20"});
+    ASSERT_TRUE(t.waitForText("Quillon needs a terminal of 80 x 25.")) << t.screen();
+    EXPECT_NE(t.screen().find("This one is 60 x 20."), std::string::npos);
+    t.tmux({"resize-window", "-t", "main", "-x", "80", "-y", "25"});
+    ASSERT_TRUE(t.waitForText("Report")) << t.screen();
     t.keys({"M-f"});  // Alt+F: the File menu
     ASSERT_TRUE(t.waitForText("Exit")) << t.screen();
     t.keys({"x"});

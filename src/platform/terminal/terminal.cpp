@@ -145,6 +145,8 @@ struct TerminalBackend::State {
         } else {
             columns = givenColumns;
             rows = givenRows;
+            cellWidth = config.cellWidth;
+            cellHeight = config.cellHeight;
         }
         painter.setTerminalSize(columns, rows);
         if (pixelMouse) parser.setMousePixels(cellWidth, cellHeight);

@@ -22,8 +22,10 @@ struct TerminalConfig {
     // The input is the process's tty: put it in raw mode, follow SIGWINCH, and restore the
     // terminal on every way out. Off for tests that drive the back end through pipes.
     bool ownTty = false;
-    // The size of the terminal when the output is not a tty.
+    // The size of the terminal, and of a cell in pixels (0: not known), when the output is not
+    // a tty.
     int columns = 80, rows = 25;
+    int cellWidth = 0, cellHeight = 0;
 };
 
 // Mouse events carry the cell; px and py are set only in graphics mode, when the terminal
