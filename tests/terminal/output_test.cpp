@@ -341,6 +341,13 @@ TEST(TerminalInput, KeysAndTheEscTimeoutThroughTheBackEnd) {
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(rig.backend->wait(30'000, e));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+
+    // A wait without time still takes what is waiting.
+    rig.type("q");
+    usleep(20'000);
+    ASSERT_TRUE(rig.backend->wait(0, e));
+    EXPECT_EQ(e.keyCode, 0x1071);
+    EXPECT_FALSE(rig.backend->wait(0, e));
 }
 
 TEST(TerminalInput, KittyKeyboardIsPushedOnlyWhenTheTerminalAnswers) {

@@ -309,7 +309,6 @@ bool TerminalBackend::wait(int64_t timeoutMicros, InputEvent& event) {
         int64_t now = monotonicMicros();
         s.parser.expire(now);
         if (s.popEvent(event)) return true;
-        if (deadline >= 0 && now >= deadline) return false;
         if (s.shutDown) return false;
         s.blinkIfDue(now);
 
@@ -321,16 +320,20 @@ bool TerminalBackend::wait(int64_t timeoutMicros, InputEvent& event) {
         if (s.anyBlink) earliest(s.nextBlink);
         if (s.inputClosed && wake < 0) return false;  // nothing can come any more
 
+        // Even with the time up, what is waiting on the tty is looked at once.
         pollfd fds[2] = {{s.selfPipe[0], POLLIN, 0}, {s.inFd, POLLIN, 0}};
         int n = poll(fds, s.inputClosed ? 1 : 2, pollMillis(wake, now));
-        if (n < 0) continue;  // EINTR: a signal (SIGWINCH) came; its byte is in the pipe
-        if (fds[0].revents & POLLIN) s.handleResize();
-        if (!s.inputClosed && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) s.readInput();
+        if (n > 0) {
+            if (fds[0].revents & POLLIN) s.handleResize();
+            if (!s.inputClosed && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) s.readInput();
+        }
         if (s.inputClosed && s.config.ownTty) {
             // The terminal hung up: nobody can use the program any more.
             shutdown(1);
             _exit(1);
         }
+        if (s.popEvent(event)) return true;
+        if (deadline >= 0 && monotonicMicros() >= deadline) return false;
     }
 }
 
