@@ -130,6 +130,7 @@ struct TerminalBackend::State {
     int columns = 80, rows = 25;
     int cellWidth = 0, cellHeight = 0;  // pixels, when the tty reports them
     bool pixelMouse = false;
+    bool kittyPushed = false;
     std::deque<InputEvent> pending;  // resize events
 
     State(int in, int out, const TerminalConfig& c)
@@ -175,9 +176,11 @@ struct TerminalBackend::State {
     void handleReplies() {
         TerminalReply reply;
         while (parser.nextReply(reply)) {
-            if (reply.kind == TerminalReply::kittyFlags) {
+            if (reply.kind == TerminalReply::kittyFlags && !kittyPushed) {
+                // Pushed once: the exit string pops once.
                 writeAll(outFd, kittyPush);
                 parser.setKittyKeyboard(true);
+                kittyPushed = true;
             } else if (reply.kind == TerminalReply::modeReport && reply.mode == 1016 &&
                        reply.value >= 1 && reply.value <= 3 && cellWidth > 0 && cellHeight > 0) {
                 // The terminal knows pixel mouse reports: ask for them now that it is safe.
