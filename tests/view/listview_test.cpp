@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "dates/dates.h"
+#include "dialog/dialog_left_open.h"
 #include "dialog/message.h"
 #include "screen/input.h"
 #include "screen/output.h"
@@ -39,6 +41,17 @@ std::string cell(const ScreenDump& screen, int row, int col, int width) {
 
 bool screenHolds(const ScreenDump& screen, const std::string& text) {
     return screen.text().find(text) != std::string::npos;
+}
+
+// Parameterised cases carry their own test names, which also stand for them in messages.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+template <class Case>
+auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
+    return out << c.name;
 }
 
 std::string shortDate(const Date& date) {
@@ -113,6 +126,12 @@ class ListView : public ::testing::Test {
         return currentScreen();
     }
 
+    // For scripts that end while a message or dialog is open, to be read on the screen.
+    ScreenDump runLeavingOpen() {
+        LeftOpen leftOpen;
+        return run();
+    }
+
     std::vector<std::string> names_;
 };
 
@@ -168,6 +187,7 @@ TEST_F(ListView, RedrawFromAHiddenTaskRaisesTheDisplayLevel) {
 // Editing fields.
 
 struct AbcCase {
+    const char* name;
     int level;
     bool autoCalc;
     const char* shown;
@@ -187,7 +207,7 @@ TEST_P(AbcColumn, TypingBStoresTheLetterAndWarnsOnASubTask) {
         build({{1, "Master"}, {2, "Sub-task"}});
         cursorOn(2);
     }
-    ScreenDump screen = run();
+    ScreenDump screen = runLeavingOpen();
     Task* task = core::taskAt(taskList.current);
     EXPECT_EQ(task->abc(), 2);
     EXPECT_TRUE(settings.modified);
@@ -197,9 +217,10 @@ TEST_P(AbcColumn, TypingBStoresTheLetterAndWarnsOnASubTask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AbcColumn,
-                         ::testing::Values(AbcCase{1, true, "B", false},
-                                           AbcCase{2, true, " ", true},
-                                           AbcCase{2, false, " ", false}));
+                         ::testing::Values(AbcCase{"TopLevel", 1, true, "B", false},
+                                           AbcCase{"SubTask", 2, true, " ", true},
+                                           AbcCase{"SubTaskWithoutAutoCalc", 2, false, " ", false}),
+                         caseName<AbcCase>);
 
 TEST_F(ListView, XInTheDoneColumnSetsTodayAsDoneDate) {
     start("Tab Tab \"x\"");
@@ -240,6 +261,7 @@ TEST_F(ListView, DoneColumnKeepsAnEarlierDoneDate) {
 }
 
 struct TimeCase {
+    const char* name;
     const char* script;  // typed in Allow
     const char* allow;
     const char* completed;
@@ -261,15 +283,17 @@ TEST_P(TimeColumns, AreRoundedToTenthsAndRemainingAdjustsTheOthers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, TimeColumns,
-    ::testing::Values(
-        TimeCase{"\"2.34\" Enter Enter Enter", "2.3", "   ", "2.3 "},
-        TimeCase{"\"2.35\" Enter Enter Enter", "2.4", "   ", "2.4 "},
-        TimeCase{"\".15\" Enter Enter Enter", ".2 ", "   ", ".2  "},
-        // Remaining offers 4.0, which Del takes away before the new time.
-        TimeCase{"\"5\" Enter \"1\" Enter Del Del Del \"6\" Enter", "7.0", "1.0", "6.0 "},
-        TimeCase{"\"5\" Enter \"1\" Enter Del Del Del \"3\" Enter", "5.0", "2.0", "3.0 "},
-        // A negative time is refused.
-        TimeCase{"\"-1\" Enter Enter Enter", "   ", "   ", "    "}));
+    ::testing::Values(TimeCase{"Allow234", "\"2.34\" Enter Enter Enter", "2.3", "   ", "2.3 "},
+                      TimeCase{"Allow235", "\"2.35\" Enter Enter Enter", "2.4", "   ", "2.4 "},
+                      TimeCase{"Allow015", "\".15\" Enter Enter Enter", ".2 ", "   ", ".2  "},
+                      // Remaining offers 4.0, which Del takes away before the new time.
+                      TimeCase{"Remaining6", "\"5\" Enter \"1\" Enter Del Del Del \"6\" Enter",
+                               "7.0", "1.0", "6.0 "},
+                      TimeCase{"Remaining3", "\"5\" Enter \"1\" Enter Del Del Del \"3\" Enter",
+                               "5.0", "2.0", "3.0 "},
+                      // A negative time is refused.
+                      TimeCase{"Negative", "\"-1\" Enter Enter Enter", "   ", "   ", "    "}),
+    caseName<TimeCase>);
 
 TEST_F(ListView, RemainingArithmeticIsStored) {
     start("S-Tab S-Tab S-Tab S-Tab \"5\" Enter \"1\" Enter Del Del Del \"6\" Enter");
@@ -279,6 +303,7 @@ TEST_F(ListView, RemainingArithmeticIsStored) {
 }
 
 struct PriorityCase {
+    const char* name;
     const char* typed;
     const char* shown;
     int stored;
@@ -298,9 +323,11 @@ TEST_P(NumberedPriority, TakesUpTo255) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, NumberedPriority,
-                         ::testing::Values(PriorityCase{"\"42\" Enter", "42 ", 42, false},
-                                           PriorityCase{"\"255\"", "255", 255, false},
-                                           PriorityCase{"\"300\"", "0  ", 0, true}));
+                         ::testing::Values(PriorityCase{"FortyTwo", "\"42\" Enter", "42 ", 42,
+                                                        false},
+                                           PriorityCase{"Largest", "\"255\"", "255", 255, false},
+                                           PriorityCase{"TooLarge", "\"300\"", "0  ", 0, true}),
+                         caseName<PriorityCase>);
 
 TEST_F(ListView, DescriptionEditIsStoredAndEscGivesItBack) {
     start("Del \"Write report\" Enter Down \"Lost\" Esc");
@@ -324,7 +351,7 @@ TEST_F(ListView, CompletedAboveAllowAsksWhichToRevise) {
     start("S-Tab S-Tab S-Tab \"5\" Enter");
     taskList.head->allow = 3.0f;
     view::redrawFrom(1);
-    ScreenDump screen = run();
+    ScreenDump screen = runLeavingOpen();
     EXPECT_TRUE(screenHolds(screen, " Complete greater than Allow "));
     EXPECT_TRUE(screenHolds(screen, "Change Complete."));
 }
@@ -396,6 +423,7 @@ TEST_F(ListView, TheListScrollsDownAtItsTop) {
 }
 
 struct PageCase {
+    const char* name;
     const char* script;
     int firstTask;  // task on the first list row
     int current;
@@ -419,11 +447,15 @@ TEST_P(Paging, ThroughAListLongerThanTheScreen) {
 
 // 60 tasks on 21 list rows: the last page starts at task 40.
 INSTANTIATE_TEST_SUITE_P(Keys, Paging,
-                         ::testing::Values(PageCase{"PgDn", 21, 41}, PageCase{"PgDn PgDn", 40, 60},
-                                           PageCase{"PgDn PgDn PgDn", 40, 60},
-                                           PageCase{"PgDn PgDn PgUp", 20, 20},
-                                           PageCase{"PgDn PgUp", 1, 1}, PageCase{"C-End", 40, 60},
-                                           PageCase{"C-End C-Home", 1, 1}, PageCase{"PgUp", 1, 1}));
+                         ::testing::Values(PageCase{"PgDn", "PgDn", 21, 41},
+                                           PageCase{"PgDnTwice", "PgDn PgDn", 40, 60},
+                                           PageCase{"PgDnPastTheEnd", "PgDn PgDn PgDn", 40, 60},
+                                           PageCase{"PgDnTwicePgUp", "PgDn PgDn PgUp", 20, 20},
+                                           PageCase{"PgDnPgUp", "PgDn PgUp", 1, 1},
+                                           PageCase{"CtrlEnd", "C-End", 40, 60},
+                                           PageCase{"CtrlEndCtrlHome", "C-End C-Home", 1, 1},
+                                           PageCase{"PgUpOnTheFirstPage", "PgUp", 1, 1}),
+                         caseName<PageCase>);
 
 TEST_F(ListView, PagingCountsOnlyTheShownTasks) {
     // Thirty masters with two sub-tasks each, masters only: a page is 21 masters.
@@ -547,6 +579,7 @@ TEST_F(ListView, DoubleClickTogglesTheMark) {
 }
 
 struct DragCase {
+    const char* name;
     const char* script;
     int markedBefore;  // a task marked before the drag, 0 for none
     std::vector<bool> marks;
@@ -572,11 +605,18 @@ TEST_P(Drag, MarksEveryTaskItPasses) {
 INSTANTIATE_TEST_SUITE_P(
     Mouse, Drag,
     ::testing::Values(
-        DragCase{"down:4,40 move:6,40 up:6,40", 0, {false, true, true, true, false}, 4},
-        DragCase{"down:6,40 move:5,40 move:4,40 up:4,40", 0, {false, true, true, true, false}, 2},
+        DragCase{"Down", "down:4,40 move:6,40 up:6,40", 0, {false, true, true, true, false}, 4},
+        DragCase{
+            "Up", "down:6,40 move:5,40 move:4,40 up:4,40", 0, {false, true, true, true, false}, 2},
         // The task where the drag starts is toggled: a marked one is unmarked.
-        DragCase{"down:3,40 move:4,40 up:4,40", 1, {false, true, false, false, false}, 2},
+        DragCase{"FromAMarkedTask",
+                 "down:3,40 move:4,40 up:4,40",
+                 1,
+                 {false, true, false, false, false},
+                 2},
         // A press and release on one task marks nothing.
-        DragCase{"down:4,40 up:4,40", 0, {false, false, false, false, false}, 2}));
+        DragCase{
+            "PressAndRelease", "down:4,40 up:4,40", 0, {false, false, false, false, false}, 2}),
+    caseName<DragCase>);
 
 }  // namespace
