@@ -713,17 +713,24 @@ void followMouse(const MouseState& mouse) {
     keepCursorCol = true;
 }
 
+// The bar worked by the mouse gives a command, or a press outside it that the list takes.
+Command menuBarByMouse(int col) {
+    Command chosen = menus::runMenuBarByMouse(col);
+    menus::drawTitleLine();
+    return chosen == CMD_MENU_BAR ? CMD_DONE : chosen;
+}
+
 Command mouseDown(MouseState mouse) {
     bool menuRun = false;
     for (;;) {
-        if ((mouse.buttons & 1) == 0 || screen::keyWaiting()) break;
         if (mouse.row == 0) {
             // A press outside the menus comes back as a press again, to be handled here once.
             if (menuRun) break;
             menuRun = true;
-            Command chosen = menus::runMenuBar();
-            menus::drawTitleLine();
-            if (chosen != CMD_MOUSE_DOWN) return chosen == CMD_MENU_BAR ? CMD_DONE : chosen;
+            Command chosen = menuBarByMouse(mouse.col);
+            if (chosen != CMD_MOUSE_DOWN) return chosen;
+        } else if ((mouse.buttons & 1) == 0 || screen::keyWaiting()) {
+            break;
         } else if (onList(mouse.row) && settings.rowTask[mouse.row] != 0) {
             followMouse(mouse);
             return CMD_MOUSE_DOWN;
@@ -737,11 +744,12 @@ Command mouseDown(MouseState mouse) {
 }
 
 // Reading where the mouse is can take the driver's next change with it, such as the release
-// that follows a press; the state read decides, as the editor would have decided on it.
+// that follows a press; the state read decides, as the editor would have decided on it. A
+// press on the title line stays a press: the menu bar takes a click there as its own.
 Command mouseCommand(Command code) {
     MouseState mouse;
     screen::mouseRead(mouse);
-    if (code == CMD_MOUSE_DOWN && (mouse.buttons & 1) == 0) {
+    if (code == CMD_MOUSE_DOWN && mouse.row != 0 && (mouse.buttons & 1) == 0) {
         code = screen::doubleClick(mouse) ? CMD_MOUSE_DOUBLE : CMD_MOUSE_CLICK;
     }
     if (code == CMD_MOUSE_DOWN) return mouseDown(mouse);

@@ -128,7 +128,7 @@ class ListView : public ::testing::Test {
 
     // For scripts that end while a message or dialog is open, to be read on the screen.
     ScreenDump runLeavingOpen() {
-        LeftOpen leftOpen;
+        [[maybe_unused]] LeftOpen leftOpen;
         return run();
     }
 
@@ -576,6 +576,13 @@ TEST_F(ListView, DoubleClickTogglesTheMark) {
     EXPECT_FALSE(core::taskAt(1)->marked());
     EXPECT_EQ(screen.attr(4, assignedCol), highlight);
     EXPECT_EQ(screen.attr(3, assignedCol), normal);
+}
+
+TEST_F(ListView, ClickOnTheTitleLineOpensThatMenu) {
+    RunResult result = runQuillon("click:0,10");
+    ASSERT_EQ(result.status, 0) << result.stderrText;
+    EXPECT_TRUE(screenHolds(result.screen, " View "));
+    EXPECT_TRUE(screenHolds(result.screen, "Zoom into this task"));
 }
 
 struct DragCase {
