@@ -63,6 +63,11 @@ int rowEdge() {
     return std::clamp(rightEdge(), 0, rowLength);
 }
 
+// Where the row leaves the screen: a layout from a file may be wider than the screen.
+int screenEdge() {
+    return std::min<int>(rowEdge(), screen::screenWidth);
+}
+
 // A deeper task's whole row moves right, but never so far that the row leaves the line buffer.
 int indentOf(const Task* task) {
     int indent = (task->level - 1) * settings.indentPerLevel;
@@ -82,42 +87,36 @@ int rowOf(int n) {
 
 // Building a row.
 
+// A layout read from a file may place a column anywhere; only the row's own cells are written.
 void putCell(char* line, int pos, int width, const char* text, int length) {
     const int end = std::min(pos + width, rowEdge());
-    for (int i = 0; i < length && pos + i < end; ++i)
+    for (int i = std::max(0, -pos); i < length && pos + i < end; ++i)
         line[pos + i] = text[i];
 }
 
-bool yearShown(int field) {
-    int shift = 0;
-    switch (field) {
-        case FID_START:
-            shift = 0;
-            break;
-        case FID_DUE:
-            shift = 2;
-            break;
-        case FID_CREATED:
-            shift = 4;
-            break;
-        default:
-            shift = 6;
-            break;
-    }
-    return (settings.yearFlags >> shift) & 3;
-}
+// The date columns: where each takes its date from, and its two bits of yearFlags.
+struct DateColumn {
+    int16_t field;
+    int yearShift;
+    Date Task::*date;
+};
 
-const Date& dateOf(const Task* task, int field) {
-    switch (field) {
-        case FID_START:
-            return task->start;
-        case FID_DUE:
-            return task->due;
-        case FID_CREATED:
-            return task->created;
-        default:
-            return task->doneDate;
-    }
+// clang-format off
+//  field          year bits  date
+const DateColumn dateColumns[] = {
+    {FID_START,     0,        &Task::start},
+    {FID_DUE,       2,        &Task::due},
+    {FID_CREATED,   4,        &Task::created},
+    {FID_DONEDATE,  6,        &Task::doneDate},
+    {FID_LAST,      0,        nullptr},
+};
+// clang-format on
+
+const DateColumn* dateColumn(int field) {
+    const DateColumn* entry = dateColumns;
+    while (entry->date != nullptr && entry->field != field)
+        ++entry;
+    return entry->date != nullptr ? entry : nullptr;
 }
 
 // The text of one field as its column shows it; returns its length.
@@ -137,9 +136,10 @@ int cellText(char* out, const Task* task, int field, int width) {
         case FID_DUE:
         case FID_CREATED:
         case FID_DONEDATE: {
-            bool withYear = yearShown(field);
+            const DateColumn* date = dateColumn(field);
+            const bool withYear = (settings.yearFlags >> date->yearShift) & 3;
             std::memset(out, ' ', 8);
-            dates::formatDate(out, dateOf(task, field), withYear);
+            dates::formatDate(out, task->*date->date, withYear);
             return withYear ? 8 : 5;
         }
         case FID_ALLOW:
@@ -365,7 +365,7 @@ bool chooseColumn(Command code, const Task* task) {
     for (int tries = 0; tries <= 2 * shown; ++tries) {
         if (passedOver(slot, task)) {
             slot = stepSlot(slot, travel);
-        } else if (slotStart(slot) + indent >= rowEdge()) {
+        } else if (slotStart(slot) + indent >= screenEdge() || slotStart(slot) < 0) {
             // Columns pushed off the screen by the indentation are left for the next one.
             slot = slot + 1 < shown ? slot + 1 : std::min(1, shown - 1);
         } else {
@@ -379,7 +379,7 @@ bool chooseColumn(Command code, const Task* task) {
 // How many columns of the field show: its slot, cut at the right edge and, with the diagram
 // on screen, where the diagram begins.
 int visibleWidth(int slot, int start) {
-    int width = std::min(slotWidth(slot), rowEdge() - start);
+    int width = std::min(slotWidth(slot), screenEdge() - start);
     const int diagramSlot = fieldSlot(FID_DIAGRAM);
     if (settings.diagramShown && diagramSlot < shownOrZero()) {
         const int diagramStart = slotStart(diagramSlot);
@@ -791,13 +791,17 @@ void formatRow(char* line, const Task* task) {
 void drawRow(int row, Task* task) {
     if (row < 0 || row >= maxScreenRows) return;
     char line[rowLength + 1];
-    if (task == nullptr) {
+    if (task != nullptr) {
+        formatRow(line, task);
+    } else {
         std::memset(line, ' ', size_t(rowEdge()));
-        line[rowEdge()] = '\0';
+    }
+    // A row wider than the screen would run on into the next screen row.
+    line[screenEdge()] = '\0';
+    if (task == nullptr) {
         screen::putText(row, 0, settings.colours.normal, line);
         return;
     }
-    formatRow(line, task);
     screen::putText(row, 0, rowColour(task), line);
     if (settings.diagramShown) drawDiagramRow(row, task);
 }

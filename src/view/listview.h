@@ -11,8 +11,8 @@ namespace view {
 // The longest row the list builds: a row shifted by its indentation is cut here.
 constexpr int rowLength = 132;
 
-// Builds a task's row as the list shows it: the screen's width of characters and a NUL, into a
-// line of at least rowLength + 1 bytes.
+// Builds a task's row as the list shows it, as wide as the columns' right edge, and a NUL, into
+// a line of at least rowLength + 1 bytes.
 void formatRow(char* line, const Task* task);
 void drawRow(int row, Task* task);
 void drawHeadings();
