@@ -244,21 +244,6 @@ int16_t slotAt(const Selection& s, const MouseState& m, int& row, int& col) {
     return index >= s.count ? chooseEmptySlot : static_cast<int16_t>(index);
 }
 
-// Waits for the next mouse change; true when the left button is up after it. A key typed
-// meanwhile ends the wait as a release would.
-bool waitMouseChange(MouseState& state) {
-    for (;;) {
-        // Looking for a key also takes in input that has arrived, mouse changes included.
-        bool key = screen::keyWaiting();
-        if (screen::mousePoll(state)) return !(state.buttons & 1);
-        if (key) {
-            screen::mouseRead(state);
-            return true;
-        }
-        screen::idleWait();
-    }
-}
-
 // The left button is down: the slot under the pointer is highlighted while it is held, and the
 // slot where it is released is the result.
 int16_t followMouse(const Selection& s, MouseState m) {
@@ -266,7 +251,7 @@ int16_t followMouse(const Selection& s, MouseState m) {
         int row = 0, col = 0;
         bool inside = slotAt(s, m, row, col) != chooseCancelled;
         if (inside) paintSlot(s, row, col, settings.colours.editLine);
-        bool released = waitMouseChange(m);
+        bool released = screen::waitMouseChange(m);
         if (inside) paintSlot(s, row, col, settings.colours.dialog);
         if (released) return slotAt(s, m, row, col);
     }

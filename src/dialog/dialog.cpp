@@ -308,21 +308,6 @@ void settleAlt() {
     }
 }
 
-// Waits for the next mouse change; true when the left button is up after it. A key typed
-// meanwhile ends the wait as a release would, so that a lost release cannot hold the dialog.
-bool waitMouseChange(MouseState& state) {
-    for (;;) {
-        // Looking for a key also takes in input that has arrived, mouse changes included.
-        bool key = screen::keyWaiting();
-        if (screen::mousePoll(state)) return !(state.buttons & 1);
-        if (key) {
-            screen::mouseRead(state);
-            return true;
-        }
-        screen::idleWait();
-    }
-}
-
 bool outsideBox(const DialogRun& run, const MouseState& m) {
     return m.row < run.spec.top || m.row > run.spec.bottom || m.col < run.spec.left ||
            m.col > run.right;
@@ -383,7 +368,7 @@ Command mouseDown(DialogRun& run) {
         if (outsideBox(run, m)) {
             // The release belongs to this click, not to whatever lies under the box.
             MouseState after = m;
-            while ((after.buttons & 1) && !waitMouseChange(after)) {
+            while ((after.buttons & 1) && !screen::waitMouseChange(after)) {
             }
             return cancelCode;
         }
@@ -411,7 +396,7 @@ Command mouseDown(DialogRun& run) {
 
         // The state read may already be the release.
         MouseState after = m;
-        bool released = !(m.buttons & 1) || waitMouseChange(after);
+        bool released = !(m.buttons & 1) || screen::waitMouseChange(after);
         if (target)
             screen::setAttrs(target->row, target->col, highlightWidth(*target), run.attr);
         else

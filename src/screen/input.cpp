@@ -261,6 +261,19 @@ int doubleClick(const MouseState& click) {
     return same ? 1 : 0;
 }
 
+bool waitMouseChange(MouseState& state) {
+    for (;;) {
+        // Looking for a key also takes in input that has arrived, mouse changes included.
+        bool key = keyWaiting();
+        if (mousePoll(state)) return !(state.buttons & 1);
+        if (key) {
+            mouseRead(state);
+            return true;
+        }
+        idleWait();
+    }
+}
+
 bool mousePresent() {
     return mouse.present;
 }

@@ -40,6 +40,9 @@ int mouseRead(MouseState& out);
 void mousePointer(int function);  // 1 shows, 2 hides
 void mouseMoveTo(int col, int row);
 int doubleClick(const MouseState& click);
+// Waits for the next mouse change; true when the left button is up after it. A key typed
+// meanwhile ends the wait as a release would, so a lost release cannot hold a dialog open.
+bool waitMouseChange(MouseState& state);
 bool mousePresent();
 // The pointer's cell row, or -1 when no mouse or the pointer is hidden.
 int mouseRow();
