@@ -69,7 +69,7 @@ Command menuBarCommand(Command) {
 
 Command toggleLevelsCommand(Command) {
     menus::toggleLevels();
-    view::redrawFrom(settings.rowTask[settings.firstListRow]);
+    view::redrawAtLevel();
     return CMD_DONE;
 }
 

@@ -61,6 +61,7 @@ void startUp() {
     createFirstTask();
     drawStartScreen();
     settings.cursorRow = settings.firstListRow;
+    settings.rowTask[settings.firstListRow] = 1;
     screen::showStatus("\"Quillon\" 1.0");
     help::pushHelp(1);
     help::pushHelp(14);

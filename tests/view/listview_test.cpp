@@ -627,3 +627,28 @@ INSTANTIATE_TEST_SUITE_P(
     caseName<DragCase>);
 
 }  // namespace
+
+namespace {
+
+// F5 from the list goes through the dispatcher: masters only, and back to every level.
+TEST_F(ListView, F5ShowsMastersOnlyAndMovesTheCursorOffAHiddenSubTask) {
+    start("Down F5");
+    build({{1, "Alpha"}, {2, "Beta"}, {2, "Gamma"}, {1, "Delta"}});
+    ScreenDump onlyMasters = run();
+    EXPECT_EQ(cell(onlyMasters, firstRow, descriptionCol, 5), "Alpha");
+    EXPECT_EQ(cell(onlyMasters, firstRow + 1, descriptionCol, 5), "Delta");
+    EXPECT_FALSE(screenHolds(onlyMasters, "Beta"));
+    EXPECT_EQ(settings.displayLevel, 1);
+    EXPECT_EQ(taskList.current, 1);
+}
+
+TEST_F(ListView, F5TwiceShowsEveryLevelAgain) {
+    start("Down F5 F5");
+    build({{1, "Alpha"}, {2, "Beta"}, {2, "Gamma"}, {1, "Delta"}});
+    ScreenDump all = run();
+    EXPECT_EQ(cell(all, firstRow + 1, descriptionCol + 2, 4), "Beta");
+    EXPECT_EQ(cell(all, firstRow + 2, descriptionCol + 2, 5), "Gamma");
+    EXPECT_EQ(settings.displayLevel, 10);
+}
+
+}  // namespace
