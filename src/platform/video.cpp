@@ -25,6 +25,7 @@ int textRows = 25;
 uint8_t cursorRow[8], cursorCol[8];
 uint8_t cursorStart = 6, cursorEnd = 7;
 std::vector<ScrollOp> pendingScrolls;
+bool scrollsDropped = false;  // too many scrolls came since the last frame: none are passed on
 
 bool monochrome() {
     return adapterKind == Adapter::mono || adapterKind == Adapter::hercules;
@@ -176,7 +177,7 @@ void biosScroll(uint8_t direction, uint8_t lines, uint8_t attr, uint8_t top, uin
         scrollUp(n, blank, top, left, b, r);
     }
     if (n < height && !graphicsActive()) {
-        pendingScrolls.push_back({top, left, b, r, direction == 7 ? -n : n});
+        noteScroll({top, left, b, r, direction == 7 ? -n : n});
     }
 }
 
@@ -259,6 +260,15 @@ int screenHeight() {
 }
 
 void noteScroll(const ScrollOp& op) {
+    // Scrolls only spare the back end bytes; past a screenful of them a plain redraw is as cheap,
+    // and a long command that never waits must not pile them up.
+    constexpr size_t mostScrolls = 64;
+    if (scrollsDropped) return;
+    if (pendingScrolls.size() >= mostScrolls) {
+        pendingScrolls.clear();
+        scrollsDropped = true;
+        return;
+    }
     pendingScrolls.push_back(op);
 }
 
@@ -293,6 +303,7 @@ Frame currentFrame() {
 void presentFrame() {
     Frame f = currentFrame();
     f.scrolls.swap(pendingScrolls);
+    scrollsDropped = false;
     backend().present(f);
 }
 
