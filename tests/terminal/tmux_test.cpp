@@ -184,3 +184,38 @@ TEST_P(EndingSignal, LeavesTheShellAsItWas) {
 }
 
 }  // namespace
+
+#include "support/screen_harness.h"
+
+namespace {
+
+std::vector<std::string> trimmedLines(const std::string& text, size_t count) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (lines.size() < count && start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The terminal shows exactly what the headless run dumps: title line, headings, the first task,
+// the status line with its title and indicators.
+TEST(ProgramInTmux, TheStartScreenIsTheOneTheHeadlessRunShows) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    RunResult headless = runQuillon("");
+    ASSERT_EQ(headless.status, 0) << headless.stderrText;
+    Tmux t;
+    ASSERT_NO_FATAL_FAILURE(prepareShell(t));
+    ASSERT_NO_FATAL_FAILURE(startProgram(t));
+    ASSERT_TRUE(t.waitForText("Auto")) << t.screen();
+    EXPECT_EQ(trimmedLines(t.screen(), 25), trimmedLines(headless.dumpText, 25));
+    t.tmux({"kill-session", "-t", "main"});
+}
+
+}  // namespace
