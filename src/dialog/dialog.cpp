@@ -157,11 +157,11 @@ void showHelpLine(const char* text) {
                      settings.colours.editLine);
 }
 
-// Labels of value fields end just before the field.
+// Labels of value fields end two columns before the field.
 void drawLabel(const DialogRun& run, const DialogItem& item) {
     int length = labelLength(item);
     if (length == 0) return;
-    int start = item.col - length;
+    int start = item.col - 1 - length;
     int skip = start < 0 ? -start : 0;
     if (skip >= length) return;
     screen::putText(item.row, start + skip, run.attr, item.label + skip);

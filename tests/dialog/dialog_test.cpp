@@ -128,12 +128,13 @@ TEST_F(Dialog, DrawsACentredFramedBoxWithTitleItemsAndButtons) {
     EXPECT_EQ(uint8_t(s.row(15)[15]), 0xC0);
     EXPECT_EQ(uint8_t(s.row(15)[64]), 0xD9);
     EXPECT_EQ(s.row(4).substr(36, 6), " Test ");
-    EXPECT_EQ(s.row(6).substr(24, 12), "Name: Report");
+    // Labels end two columns before their fields.
+    EXPECT_EQ(s.row(6).substr(22, 14), " Name:  Report");
     EXPECT_EQ(s.row(8).substr(29, 10), "( ) Urgent");
-    EXPECT_EQ(s.row(9).substr(23, 8), "Count: 5");
-    EXPECT_EQ(s.row(9).substr(43, 8), "Level: 2");
-    EXPECT_EQ(s.row(12).substr(25, 13), "Due:  3-15-26");
-    EXPECT_EQ(s.row(12).substr(43, 10), "Hours: 2.5");
+    EXPECT_EQ(s.row(9).substr(21, 10), " Count:  5");
+    EXPECT_EQ(s.row(9).substr(41, 10), " Level:  2");
+    EXPECT_EQ(s.row(12).substr(23, 15), " Due:   3-15-26");
+    EXPECT_EQ(s.row(12).substr(41, 12), " Hours:  2.5");
     EXPECT_EQ(s.row(buttonRow).substr(acceptCol, 8), "[Accept]");
     EXPECT_EQ(s.row(buttonRow).substr(cancelCol, 8), "[Cancel]");
     EXPECT_EQ(s.row(buttonRow).substr(helpCol, 8), "[ Help ]");
