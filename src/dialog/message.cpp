@@ -89,6 +89,12 @@ void msgBox(const char* text) {
     if (window == nullptr) outOfMemoryQuit();
     screen::beep(950, 2);
     screen::waitKeyOrClick(10);
+    // A press that closed the box takes its release with it, so that it does not reach what
+    // lies below the box as a click of its own.
+    MouseState mouse;
+    screen::mouseRead(mouse);
+    while ((mouse.buttons & 1) && !screen::waitMouseChange(mouse)) {
+    }
     // The key that closed the box goes, and so does everything typed ahead of it.
     while (screen::keyWaiting())
         screen::readConsoleKey();
@@ -103,7 +109,9 @@ uint8_t askYesNo(const char* text) {
     layoutText(9, 10, text, 59, 2, colour);
     Command chosen = menus::runMenu(yesNoBar, 1, MENU_BAR, colour, nullptr);
     screen::closeWindow(window);
-    return uint8_t(chosen & ~CMD_END_FLAG & 0xFF);
+    // The bar also ends on keys and clicks that choose none of its items; they answer nothing.
+    const uint8_t answer = uint8_t(chosen & ~CMD_END_FLAG & 0xFF);
+    return answer == 1 || answer == 0 ? answer : 27;
 }
 
 screen::Window openMessageWindow(const char* text) {

@@ -132,6 +132,13 @@ TEST_F(Messages, BoxClosesAtTheFirstKeyOrClickAndSwallowsWhatWasTypedAhead) {
     }
 }
 
+TEST_F(Messages, TheReleaseOfTheClickThatClosesTheBoxDoesNotReachTheScreenBelow) {
+    start("click:14,30");
+    EXPECT_TRUE(runUntilIdle([] { dialog::msgBox("Out of memory.\xa0"); }));
+    MouseState m;
+    EXPECT_EQ(screen::mousePoll(m) & 2, 0);
+}
+
 TEST_F(Messages, BoxClosesByItselfAfterTenSeconds) {
     std::string script;
     for (int i = 0; i < 15; ++i)
@@ -164,6 +171,10 @@ TEST_F(Messages, YesNoPromptAnswersOneForYesZeroForNoAnd27ForCancelOrEsc) {
         {"\"n\"",            0},
         {"Right Enter",      0},
         {"click:12,41",      0},
+        // Keys and clicks that end the bar without choosing an answer are no answer either.
+        {"PgDn",             27},
+        {"F8",               27},
+        {"click:20,5",       27},
     };
     // clang-format on
     for (const Answer& c : cases) {
