@@ -8,6 +8,9 @@
 namespace app {
 
 void startUp();
+// The start-up once more, for New List: the help contexts pushed by the first one stay, so that
+// the list loop's own context is still on top.
+void startAgain();
 Command listLoop(Command code);
 Command dispatch(Command code);
 // Retrieves the task file named on the command line.

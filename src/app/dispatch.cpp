@@ -50,7 +50,7 @@ Command newListCommand(Command) {
     leaveDiagram();
     core::releaseAll();
     settings.modified = false;
-    startUp();
+    startAgain();
     return CMD_DONE;
 }
 

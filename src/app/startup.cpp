@@ -48,9 +48,8 @@ void drawStartScreen() {
     view::drawHeadings();
 }
 
-}  // namespace
-
-void startUp() {
+// Everything of the start-up but the help contexts, which stay on the stack for the whole run.
+void startWithoutHelp() {
     taskList.head = taskList.tail = nullptr;
     taskList.count = 0;
     screen::videoStartUp();
@@ -63,9 +62,19 @@ void startUp() {
     settings.cursorRow = settings.firstListRow;
     settings.rowTask[settings.firstListRow] = 1;
     screen::showStatus("\"Quillon\" 1.0");
+}
+
+}  // namespace
+
+void startUp() {
+    startWithoutHelp();
     help::pushHelp(1);
     help::pushHelp(14);
     help::pushHelp(15);
+}
+
+void startAgain() {
+    startWithoutHelp();
 }
 
 int run(const std::string& taskFile) {

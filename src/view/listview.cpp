@@ -219,12 +219,15 @@ void moveUp() {
     int n = taskList.current;
     if (n <= 1) return;
     Task* task = core::taskAt(n);
+    const int oldLevel = task->level;
     do {
         task = task->prev;
         --n;
     } while (task != nullptr && !shownAtLevel(task));
     if (task == nullptr) return;
     taskList.current = int16_t(n);
+    // The text cursor keeps its place in the column unless the row's indentation changed.
+    if (task->level != oldLevel) settings.cursorCol = int16_t(slotStart(column) + indentOf(task));
     if (settings.cursorRow > listTop()) {
         --settings.cursorRow;
     } else {
@@ -634,7 +637,10 @@ Command editCell(Command code) {
     if (task == nullptr || !chooseColumn(code, task)) return editNothing();
     Cell cell{task, fieldAtSlot(column), slotStart(column) + indentOf(task), 0};
     cell.width = visibleWidth(column, cell.start);
-    if (!fromMouse || column != before) settings.cursorCol = int16_t(cell.start);
+    // Entering a column starts at its beginning; staying in it (after a move to another task,
+    // Esc or a command) keeps the cursor where it was, and so does a click.
+    const bool entered = column != before || (!fromMouse && columnDirection(code) != 0);
+    if (entered) settings.cursorCol = int16_t(cell.start);
     settings.cursorCol = int16_t(
         std::clamp<int>(settings.cursorCol, cell.start, cell.start + std::max(cell.width, 1) - 1));
     Command result = CMD_DONE;
@@ -780,7 +786,8 @@ void formatRow(char* line, const Task* task) {
     const int indent = indentOf(task);
     char text[rowLength + 8];
     for (int slot = 0; slot < shownOrZero(); ++slot) {
-        const int width = slotWidth(slot);
+        // A layout from a file may make a slot wider than the row: no cell is built past it.
+        const int width = std::min(slotWidth(slot), rowLength);
         if (width <= 0) continue;
         const int field = fieldAtSlot(slot);
         const int length = cellText(text, task, field, width);

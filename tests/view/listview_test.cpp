@@ -15,6 +15,7 @@
 #include "dates/dates.h"
 #include "dialog/dialog_left_open.h"
 #include "dialog/message.h"
+#include "help/help.h"
 #include "screen/input.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
@@ -153,6 +154,21 @@ TEST_F(ListView, DeeperTaskIsShiftedByItsIndentationAndCutAtTheEdge) {
     EXPECT_EQ(cell(screen, 4, abcCol + 2, 1), " ");
     EXPECT_EQ(cell(screen, firstRow, 2, 1), "+");
     EXPECT_EQ(cell(screen, 4, 4, 1), "+");
+}
+
+// A layout from a file may give a column any width; the row still holds only what fits.
+TEST_F(ListView, AVeryWideTimeColumnIsCutAtTheRowsEnd) {
+    start("");
+    ColumnLayout& layout = view::columnLayout();
+    const int allow = view::fieldSlot(FID_ALLOW);
+    for (int slot = allow + 1; slot <= view::shownCount(); ++slot)
+        layout.slotStart[slot] = 1000;
+    taskList.head->allow = 2.5f;
+    view::redrawFrom(1);
+    ScreenDump screen = currentScreen();
+    EXPECT_EQ(cell(screen, firstRow, allowCol, 3), "2.5");
+    EXPECT_EQ(cell(screen, firstRow, allowCol + 3, 80 - allowCol - 3),
+              std::string(size_t(80 - allowCol - 3), ' '));
 }
 
 TEST_F(ListView, MarkedRowsAreInverseAndDoneRowsGrey) {
@@ -326,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(Typed, NumberedPriority,
                          ::testing::Values(PriorityCase{"FortyTwo", "\"42\" Enter", "42 ", 42,
                                                         false},
                                            PriorityCase{"Largest", "\"255\"", "255", 255, false},
-                                           PriorityCase{"TooLarge", "\"300\"", "0  ", 0, true}),
+                                           // The cell keeps its 0, with the cursor's marker
+                                           // after it.
+                                           PriorityCase{"TooLarge", "\"300\"", "0_ ", 0, true}),
                          caseName<PriorityCase>);
 
 TEST_F(ListView, DescriptionEditIsStoredAndEscGivesItBack) {
@@ -356,6 +374,58 @@ TEST_F(ListView, CompletedAboveAllowAsksWhichToRevise) {
     EXPECT_TRUE(screenHolds(screen, "Change Complete."));
 }
 
+struct CursorCase {
+    const char* name;
+    std::vector<Outline> outline;
+    int startOn;  // the task the cursor starts on
+    const char* script;
+    int edited;  // the task whose description is read
+    const char* description;
+};
+
+class TextCursor : public ListView, public ::testing::WithParamInterface<CursorCase> {};
+
+TEST_P(TextCursor, KeepsItsPlaceInTheColumnUnlessTheIndentationChanges) {
+    const CursorCase& c = GetParam();
+    start(c.script);
+    build(c.outline);
+    cursorOn(c.startOn);
+    run();
+    EXPECT_STREQ(core::taskAt(c.edited)->description, c.description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, TextCursor,
+    ::testing::Values(
+        CursorCase{"DownKeepsIt",
+                   {{1, "Alpha"}, {1, "Bravo"}},
+                   1,
+                   "Right Right Down \"X\" Enter",
+                   2,
+                   "BrXavo"},
+        CursorCase{"UpKeepsIt",
+                   {{1, "Alpha"}, {1, "Bravo"}},
+                   2,
+                   "Right Right Up \"X\" Enter",
+                   1,
+                   "AlXpha"},
+        CursorCase{"EscKeepsIt", {{1, "Alpha"}}, 1, "Right Right Esc \"X\" Enter", 1, "AlXpha"},
+        // Up onto a task of another level starts at the column's beginning on that row.
+        CursorCase{"UpToAMasterStartsTheColumn",
+                   {{1, "Alpha"}, {2, "Bravo"}},
+                   2,
+                   "Right Right Up \"X\" Enter",
+                   1,
+                   "XAlpha"},
+        // Entering another column starts at its beginning.
+        CursorCase{"TabAndBackStartsTheColumn",
+                   {{1, "Alpha"}},
+                   1,
+                   "Right Right Tab S-Tab \"X\" Enter",
+                   1,
+                   "XAlpha"}),
+    caseName<CursorCase>);
+
 // Crit. Path stands where Created was, right after Assigned to.
 TEST_F(ListView, CritPathIsPassedOverOnATopLevelTask) {
     start("Tab Tab \"7\"");
@@ -374,6 +444,14 @@ TEST_F(ListView, CritPathTakesADigitOnASubTask) {
     ScreenDump screen = run();
     EXPECT_EQ(core::taskAt(2)->critPath(), 7);
     EXPECT_EQ(cell(screen, firstRow + 1, createdCol + 2, 1), "7");
+}
+
+TEST_F(ListView, NewListKeepsTheListsHelpContextOnTop) {
+    start("Del \"Old\" Enter M-f \"n\" \"y\"");
+    run();
+    EXPECT_STREQ(taskList.head->description, " ");
+    EXPECT_EQ(taskList.count, 1);
+    EXPECT_EQ(help::currentHelp(), 5);
 }
 
 // Moving between tasks.
