@@ -113,6 +113,7 @@ class MenuRun {
     bool inside(const MouseState& m) const;
     int itemAt(const MouseState& m) const;
     bool waitForKey();
+    void waitIdle();
     bool altReleasedAlone(bool keyRead);
     bool byMouse();
     void handleKey();
@@ -133,6 +134,7 @@ class MenuRun {
     bool altDown_ = false;
     bool altAlone_ = false;
     bool ignoreRelease_ = false;
+    bool altSettled_ = false;
     bool pressPending_ = false;
     MouseState mouse_;
 };
@@ -284,7 +286,19 @@ bool MenuRun::waitForKey() {
             if (byMouse()) return false;
             changed = true;
         }
-        if (!changed) screen::idleWait();
+        if (!changed) waitIdle();
+    }
+}
+
+// A key read with Alt shows Alt as held until the program next waits, and no event marks the
+// moment it stops: one short wait first lets it go, so that the release is seen and a later
+// Alt alone counts as a new press.
+void MenuRun::waitIdle() {
+    if (altDown_ && !altSettled_) {
+        altSettled_ = true;
+        screen::idleWait(1);
+    } else {
+        screen::idleWait();
     }
 }
 
@@ -352,6 +366,7 @@ bool MenuRun::byMouse() {
 void MenuRun::handleKey() {
     const uint8_t c = screen::readConsoleKey();
     const uint8_t scan = c == 0 ? screen::readConsoleKey() : 0;
+    altSettled_ = false;
     altReleasedAlone(true);
     if (c != 0) {
         handleChar(c);

@@ -394,6 +394,23 @@ TEST_F(Menus, AltAloneClosesTheMenuButNotTheReleaseOfThePressThatOpenedIt) {
     ASSERT_FALSE(pullDown(CMD_MENU_TASKS, "M-i", result));
 }
 
+TEST_F(Menus, AltAloneAWhileAfterAnAltLetterClosesTheMenu) {
+    // Alt+F opens File from the bar; Alt shows as held just after the key was read, and is
+    // let go as the user waits, so the next Alt alone is a press of its own.
+    start("M-f wait:0.5 Alt");
+    Command chosen = 0, result = 0;
+    ASSERT_TRUE(runUntilIdle([&] {
+        chosen = menus::runMenuBar();
+        result = menus::runPullDown(chosen);
+    }));
+    EXPECT_EQ(chosen, CMD_MENU_FILE);
+    EXPECT_EQ(result, CMD_DONE);
+
+    // The same after an Alt+letter that matched nothing inside the open menu.
+    ASSERT_TRUE(pullDown(CMD_MENU_TASKS, "M-i wait:0.5 Alt", result));
+    EXPECT_EQ(result, CMD_DONE);
+}
+
 TEST_F(Menus, MouseOpensTitlesAndChoosesItemsOnRelease) {
     // clang-format off
     const KeyCase cases[] = {
