@@ -28,9 +28,14 @@ uint8_t modifiersHeld = 0;
 uint8_t flagsShown = 0;
 bool showingReadKey = false;
 
+// A read waits for a key alone. Mouse changes that come meanwhile are kept for the program's
+// next poll; they must not end the wait, or a change nobody reads would keep it spinning.
 void waitForKey() {
-    while (buffer.empty())
-        waitInput(0);
+    while (buffer.empty()) {
+        presentFrame();
+        keyboardTimePassed();
+        pumpInput(-1);
+    }
 }
 
 TypedKey takeKey() {

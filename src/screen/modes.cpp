@@ -209,6 +209,14 @@ void restoreCells(uint16_t* buffer, int stride, int capacity, RectBlock block) {
     delete[] block;
 }
 
+// The cells a shadow copy holds. When the shadow cells could not be had, the text memory stands
+// in for them and holds fewer rows than graphics-text mode can have.
+int shadowCapacity(const uint16_t* shadow) {
+    if (shadow == shadowCells) return shadowCellCount;
+    if (shadow == platform::textMemory()) return textStride * platform::maxTextRows;
+    return screenInfo.columns * (screenInfo.rows + 1);
+}
+
 }  // namespace
 
 int cellCount() {
@@ -382,7 +390,7 @@ void restoreRect(RectBlock block) {
 
 RectBlock saveShadowRect(uint16_t* shadow, int top, int left, int bottom, int right, uint8_t attr) {
     const int stride = screenInfo.columns;
-    const int capacity = shadow == shadowCells ? shadowCellCount : stride * (screenInfo.rows + 1);
+    const int capacity = shadowCapacity(shadow);
     RectBlock block = saveCells(shadow, stride, capacity, top, left, bottom, right);
     if (!block) return nullptr;
     const uint16_t blank = uint16_t(attr << 8 | ' ');
@@ -392,9 +400,7 @@ RectBlock saveShadowRect(uint16_t* shadow, int top, int left, int bottom, int ri
 }
 
 void restoreShadowRect(uint16_t* shadow, RectBlock block) {
-    const int stride = screenInfo.columns;
-    const int capacity = shadow == shadowCells ? shadowCellCount : stride * (screenInfo.rows + 1);
-    restoreCells(shadow, stride, capacity, block);
+    restoreCells(shadow, screenInfo.columns, shadowCapacity(shadow), block);
 }
 
 }  // namespace screen

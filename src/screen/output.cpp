@@ -291,7 +291,15 @@ Window coverArea(int top, int left, int bottom, int right, uint8_t fillAttr) {
         return nullptr;
     }
     window->saved = saveShadowRect(cellBuffer, top, left, bottom, right, fillAttr);
-    if (!window->saved || !savePixels(window, top, left, bottom, right)) {
+    if (!window->saved) {
+        freeWindow(window);
+        return nullptr;
+    }
+    if (!savePixels(window, top, left, bottom, right)) {
+        // The cells are cleared already but the pixels are not: give the cells back so that
+        // the two stay in step.
+        restoreShadowRect(cellBuffer, window->saved);
+        window->saved = nullptr;
         freeWindow(window);
         return nullptr;
     }
@@ -447,7 +455,10 @@ void fillCells(uint16_t cell, uint16_t* cells, int count) {
 }
 
 void scrollArea(int lines, int top, int left, int bottom, int right, uint8_t attr, int direction) {
-    const int rows = graphicsText ? screenInfo.rows : platform::screenHeight();
+    // Without its shadow cells graphics-text mode writes to the text memory, which holds fewer
+    // rows than the tallest graphics font gives.
+    const int rows = graphicsText ? std::min<int>(screenInfo.rows, cellCount() / stride())
+                                  : platform::screenHeight();
     top = std::max(top, 0);
     left = std::max(left, 0);
     bottom = std::min(bottom, rows - 1);

@@ -1,6 +1,7 @@
 // Keyboard and mouse as the program reads them: the buffer and its shift flags, the console
 // read of extended keys, the lone Alt key, and the mouse driver's units, counter and ranges.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -61,6 +62,21 @@ TEST(Keyboard, WaitInputPresentsAndReturnsAtOnceWhenAKeyIsWaiting) {
     EXPECT_FALSE(waitInput(18));  // about a second of the five passes
     EXPECT_NEAR(static_cast<double>(biosTicks() - before), 18.0, 1.0);
     EXPECT_THROW(waitInput(0), ScriptExhausted);
+}
+
+TEST(Keyboard, AKeyReadWaitsPastMouseChangesAndLeavesThemForThePoll) {
+    startHeadless("click:3,7 x");
+    mouseReset();
+    // A read that went round on the waiting click would never return: the alarm ends it.
+    alarm(10);
+    EXPECT_EQ(biosReadKey(), 0x2D78);
+    alarm(0);
+    int x = 0, y = 0, b = 0;
+    mouseGetState(x, y, b);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(y, 3 * 8);
+    mouseGetState(x, y, b);
+    EXPECT_EQ(b, 0);
 }
 
 TEST(Keyboard, ScriptedRunsThrowInPlaceOfEndingAndTerminateThrowsToo) {
