@@ -50,6 +50,19 @@ const ButtonText buttonTable[] = {
 
 DateEntry dateEntry = nullptr;
 
+// Keeps Shift+Up and Shift+Down from marking the list's task while a dialog runs, also when the
+// run is left by an exception.
+class ShiftMarksOff {
+  public:
+    ShiftMarksOff() : previous_(setShiftMarks(false)) {}
+    ~ShiftMarksOff() { setShiftMarks(previous_); }
+    ShiftMarksOff(const ShiftMarksOff&) = delete;
+    ShiftMarksOff& operator=(const ShiftMarksOff&) = delete;
+
+  private:
+    bool previous_;
+};
+
 // The state of one dialog while it runs; dialogs opened from callbacks get their own.
 struct DialogRun {
     const DialogSpec& spec;
@@ -630,6 +643,7 @@ void setDateEntry(DateEntry entry) {
 Command runDialog(const DialogSpec& spec) {
     DialogRun run(spec);
     if (!openDialog(run)) return CMD_DONE;
+    ShiftMarksOff shiftMarksOff;
     DialogItem* terminator = run.buttons();
     Command result = 0;
     do {

@@ -21,6 +21,8 @@ int16_t editLineCol = 0;
 
 namespace {
 
+bool shiftMarks = true;
+
 // Scan codes of the keys that move the cursor or change the text.
 constexpr uint8_t scanHome = 0x47, scanUp = 0x48, scanLeft = 0x4B, scanRight = 0x4D, scanEnd = 0x4F,
                   scanDown = 0x50, scanIns = 0x52, scanDel = 0x53, scanCtrlLeft = 0x73,
@@ -244,7 +246,7 @@ Command FieldEditor::controlKey(uint8_t ch) {
 }
 
 Command FieldEditor::upOrDown(Command code, uint8_t shift) {
-    if (shift & shiftKeys) {
+    if ((shift & shiftKeys) && shiftMarks) {
         // Marking redraws the task's row in the marked colours and the field keeps them on
         // return. The marker goes first, so that its blink is not taken for the row's colour.
         if (field_.width > 0) {
@@ -409,6 +411,12 @@ Command editField(char* text, int row, int col, int16_t& cursorCol, int width, i
                   const char* label) {
     FieldEditor editor(text, row, col, cursorCol, width, maxLen, label);
     return editor.run();
+}
+
+bool setShiftMarks(bool on) {
+    bool previous = shiftMarks;
+    shiftMarks = on;
+    return previous;
 }
 
 void insertChar(char* text, int pos, char ch, int maxLen) {

@@ -13,6 +13,10 @@ extern int16_t editLineCol;
 
 Command editField(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
                   const char* label);
+// Shift+Up and Shift+Down mark the current task before moving while the list is edited; a
+// dialog turns that off, since the task behind it is not its to change and its row would be
+// drawn across the box. Returns the setting it replaces.
+bool setShiftMarks(bool on);
 void insertChar(char* text, int pos, char ch, int maxLen);
 void deleteChar(char* text, int pos);
 

@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "core/settings.h"
+#include "core/task.h"
 #include "dialog/dialog_left_open.h"
 #include "help/help.h"
 #include "platform/platform.h"
@@ -16,6 +17,7 @@
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
+#include "view/layout.h"
 
 namespace {
 
@@ -475,6 +477,25 @@ TEST_F(Dialog, AnItemCallbackCanTakeAKeyThatWouldEndTheDialog) {
     ASSERT_FALSE(o.finished);
     EXPECT_EQ(count, 42);
     EXPECT_TRUE(fieldHighlighted(o.screen, 9, 30));
+}
+
+TEST_F(Dialog, ShiftDownMovesLikeDownAndLeavesTheTaskBehindTheBoxUnmarked) {
+    // The list's current task is shown on a row the box covers.
+    core::releaseAll();
+    ASSERT_TRUE(core::appendTask());
+    core::initTask(taskList.tail);
+    taskList.current = 1;
+    view::initColumnLayout();
+    for (int16_t& task : settings.rowTask)
+        task = 0;
+    settings.rowTask[6] = 1;
+    settings.cursorRow = 6;
+    Outcome o = runOpen("S-Down");
+    ASSERT_FALSE(o.finished);
+    EXPECT_FALSE(core::taskAt(1)->marked());
+    EXPECT_EQ(uint8_t(o.screen.row(6)[15]), 0xB3);
+    EXPECT_EQ(o.screen.row(6).substr(23, 5), "Name:");
+    EXPECT_TRUE(fieldHighlighted(o.screen, 8, 30));
 }
 
 TEST_F(Dialog, AltWithALetterIsDroppedWithoutEndingTheDialog) {
