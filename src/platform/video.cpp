@@ -187,6 +187,10 @@ DisplayCombination biosDisplayCombination() {
             return {0x1A, 0x08, 0x00};
         case Adapter::mcga:
             return {0x1A, 0x0C, 0x00};
+        // The EGA sits on a BIOS that knows the service, as in the later machines: code 04h
+        // leaves the decision to the EGA information call.
+        case Adapter::ega:
+            return {0x1A, 0x04, 0x00};
         // Older BIOSes do not know the service and leave AL as it was (00h).
         default:
             return {0x00, 0x00, 0x00};

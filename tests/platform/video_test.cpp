@@ -24,7 +24,7 @@ const AdapterCase adapters[] = {
     // kind              AL    code  EGA    equip  43/50  points
     {Adapter::vga,       0x1A, 0x08, true,  0,     50,    16},
     {Adapter::mcga,      0x1A, 0x0C, false, 2,     25,    16},
-    {Adapter::ega,       0x00, 0x00, true,  0,     43,    14},
+    {Adapter::ega,       0x1A, 0x04, true,  0,     43,    14},
     {Adapter::cga,       0x00, 0x00, false, 2,     25,    8},
     {Adapter::mono,      0x00, 0x00, false, 3,     25,    14},
     {Adapter::hercules,  0x00, 0x00, false, 3,     25,    14},
