@@ -29,9 +29,11 @@ struct CommandEntry {
 constexpr const char* quitQuestion = "Quit without saving?\xa0";
 constexpr const char* clearQuestion = "Clear without saving?\xa0";
 
-// Leaves graphics mode when the diagram is on screen, before the screen is given up.
+// Leaves graphics mode when the diagram is on screen, before the screen is given up; the list
+// that follows is drawn in text mode, without the diagram.
 void leaveDiagram() {
     if (screen::graphicsText) screen::setGraphicsMode(3);
+    settings.diagramShown = false;
 }
 
 Command exitCommand(Command) {

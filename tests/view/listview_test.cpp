@@ -454,6 +454,15 @@ TEST_F(ListView, NewListKeepsTheListsHelpContextOnTop) {
     EXPECT_EQ(help::currentHelp(), 5);
 }
 
+TEST_F(ListView, NewListLeavesTheDiagram) {
+    start("M-f \"n\"");
+    settings.diagramShown = true;
+    taskList.head->setDone(true);
+    run();
+    EXPECT_FALSE(settings.diagramShown);
+    EXPECT_FALSE(taskList.head->done());
+}
+
 // Moving between tasks.
 
 TEST_F(ListView, DownOnTheLastTaskAppendsOne) {
