@@ -200,6 +200,118 @@ TEST_F(Menus, StatusRowShowsTheHighlightedItemsHelpLine) {
     EXPECT_EQ(screen.attr(6, 2), inverse);
 }
 
+struct ItemChoice {
+    Command code;
+    const char* help;
+};
+
+struct MenuChoices {
+    Command menu;  // 0: the bar
+    std::vector<ItemChoice> items;
+};
+
+// clang-format off
+const MenuChoices menuChoices[] = {
+    {0, {
+        {CMD_MENU_FILE,        "Get, save options."},
+        {CMD_MENU_VIEW,        "Choose view options, zoom, diagram, calendar, exit."},
+        {CMD_MENU_TASKS,       "Select, Insert, Delete, Copy, Move, Make subordinte task functions."},
+        {CMD_MENU_PRINT,       "Print all, masters only, selected, set options."},
+        {CMD_MENU_SORT,        "Sort, set sort order, filter, archieve."},
+        {CMD_MENU_OPTIONS,     "Set defaults, adjust colors."},
+        {CMD_MENU_HELP,        "Display more detailed help."}}},
+    {CMD_MENU_FILE, {
+        {0x7FF0, "Clears current list, resets defaults."},
+        {0x2440, "Retrieve tasks stored earlier."},
+        {0x2420, "Save the current session with a new name."},
+        {0x2410, "Save the current session as the name last used."},
+        {0x2FF0, "Retrieve archived tasks, add to end of current list."},
+        {0x2430, "Quit this session and exit to DOS."}}},
+    {CMD_MENU_VIEW, {
+        {0x0F60, "Display and edit all fields of the current task."},
+        {0x3FF0, "Display diagram of tasks on a timeline."},
+        {0x0F90, "Adjusts master task times and subordinate ABC priorities to be consistent."},
+        {0x0460, "Use pop-up calendar to set dates."}}},
+    {CMD_MENU_TASKS, {
+        {0x5FF0, "Add a task AFTER the current task, at same level as the next one."},
+        {0x0780, "Insert a task before the current task."},
+        {0x0740, "Insert a new subordinate under this task."},
+        {0x0760, "Select or de-select this task (under the cursor)."},
+        {0x0770, "Clear all selections, unmarks all tasks."},
+        {0x0710, "Delete this task (under the cursor)."},
+        {0x0720, "Copy the selected task(s) to the current task, overwriting it."},
+        {0x0730, "Move the selected task(s) and insert them before the current task."},
+        {0x0750, "Make selected task(s) subordinate to this, OR this sub. to the one before."},
+        {0x0850, "Promote this task one level, move out of group of subordinates if necessary."},
+        {0x6FF0, "Toggles limited & full display.  Use General options for other levels."}}},
+    {CMD_MENU_PRINT, {
+        {0x0790, "Print all tasks with subordinate."},
+        {0x07A0, "Print tasks up to the current display level."},
+        {0x07B0, "Print selected tasks only."},
+        {0x07C0, "Set print options, such as margins."},
+        {0x0F70, "Intall printer by setting control codes for underlining, bold, etc."}}},
+    {CMD_MENU_SORT, {
+        {0x07D0, "Find a phrase or set of characters."},
+        {0x07E0, "Sort the tasks."},
+        {0x07F0, "Set sort order."},
+        {0x0F10, "Filter tasks, display only those matching filter."},
+        {0x8FF0, "Display previously filtered tasks."},
+        {0x0FC0, "Add selected tasks to filtered list."},
+        {0x0FD0, "Delete tasks currently filtered out."},
+        {0x0FE0, "Save the tasks currently filtered in a file of your choice."},
+        {0x0F20, "Set filter mask."},
+        {0x0FF0, "Save filter logic settings in a file you specify."},
+        {0x1FF0, "Retrieve filter logic from previously saved file."}}},
+    {CMD_MENU_OPTIONS, {
+        {0x0F30, "Rearrange field display order."},
+        {0x0F40, "Change column headings."},
+        {0x0F50, "Set display colors."},
+        {0x0F80, "Set general options, such as number of header lines."}}},
+    {CMD_MENU_HELP, {
+        {0xA480, "Display Help from context."},
+        {0x0FA0, "Select Help from index of help topics."}}},
+};
+// clang-format on
+
+// (menu, item) for every item of the bar and of the pull-downs.
+std::vector<std::pair<int, int>> everyItem() {
+    std::vector<std::pair<int, int>> result;
+    for (int m = 0; m < int(std::size(menuChoices)); ++m) {
+        for (int i = 0; i < int(menuChoices[m].items.size()); ++i)
+            result.emplace_back(m, i);
+    }
+    return result;
+}
+
+class MenuItemChoice : public Menus, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(MenuItemChoice, ShowsItsHelpLineAndGivesItsCode) {
+    const MenuChoices& menu = menuChoices[GetParam().first];
+    const int index = GetParam().second;
+    const ItemChoice& item = menu.items[size_t(index)];
+    // With the changing items on, each step of the highlight lands on the next item.
+    menus::setMarkItemsEnabled(true);
+    menus::setFilterItemsEnabled(true);
+    std::string steps = menu.menu == 0 ? "Home" : "";
+    for (int k = 0; k < index; ++k)
+        steps += menu.menu == 0 ? " Right" : " Down";
+    auto run = [&](Command& result) {
+        result = menu.menu == 0 ? menus::runMenuBar() : menus::runPullDown(menu.menu);
+    };
+    Command result = 0;
+    start(steps + " Enter");
+    ASSERT_TRUE(runUntilIdle([&] { run(result); }));
+    EXPECT_EQ(result, item.code) << std::hex << result;
+    // Left open as the script runs out, the menu shows the item's help line.
+    start(steps);
+    ASSERT_FALSE(runUntilIdle([&] { run(result); }));
+    std::string help = item.help;
+    help.resize(80, ' ');
+    EXPECT_EQ(currentScreen().row(24), help);
+}
+
+INSTANTIATE_TEST_SUITE_P(BarAndPullDowns, MenuItemChoice, ::testing::ValuesIn(everyItem()));
+
 TEST_F(Menus, ClosingAMenuGivesBackTheScreenAndTheStatusRow) {
     start("Esc Esc Esc Esc");
     const ScreenDump shown = currentScreen();
