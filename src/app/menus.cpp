@@ -115,7 +115,7 @@ class MenuRun {
     bool waitForKey();
     void waitIdle();
     bool altReleasedAlone(bool keyRead);
-    bool byMouse();
+    bool menuByMouse();
     void handleKey();
     void handleChar(uint8_t c);
     void handleExtended(uint8_t scan);
@@ -269,7 +269,7 @@ bool MenuRun::waitForKey() {
     if (pressPending_) {
         // The press that opened the menu comes before any key typed after it.
         pressPending_ = false;
-        if (byMouse()) return false;
+        if (menuByMouse()) return false;
     }
     for (;;) {
         if (screen::keyWaiting()) return true;
@@ -283,7 +283,7 @@ bool MenuRun::waitForKey() {
         const int mouseChanges = screen::mousePoll(mouse_);
         if (mouseChanges != 0) changed = true;
         if ((mouseChanges & 2) != 0 && (mouse_.buttons & 1) != 0) {
-            if (byMouse()) return false;
+            if (menuByMouse()) return false;
             changed = true;
         }
         if (!changed) waitIdle();
@@ -340,7 +340,7 @@ int MenuRun::itemAt(const MouseState& m) const {
 // The left button is down: the item under the pointer follows it until the button is
 // released, which chooses the item last under the pointer. A press outside the menu is handed
 // back as a press on the list. False when nothing was chosen.
-bool MenuRun::byMouse() {
+bool MenuRun::menuByMouse() {
     if (!inside(mouse_)) {
         result_ = CMD_MOUSE_DOWN;
         return true;
