@@ -56,17 +56,22 @@ Command newListCommand(Command) {
     return CMD_DONE;
 }
 
+// A press outside a menu belongs to the list, which acts on it in the next cycle.
+bool isMouseCode(Command code) {
+    return code == CMD_MOUSE_DOWN || code == CMD_MOUSE_CLICK || code == CMD_MOUSE_DOUBLE;
+}
+
 // A pull-down returns the chosen item's code, which is carried out in turn.
 Command pullDownCommand(Command code) {
     Command chosen = menus::runPullDown(code);
     menus::drawTitleLine();
-    return dispatch(chosen);
+    return isMouseCode(chosen) ? chosen : dispatch(chosen);
 }
 
 Command menuBarCommand(Command) {
     Command chosen = menus::runMenuBar();
     menus::drawTitleLine();
-    return dispatch(chosen);
+    return isMouseCode(chosen) ? chosen : dispatch(chosen);
 }
 
 Command toggleLevelsCommand(Command) {

@@ -763,6 +763,8 @@ Command mouseCommand(Command code) {
     return CMD_START;
 }
 
+// Codes that a command hands back for the list to act on before any field is edited: moves
+// between tasks, and a mouse press that a menu saw outside its box.
 bool movesBetweenTasks(Command code) {
     switch (code) {
         case CMD_UP:
@@ -771,6 +773,9 @@ bool movesBetweenTasks(Command code) {
         case CMD_PAGE_DOWN:
         case CMD_FIRST:
         case CMD_LAST:
+        case CMD_MOUSE_CLICK:
+        case CMD_MOUSE_DOUBLE:
+        case CMD_MOUSE_DOWN:
             return true;
         default:
             return false;

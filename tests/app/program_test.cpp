@@ -132,3 +132,16 @@ TEST(NewList, AChangedListAsksAndNoKeepsTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press on another title while a pull-down is open is a press on the title line: that
+// title's menu opens.
+TEST(MenuByMouse, AClickOnAnotherTitleWhileAPullDownIsOpenOpensThatTitle) {
+    RunResult run = runQuillon("M-f click:0,18");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_NE(run.screen.row(1).find(" Tasks "), std::string::npos) << run.screen.text();
+    EXPECT_NE(run.screen.row(3).find("Insert task ABOVE this one"), std::string::npos);
+}
+
+}  // namespace
