@@ -146,9 +146,7 @@ const char* layoutText(int row, int col, const char* text, int width, int lines,
 }
 
 void outOfMemoryQuit() {
-    std::fputs("Ran out of memory.  Had to quit.\n", stderr);
-    std::fflush(stderr);
-    platform::terminate(1);
+    platform::terminate(1, "Ran out of memory.  Had to quit.\n");
 }
 
 void installMessageHooks() {

@@ -86,7 +86,14 @@ void start(const StartOptions& o) {
 }
 
 void terminate(int status) {
+    terminate(status, nullptr);
+}
+
+void terminate(int status, const char* message) {
     shutdownOnce(status);
+    // The message goes out after the back end gave the terminal back, so it stays on the
+    // user's screen instead of vanishing with the program's.
+    if (message != nullptr) std::fputs(message, stderr);
     if (options.inProcess) throw ProgramEnded(status);
     std::fflush(nullptr);
     _exit(status);

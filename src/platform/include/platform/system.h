@@ -47,6 +47,8 @@ void start(const StartOptions& options);
 // The DOS terminate call: the back end restores what it changed (a headless run writes its
 // dump), then the process ends with `status`; an in-process run throws ProgramEnded.
 [[noreturn]] void terminate(int status);
+// The same, writing `message` to standard error once the back end has restored the terminal.
+[[noreturn]] void terminate(int status, const char* message);
 
 // The screen as the dump shows it: one UTF-8 line per row, "--", then the attribute rows.
 std::string dumpScreen();
