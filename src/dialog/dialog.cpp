@@ -65,7 +65,7 @@ class ShiftMarksOff {
 
 // The state of one dialog while it runs; dialogs opened from callbacks get their own.
 struct DialogRun {
-    const DialogSpec& spec;
+    const DialogSpec& form;
     DialogItem* items;
     int count = 0;  // real items; items[count] is the button row
     int right = 0;
@@ -83,7 +83,7 @@ struct DialogRun {
     int passes = 0;       // date items passed over in a row
     char scratch[scratchSize] = {};
 
-    explicit DialogRun(const DialogSpec& s) : spec(s), items(s.items) {}
+    explicit DialogRun(const DialogSpec& s) : form(s), items(s.items) {}
     DialogItem* buttons() const { return items + count; }
     bool onButtons() const { return current == buttons(); }
 };
@@ -262,26 +262,26 @@ void followLink(DialogRun& run, uint8_t link, Command how) {
 }
 
 bool openDialog(DialogRun& run) {
-    const DialogSpec& spec = run.spec;
+    const DialogSpec& form = run.form;
     while (run.items[run.count].kind != ITEM_BUTTONS)
         ++run.count;
-    run.right = screen::screenWidth - spec.left - 1;
-    run.buttonRow = spec.bottom - 1;
-    run.buttonCol[BUTTON_ACCEPT] = spec.left + 5;
+    run.right = screen::screenWidth - form.left - 1;
+    run.buttonRow = form.bottom - 1;
+    run.buttonCol[BUTTON_ACCEPT] = form.left + 5;
     run.buttonCol[BUTTON_CANCEL] = (screen::screenWidth - 1) / 2 - 4;
     run.buttonCol[BUTTON_HELP] = run.right - 11;
     run.attr = settings.colours.dialog;
     run.highlight = screen::reverseAttr(run.attr);
 
-    run.window = screen::openWindow(spec.top, spec.left, spec.bottom, run.right, run.attr,
+    run.window = screen::openWindow(form.top, form.left, form.bottom, run.right, run.attr,
                                     settings.colours.dialogFrame);
     if (!run.window) return false;
     screen::clearStatus();
     help::pushHelp(helpContext);
-    if (spec.title) {
-        int length = static_cast<int>(strlen(spec.title));
-        screen::putText(spec.top, spec.left + (run.right - spec.left - length) / 2, run.attr,
-                        spec.title);
+    if (form.title) {
+        int length = static_cast<int>(strlen(form.title));
+        screen::putText(form.top, form.left + (run.right - form.left - length) / 2, run.attr,
+                        form.title);
     }
 
     screen::mousePointer(2);
@@ -289,16 +289,16 @@ bool openDialog(DialogRun& run) {
         drawItem(run, run.items[i]);
         int nextRow = run.items[i + 1].row;
         if (nextRow - run.items[i].row > 2)
-            screen::drawSeparator(nextRow - 1, spec.left, run.right, run.attr,
+            screen::drawSeparator(nextRow - 1, form.left, run.right, run.attr,
                                   settings.colours.dialogFrame);
     }
     screen::mousePointer(1);
-    if (spec.onOpen) spec.onOpen(spec);
+    if (form.onOpen) form.onOpen(form);
 
     for (int b = 0; b < BUTTON_COUNT; ++b)
         screen::putText(run.buttonRow, run.buttonCol[b], run.attr, buttonTable[b].text);
     paintButton(run, BUTTON_ACCEPT, run.highlight);
-    screen::drawSeparator(spec.bottom - 2, spec.left, run.right, run.attr,
+    screen::drawSeparator(form.bottom - 2, form.left, run.right, run.attr,
                           settings.colours.dialogFrame);
     run.current = run.items;
     return true;
@@ -322,7 +322,7 @@ void settleAlt() {
 }
 
 bool outsideBox(const DialogRun& run, const MouseState& m) {
-    return m.row < run.spec.top || m.row > run.spec.bottom || m.col < run.spec.left ||
+    return m.row < run.form.top || m.row > run.form.bottom || m.col < run.form.left ||
            m.col > run.right;
 }
 
@@ -640,8 +640,8 @@ void setDateEntry(DateEntry entry) {
     dateEntry = entry;
 }
 
-Command runDialog(const DialogSpec& spec) {
-    DialogRun run(spec);
+Command runDialog(const DialogSpec& form) {
+    DialogRun run(form);
     if (!openDialog(run)) return CMD_DONE;
     ShiftMarksOff shiftMarksOff;
     DialogItem* terminator = run.buttons();

@@ -27,7 +27,7 @@ struct DialogSpec;
 // the selected button (never a cancel) and keeps the dialog open by clearing CMD_END_FLAG.
 using ItemCallback = Command (*)(Command result, DialogItem** current);
 // Called once after the box and its items are drawn, to add fixed texts.
-using OpenCallback = void (*)(const DialogSpec& spec);
+using OpenCallback = void (*)(const DialogSpec& form);
 
 struct DialogItem {
     int16_t row;          // row of the value field
@@ -67,7 +67,7 @@ void setDateEntry(DateEntry entry);
 
 // Runs the dialog; 27 when it was cancelled (Esc, [Cancel], a click outside the box, or the box
 // could not be opened), any other value when it was accepted.
-Command runDialog(const DialogSpec& spec);
+Command runDialog(const DialogSpec& form);
 
 // Selects or clears a mark item: a variable that equals the item's value becomes 1 when that
 // value is 0 and 0 otherwise; any other variable gets the item's value. The mark is redrawn from

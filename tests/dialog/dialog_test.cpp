@@ -94,7 +94,7 @@ class Dialog : public ::testing::Test {
         formItems[6].onEdit = nullptr;
     }
 
-    static Outcome run(const std::string& script, const DialogSpec& spec = form) {
+    static Outcome run(const std::string& script, const DialogSpec& table = form) {
         startHeadless(script);
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
@@ -103,7 +103,7 @@ class Dialog : public ::testing::Test {
         for (int row = 1; row < screen::lastRow; ++row)
             screen::putText(row, 0, 0x17, dots.c_str());
         Outcome outcome{false, 0, {}};
-        outcome.finished = runUntilIdle([&] { outcome.result = dialog::runDialog(spec); });
+        outcome.finished = runUntilIdle([&] { outcome.result = dialog::runDialog(table); });
         outcome.screen = currentScreen();
         return outcome;
     }
