@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <regex>
 #include <set>
 
@@ -177,6 +178,58 @@ TEST(TerminalOutput, ScrollOfTheListUsesTheTerminalsScrolling) {
     s.scrollUp(5, 10, 20, 60, 2, 0x17);
     rig.present(s);
     EXPECT_EQ(rig.differences(s), "");
+}
+
+// The control sequences of a frame that the Linux console would not carry out. It acts on the
+// CSI finals below and on the private modes it knows; a sequence with an intermediate byte it
+// skips whole, harmlessly (the cursor shape).
+std::string unknownToTheLinuxConsole(const std::string& bytes) {
+    static const std::string finals = "@ABCDEFGHJKLMPXacdefghlmnqrsu`";
+    std::string unknown;
+    for (size_t i = bytes.find("\x1b["); i != std::string::npos; i = bytes.find("\x1b[", i)) {
+        size_t end = i + 2;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e))
+            ++end;
+        if (end == bytes.size()) return unknown + " unfinished";
+        std::string seq = bytes.substr(i + 2, end - i - 2);
+        char final = bytes[end];
+        bool intermediate = seq.find_first_of(" !\"#$%&'()*+,-./") != std::string::npos;
+        bool known = !seq.empty() && seq[0] == '?' ? std::strchr("hl", final) != nullptr
+                                                   : finals.find(final) != std::string::npos;
+        if (!intermediate && !known) unknown += " ESC[" + seq + final;
+        i = end;
+    }
+    return unknown;
+}
+
+TEST(TerminalOutput, ScrollsAndCursorUseWhatEvenTheLinuxConsoleKnows) {
+    Rig rig(ColourMode::ansi16);
+    Screen s = startScreen();
+    for (int r = 4; r < 24; ++r)
+        s.put(r, 0, std::string(30, 'a' + r) + " Task number " + std::to_string(r), 0x17);
+    s.cursorVisible = true;
+    s.cursorRow = 4;
+    std::string frames = rig.present(s);
+
+    s.scrollUp(4, 0, 23, 79, 1, 0x17);
+    s.put(23, 5, "New at the bottom", 0x17);
+    s.cursorBlock = true;
+    frames += rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+
+    s.scrollDown(4, 0, 23, 79, 3, 0x17);
+    s.put(4, 5, "Back at the top", 0x17);
+    s.cursorVisible = false;
+    frames += rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+
+    // The whole screen scrolled, as when the list fills a terminal without a status row.
+    s.scrollUp(0, 0, 24, 79, 2, 0x17);
+    frames += rig.present(s);
+    EXPECT_EQ(rig.differences(s), "");
+    EXPECT_EQ(unknownToTheLinuxConsole(frames), "");
+    for (const char* scroll : {"\x1b[M", "\x1b[3L", "\x1b[2M"})
+        EXPECT_NE(frames.find(scroll), std::string::npos) << "no scroll " << scroll + 1;
 }
 
 TEST(TerminalOutput, CursorShapeAndVisibilityFollowTheFrame) {

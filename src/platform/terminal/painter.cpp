@@ -207,7 +207,10 @@ void Painter::scroll(const Frame& frame, bool blinkOn, const ScrollOp& op, std::
         appendNumber(out, op.bottom + 1);
         out += 'r';
     }
-    appendCsi(out, n, op.lines > 0 ? 'S' : 'T');
+    // Lines deleted or inserted at the top of the region scroll it. Unlike the scroll-up and
+    // scroll-down sequences, every terminal since the VT102 knows these, the Linux console too.
+    appendCsi(out, op.top + 1, 'H');
+    appendCsi(out, n, op.lines > 0 ? 'M' : 'L');
     if (region) out += "\x1b[r";
     cursorRow_ = cursorCol_ = -1;  // setting the margins homes the cursor
     wrapPending_ = false;
