@@ -1,5 +1,5 @@
-// The terminal input parser: byte sequences that xterm, tmux, the Linux console and the kitty
-// keyboard protocol really send, turned into BIOS KeyCodes, shift flags and mouse events.
+// The terminal input parser: byte sequences that xterm, tmux, rxvt, the Linux console and the
+// kitty keyboard protocol really send, turned into BIOS KeyCodes, shift flags and mouse events.
 #include "platform/terminal/input_parser.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +152,48 @@ TEST(InputParser, TmuxLinuxConsoleAndRxvtKeys) {
         {"old Alt+Up",      "\x1b\x1b[A",       "key 9800/08"},
     }, false);
     // clang-format on
+}
+
+// As rxvt-unicode 9.30 sent them; the Linux console numbers F11 to F20 the same way.
+TEST(InputParser, RxvtModifiedKeys) {
+    // clang-format off
+    expectAll({
+        {"Shift+Up",        "\x1b[a",           "key 48E0/02"},
+        {"Shift+Down",      "\x1b[b",           "key 50E0/02"},
+        {"Alt+Shift+Right", "\x1b\x1b[c",       "key 9D00/0A"},
+        {"Ctrl+Left",       "\x1bOd",           "key 73E0/04"},
+        {"Ctrl+Down",       "\x1bOb",           "key 91E0/04"},
+        {"Ctrl+Alt+Up",     "\x1b\x1bOa",       "key 9800/0C"},
+        {"Ctrl+Ins",        "\x1b[2^",          "key 92E0/04"},
+        {"Ctrl+Del",        "\x1b[3^",          "key 93E0/04"},
+        {"Ctrl+Home",       "\x1b[7^",          "key 77E0/04"},
+        {"Ctrl+End",        "\x1b[8^",          "key 75E0/04"},
+        {"Ctrl+F1",         "\x1b[11^",         "key 5E00/04"},
+        {"Ctrl+F10",        "\x1b[21^",         "key 6700/04"},
+        {"Shift+F3",        "\x1b[25~",         "key 5600/02"},
+        {"Shift+F4",        "\x1b[26~",         "key 5700/02"},
+        {"Shift+F7",        "\x1b[31~",         "key 5A00/02"},
+        {"Shift+F8",        "\x1b[32~",         "key 5B00/02"},
+        {"Shift+F10",       "\x1b[34~",         "key 5D00/02"},
+        {"Ctrl+Shift+F1",   "\x1b[23^",         "key 5E00/06"},
+        {"Alt+F4",          "\x1b\x1b[14~",     "key 6B00/08"},
+        // '$' would be an intermediate byte; the key after it must not be taken for the final.
+        {"Shift+Del, x",    "\x1b[3$x",         "key 53E0/02 | key 2D78/00"},
+        {"Shift+Home",      "\x1b[7$",          "key 47E0/02"},
+        {"Ctrl+Shift+Ins",  "\x1b[2@",          "key 92E0/06"},
+    }, false);
+    // clang-format on
+
+    // F11 and F12 send what Shift+F1 and Shift+F2 send; the back end knows the terminal by
+    // its name and takes them for the shifted keys, which the program uses.
+    InputParser p;
+    for (unsigned char b : std::string("\x1b[23~\x1b[24~"))
+        p.feed(b, 1000);
+    EXPECT_EQ(drain(p), "key 8500/00 | key 8600/00");
+    p.setShiftedFunctionKeys(true);
+    for (unsigned char b : std::string("\x1b[23~\x1b[24~\x1b[15~"))
+        p.feed(b, 1000);
+    EXPECT_EQ(drain(p), "key 5400/02 | key 5500/02 | key 3F00/00");
 }
 
 TEST(InputParser, KittyKeyboardProtocol) {

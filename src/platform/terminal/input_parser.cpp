@@ -57,6 +57,31 @@ const NumberedKey tildeKeys[] = {
     {0,  nullptr},
 };
 
+// number  key: CSI number ~ of F11 to F20, which rxvt and the Linux console send for Shift with
+// F1 to F10 (F11 and F12 themselves send 23 and 24 there as well)
+const NumberedKey shiftedFunctionKeys[] = {
+    {23, "F1"},
+    {24, "F2"},
+    {25, "F3"},
+    {26, "F4"},
+    {28, "F5"},
+    {29, "F6"},
+    {31, "F7"},
+    {32, "F8"},
+    {33, "F9"},
+    {34, "F10"},
+    {0,  nullptr},
+};
+
+// final  key: rxvt's CSI final with Shift and SS3 final with Ctrl, for the arrows
+const LetterKey rxvtArrows[] = {
+    {'a', "Up"},
+    {'b', "Down"},
+    {'c', "Right"},
+    {'d', "Left"},
+    {0,   nullptr},
+};
+
 // final  key: CSI [1;mod] final and SS3 final
 const LetterKey letterKeys[] = {
     {'A', "Up"},
@@ -352,6 +377,15 @@ void InputParser::afterEscape(uint8_t b) {
 }
 
 void InputParser::csiByte(uint8_t b) {
+    if (b == '$' && !seq_.empty() && seq_.find_first_not_of("0123456789") == std::string::npos) {
+        // rxvt ends a key held with Shift by '$', elsewhere an intermediate byte: waiting for a
+        // final after it would swallow the next key.
+        state_ = State::ground;
+        deadline_ = -1;
+        dispatchCsi('$');
+        alt_ = false;
+        return;
+    }
     if (b >= 0x20 && b <= 0x3F) {
         if (seq_.size() < maxSequence) {
             seq_ += static_cast<char>(b);
@@ -450,18 +484,30 @@ void InputParser::dispatchCsi(char final) {
     }
     if (privateMarker || !intermediates.empty()) return;
 
-    if (final == '~') {
-        int number = param(p, 0);
-        if (number == 200) {
-            state_ = State::paste;
-            pasteMatch_ = 0;
-            pasteUtf8Left_ = 0;
-            pasteCr_ = false;
-        } else if (number == 27) {  // xterm's modifyOtherKeys: CSI 27 ; mod ; code ~
-            codeKey(param(p, 2), 0, param(p, 1), 1, 0);
-        } else if (const char* name = nameOf(tildeKeys, number)) {
-            namedKey(name, param(p, 1), param(p, 1, 1));
+    int number = param(p, 0);
+    if (final == '~' && number == 200) {
+        state_ = State::paste;
+        pasteMatch_ = 0;
+        pasteUtf8Left_ = 0;
+        pasteCr_ = false;
+    } else if (final == '~' && number == 27) {  // xterm's modifyOtherKeys: CSI 27 ; mod ; code ~
+        codeKey(param(p, 2), 0, param(p, 1), 1, 0);
+    } else if (std::strchr("~$^@", final)) {
+        // rxvt tells the modifiers by the final: $ Shift, ^ Ctrl, @ both; xterm by a parameter.
+        int bits = param(p, 1) > 0 ? param(p, 1) - 1 : 0;
+        if (final == '$') bits = MOD_SHIFT;
+        if (final == '^') bits = MOD_CTRL;
+        if (final == '@') bits = MOD_CTRL | MOD_SHIFT;
+        // Only rxvt and the Linux console send numbers above 24, and there 23 and 24 are
+        // Shift+F1 and Shift+F2 as well as F11 and F12.
+        bool shifted = final != '~' || number > 24 || shiftedFunctionKeys_;
+        const char* name = shifted ? nameOf(shiftedFunctionKeys, number) : nullptr;
+        if (name) {
+            bits |= MOD_SHIFT;
+        } else {
+            name = nameOf(tildeKeys, number);
         }
+        if (name) namedKey(name, bits + 1, final == '~' ? param(p, 1, 1) : 1);
     } else if (final == 'u') {
         codeKey(param(p, 0), param(p, 0, 1), param(p, 1), param(p, 1, 1),
                 static_cast<char32_t>(param(p, 2)));
@@ -470,6 +516,8 @@ void InputParser::dispatchCsi(char final) {
         namedKey("Tab", (bits | MOD_SHIFT) + 1, param(p, 1, 1));
     } else if (const char* name = nameOf(letterKeys, final)) {
         namedKey(name, param(p, 1), param(p, 1, 1));
+    } else if (const char* arrow = nameOf(rxvtArrows, final)) {
+        if (body.empty()) namedKey(arrow, MOD_SHIFT + 1, 1);
     }
 }
 
@@ -483,6 +531,8 @@ void InputParser::dispatchSs3(char final) {
         namedKey(name, modifier, 1);
     } else if (const char* pad = nameOf(keypadKeys, final)) {
         namedKey(pad, modifier, 1);
+    } else if (const char* arrow = nameOf(rxvtArrows, final)) {
+        namedKey(arrow, MOD_CTRL + 1, 1);
     } else if (final >= 'p' && final <= 'y') {
         printableKey(static_cast<uint8_t>('0' + (final - 'p')), alt_);
     } else if (final == 'n') {

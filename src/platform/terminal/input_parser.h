@@ -29,6 +29,9 @@ class InputParser {
     void setKittyKeyboard(bool on);
     // Mouse reports in pixels (after mode 1016 is set) with this cell size; 0 means cells.
     void setMousePixels(int cellWidth, int cellHeight);
+    // The terminal sends F11 and F12 for Shift with F1 and F2, as rxvt and the Linux console do;
+    // the program has a use for Shift+F1 and none for F11.
+    void setShiftedFunctionKeys(bool on) { shiftedFunctionKeys_ = on; }
 
     // One byte from the terminal, with the time it was read.
     void feed(uint8_t byte, int64_t nowMicros);
@@ -82,6 +85,7 @@ class InputParser {
         false;  // the last pasted character was CR, so an LF after it is the same line end
     size_t pasteMatch_ = 0;  // bytes of the end-of-paste sequence seen so far
 
+    bool shiftedFunctionKeys_ = false;
     bool kitty_ = false;
     unsigned heldModifiers_ = 0;  // kitty: the modifier keys held, as the protocol's bits
     uint8_t shiftFlags_ = 0;      // kitty: the shift flags last passed on

@@ -134,7 +134,9 @@ struct TerminalBackend::State {
     std::deque<InputEvent> pending;  // resize events
 
     State(int in, int out, const TerminalConfig& c)
-        : inFd(in), outFd(out), config(c), painter(c.colours) {}
+        : inFd(in), outFd(out), config(c), painter(c.colours) {
+        parser.setShiftedFunctionKeys(c.shiftedFunctionKeys);
+    }
 
     void querySize(int givenColumns, int givenRows) {
         winsize ws{};
@@ -404,7 +406,9 @@ std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
     config.mouse = options.mouse;
     // The Linux console reads CSI > 4 ; 1 m as a colour for its mouse pointer.
     const char* term = std::getenv("TERM");
-    config.modifyOtherKeys = !(term && std::strncmp(term, "linux", 5) == 0);
+    bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
+    config.modifyOtherKeys = !linuxConsole;
+    config.shiftedFunctionKeys = linuxConsole || (term && std::strncmp(term, "rxvt", 4) == 0);
     config.ownTty = true;
     return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, config);
 }

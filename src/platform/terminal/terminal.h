@@ -19,6 +19,8 @@ struct TerminalConfig {
     bool quiet = false;  // no bell
     bool mouse = true;   // report the mouse (off: the terminal keeps it for selecting text)
     bool modifyOtherKeys = true;  // ask xterm (and tmux) for keys like Ctrl+Tab told apart
+    // F11 and F12 are Shift with F1 and F2 (rxvt, the Linux console).
+    bool shiftedFunctionKeys = false;
     // The input is the process's tty: put it in raw mode, follow SIGWINCH, and restore the
     // terminal on every way out. Off for tests that drive the back end through pipes.
     bool ownTty = false;
