@@ -192,4 +192,129 @@ TEST(TerminalRestore, ACrashMessageIsLeftOnTheShellsScreen) {
     EXPECT_NE(screen.find("nobody catches this"), std::string::npos) << screen;
 }
 
+// The program under a job-control shell: it waits for the shell to hand it the terminal, draws
+// and then keeps waiting for input, as the program does, until it is ended.
+[[noreturn]] void stoppableProgram(int ready) {
+    char go;
+    if (read(ready, &go, 1) != 1) _exit(101);
+    platform::TerminalConfig config;
+    config.ownTty = true;
+    TerminalBackend backend(STDIN_FILENO, STDOUT_FILENO, config);
+    rig::Screen s(25, 0x1F);
+    s.put(3, 3, "DRAWN BY THE PROGRAM", 0x1F);
+    s.cursorVisible = true;
+    backend.present(s.frame());
+    platform::InputEvent e;
+    while (true)
+        backend.wait(50'000, e);
+}
+
+// A shell's job control in small: the program runs in a process group of its own in the
+// foreground; when it stops, the shell takes the terminal, reports 'S' and waits for a line
+// (the user's fg), then gives the terminal back and continues the program.
+[[noreturn]] void jobControlShell(int report) {
+    signal(SIGTTOU, SIG_IGN);
+    int ready[2];
+    if (pipe(ready) != 0) _exit(102);
+    pid_t program = fork();
+    if (program == 0) {
+        signal(SIGTTOU, SIG_DFL);
+        close(ready[1]);
+        setpgid(0, 0);
+        stoppableProgram(ready[0]);
+    }
+    setpgid(program, program);
+    tcsetpgrp(STDIN_FILENO, program);
+    if (write(report, &program, sizeof program) != sizeof program) _exit(103);
+    if (write(ready[1], "g", 1) != 1) _exit(104);
+    int status = 0;
+    while (waitpid(program, &status, WUNTRACED) == program && WIFSTOPPED(status)) {
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        if (write(report, "S", 1) != 1) _exit(105);
+        char line[16];
+        if (read(STDIN_FILENO, line, sizeof line) <= 0) _exit(106);
+        tcsetpgrp(STDIN_FILENO, program);
+        kill(program, SIGCONT);
+    }
+    _exit(0);
+}
+
+// Reads the pseudo-terminal into the virtual terminal until `done` holds or time is up.
+template <class Done>
+bool readUntil(int master, rig::VirtualTerminal& vt, std::string& output, Done done,
+               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                output.append(buf, n);
+                vt.feed(std::string(buf, n));
+            }
+        }
+    }
+    return true;
+}
+
+bool screenHas(const rig::VirtualTerminal& vt, const std::string& text) {
+    for (int r = 0; r < vt.rows(); ++r)
+        if (vt.text(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(TerminalRestore, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    int master = -1;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_t shell = forkpty(&master, nullptr, nullptr, &ws);
+    if (shell == 0) jobControlShell(report[1]);
+    ASSERT_GT(shell, 0);
+    close(report[1]);
+    pid_t program = 0;
+    ASSERT_EQ(read(report[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    rig::VirtualTerminal vt(25, 80);
+    std::string output;
+    termios tty{};
+    auto drawn = [&] { return vt.altScreen && screenHas(vt, "DRAWN BY THE PROGRAM"); };
+    EXPECT_TRUE(readUntil(master, vt, output, drawn)) << "the program never drew";
+
+    kill(program, SIGTSTP);
+    char stopped = 0;
+    pollfd p{report[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10'000), 1) << "the program did not stop";
+    ASSERT_EQ(read(report[0], &stopped, 1), 1);
+    EXPECT_EQ(stopped, 'S');
+    // All it wrote before it stopped.
+    readUntil(master, vt, output, [] { return false; }, std::chrono::milliseconds(200));
+    tcgetattr(slave, &tty);
+    EXPECT_TRUE(tty.c_lflag & ICANON);
+    EXPECT_TRUE(tty.c_lflag & ECHO);
+    EXPECT_FALSE(vt.altScreen);
+    EXPECT_EQ(vt.mouseMode, 0);
+    EXPECT_TRUE(vt.cursorVisible);
+    EXPECT_FALSE(screenHas(vt, "DRAWN"));
+
+    // The user's fg: the program's modes and its whole screen come back.
+    ASSERT_EQ(write(master, "fg\n", 3), 3);
+    EXPECT_TRUE(readUntil(master, vt, output, drawn)) << "the screen did not come back";
+    tcgetattr(slave, &tty);
+    EXPECT_FALSE(tty.c_lflag & ICANON);
+    EXPECT_EQ(vt.mouseMode, VTERM_PROP_MOUSE_DRAG);
+    EXPECT_TRUE(vt.cursorVisible);
+
+    kill(program, SIGTERM);
+    int status = 0;
+    waitpid(shell, &status, 0);
+    close(slave);
+    close(master);
+    close(report[0]);
+}
+
 }  // namespace

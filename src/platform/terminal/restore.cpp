@@ -1,5 +1,6 @@
 // The restore of the terminal: a precomputed exit string and the saved tty settings, used by
-// the normal shutdown and by handlers that may only make async-signal-safe calls.
+// the normal shutdown and by handlers that may only make async-signal-safe calls; and the
+// resume string that takes the terminal again after a stop.
 #include "platform/terminal/restore.h"
 
 #include <signal.h>
@@ -29,6 +30,16 @@ bool restoreTty = false;
 std::atomic<bool> armed{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the restore flag must be signal-safe");
 
+// How to take the terminal again after a stop; written by armResume with the stop and continue
+// signals blocked, so that a handler never reads half of it.
+char resumeBytes[256];
+size_t resumeLength = 0;
+termios rawTty;
+int notifyFd = -1;
+bool resumeArmed = false;
+// Set while the stop handler waits to be continued: the terminal is taken again there.
+volatile sig_atomic_t stopping = 0;
+
 // Big enough for the handler even when the crash was a stack overflow.
 alignas(16) char alternateStack[64 * 1024];
 bool installed = false;
@@ -53,6 +64,55 @@ void onEndingSignal(int sig) {
     errno = savedErrno;
 }
 
+// Gives the terminal back as at the end, but stays armed: the process goes on later.
+void leaveTerminal() {
+    writeAll(restoreFd, exitBytes, exitLength);
+    // Mouse reports still on their way would reach the shell: they are dropped.
+    if (restoreTty) tcsetattr(ttyFd, TCSAFLUSH, &savedTty);
+}
+
+void takeTerminal() {
+    if (!armed || !resumeArmed) return;
+    tcsetattr(ttyFd, TCSADRAIN, &rawTty);
+    writeAll(restoreFd, resumeBytes, resumeLength);
+    char c = 'c';
+    [[maybe_unused]] ssize_t n = write(notifyFd, &c, 1);
+}
+
+void onStop(int sig) {
+    int savedErrno = errno;
+    bool ours = armed;
+    if (ours) {
+        stopping = 1;
+        leaveTerminal();
+    }
+    // Stop the way the signal would have stopped us (a process group without a shell ignores
+    // it), then take the terminal again, as a shell's fg expects.
+    struct sigaction standard {};
+    struct sigaction mine {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(sig, &standard, &mine);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(sig);
+    sigaction(sig, &mine, nullptr);
+    if (ours) {
+        stopping = 0;
+        takeTerminal();
+    }
+    errno = savedErrno;
+}
+
+// A stop that could not be caught (SIGSTOP) left the terminal to whoever ran meanwhile.
+void onContinue(int) {
+    int savedErrno = errno;
+    if (!stopping) takeTerminal();
+    errno = savedErrno;
+}
+
 void onTerminate() {
     restoreTerminal();
     if (previousTerminate) previousTerminate();
@@ -72,6 +132,15 @@ void installHandlers() {
     action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
     for (const int* s = restoreSignals; *s; ++s)
         sigaction(*s, &action, nullptr);
+    // The continue handler runs inside the stop handler, which takes the terminal itself.
+    struct sigaction pause {};
+    pause.sa_handler = onStop;
+    sigemptyset(&pause.sa_mask);
+    pause.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &pause, nullptr);
+    pause.sa_handler = onContinue;
+    sigaddset(&pause.sa_mask, SIGTSTP);
+    sigaction(SIGCONT, &pause, nullptr);
     std::atexit(restoreTerminal);
     previousTerminate = std::set_terminate(onTerminate);
 }
@@ -88,6 +157,20 @@ void armRestore(int outFd, const std::string& exitString, int inFd, const termio
     if (saved) savedTty = *saved;
     installHandlers();
     armed = true;
+}
+
+void armResume(const termios& raw, const std::string& resumeString, int notify) {
+    sigset_t both, previous;
+    sigemptyset(&both);
+    sigaddset(&both, SIGTSTP);
+    sigaddset(&both, SIGCONT);
+    sigprocmask(SIG_BLOCK, &both, &previous);
+    resumeLength = std::min(resumeString.size(), sizeof resumeBytes);
+    std::memcpy(resumeBytes, resumeString.data(), resumeLength);
+    rawTty = raw;
+    notifyFd = notify;
+    resumeArmed = true;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void restoreTerminal() {

@@ -1,5 +1,6 @@
 // The terminal back end: the terminal's modes, one write per frame, the blocking wait on the
-// tty and a self-pipe (resizes), software blink, the bell, and the way back out.
+// tty and a self-pipe (resizes, continues after a stop), software blink, the bell, and the way
+// back out.
 #include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
@@ -26,6 +27,10 @@ namespace platform {
 
 namespace {
 
+// Flags pushed when the terminal speaks the kitty keyboard protocol: disambiguate, report
+// event types, alternate keys, all keys as escapes, associated text.
+const char kittyPush[] = "\x1b[>31u";
+
 // Turned on at start, in this order: the alternate screen, the questions (kitty keyboard
 // protocol, pixel mouse reports where the cell size is known, then primary device attributes,
 // whose answer ends the list), application keypad (Ctrl with keypad plus and minus), Alt as an
@@ -37,6 +42,20 @@ std::string enterModes(const TerminalConfig& config, bool askPixelMouse) {
     modes += "\x1b[c\x1b=\x1b[?1036h";
     if (config.modifyOtherKeys) modes += "\x1b[>4;1m";
     if (config.mouse) modes += "\x1b[?1002h\x1b[?1006h";
+    modes += "\x1b[?2004h\x1b[?25l";
+    return modes;
+}
+
+// The modes again after the process was stopped and continued, without the questions: the
+// answers are known, and the kitty flags and pixel mouse reports they led to are set again (the
+// exit string turned them off).
+std::string resumeModes(const TerminalConfig& config, bool kitty, bool pixelMouse) {
+    std::string modes = "\x1b[?1049h";
+    if (kitty) modes += kittyPush;
+    modes += "\x1b=\x1b[?1036h";
+    if (config.modifyOtherKeys) modes += "\x1b[>4;1m";
+    if (config.mouse) modes += "\x1b[?1002h\x1b[?1006h";
+    if (config.mouse && pixelMouse) modes += "\x1b[?1016h";
     modes += "\x1b[?2004h\x1b[?25l";
     return modes;
 }
@@ -58,10 +77,6 @@ std::string exitModes(const TerminalConfig& config) {
         "\x1b[?1049l";
     return modes;
 }
-
-// Flags pushed when the terminal speaks the kitty keyboard protocol: disambiguate, report
-// event types, alternate keys, all keys as escapes, associated text.
-const char kittyPush[] = "\x1b[>31u";
 
 constexpr int64_t blinkHalfPeriod = 267'000;  // the PC's text blink: about 1.9 times a second
 constexpr int64_t bellInterval = 250'000;     // at most four rings a second
@@ -131,6 +146,7 @@ struct TerminalBackend::State {
     int cellWidth = 0, cellHeight = 0;  // pixels, when the tty reports them
     bool pixelMouse = false;
     bool kittyPushed = false;
+    termios rawTty{};
     std::deque<InputEvent> pending;  // resize events
 
     State(int in, int out, const TerminalConfig& c)
@@ -162,13 +178,27 @@ struct TerminalBackend::State {
         writeAll(outFd, out);
     }
 
+    // The modes a stop and continue must turn on again, as they are now.
+    void armResumeNow() {
+        if (config.ownTty)
+            armResume(rawTty, resumeModes(config, kittyPushed, pixelMouse), selfPipe[1]);
+    }
+
+    // A resize, or the process was continued after a stop ('c'): what ran meanwhile may have
+    // drawn anything, so the screen is drawn again in full.
     void handleResize() {
         char buf[64];
-        while (read(selfPipe[0], buf, sizeof buf) > 0) {
-        }
+        bool continued = false;
+        ssize_t n;
+        while ((n = read(selfPipe[0], buf, sizeof buf)) > 0)
+            continued |= std::memchr(buf, 'c', static_cast<size_t>(n)) != nullptr;
         int oldColumns = columns, oldRows = rows;
+        if (continued) painter.invalidate();
         querySize(config.columns, config.rows);
-        if (columns == oldColumns && rows == oldRows) return;
+        if (columns == oldColumns && rows == oldRows) {
+            if (continued) repaint();
+            return;
+        }
         repaint();
         InputEvent e;
         e.kind = InputEvent::resize;
@@ -183,12 +213,14 @@ struct TerminalBackend::State {
                 writeAll(outFd, kittyPush);
                 parser.setKittyKeyboard(true);
                 kittyPushed = true;
+                armResumeNow();
             } else if (reply.kind == TerminalReply::modeReport && reply.mode == 1016 &&
                        reply.value >= 1 && reply.value <= 3 && cellWidth > 0 && cellHeight > 0) {
                 // The terminal knows pixel mouse reports: ask for them now that it is safe.
                 if (reply.value == 2) writeAll(outFd, "\x1b[?1016h");
                 pixelMouse = true;
                 parser.setMousePixels(cellWidth, cellHeight);
+                armResumeNow();
             }
         }
     }
@@ -255,7 +287,8 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& conf
             throw std::runtime_error("cannot read the terminal's settings");
         // The restore is ready before the first mode is turned on.
         armRestore(outFd, exitModes(config), inFd, &s.savedTty);
-        termios raw = s.savedTty;
+        termios& raw = s.rawTty;
+        raw = s.savedTty;
         // Every key reaches the program: no line editing, echo, signals (Ctrl+C, Ctrl+Z),
         // flow control (Ctrl+S, Ctrl+Q) or CR to LF translation.
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
@@ -263,6 +296,7 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& conf
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(inFd, TCSAFLUSH, &raw);
+        s.armResumeNow();
         winchPipe = s.selfPipe[1];
         struct sigaction action {};
         action.sa_handler = onWinch;
