@@ -292,7 +292,8 @@ TEST(TerminalRestore, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
     ASSERT_EQ(read(report[0], &stopped, 1), 1);
     EXPECT_EQ(stopped, 'S');
     // All it wrote before it stopped.
-    readUntil(master, vt, output, [] { return false; }, std::chrono::milliseconds(200));
+    readUntil(
+        master, vt, output, [] { return false; }, std::chrono::milliseconds(200));
     tcgetattr(slave, &tty);
     EXPECT_TRUE(tty.c_lflag & ICANON);
     EXPECT_TRUE(tty.c_lflag & ECHO);
