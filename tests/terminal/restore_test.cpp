@@ -1,5 +1,6 @@
 // The terminal comes back on every way out of the process: a shutdown, exit without one, an
-// uncaught exception, the ending signals and crashes, a stack overflow among them.
+// uncaught exception, the ending signals and crashes, a stack overflow among them; and while
+// the process is stopped under a shell's job control.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
