@@ -56,22 +56,23 @@ Command newListCommand(Command) {
     return CMD_DONE;
 }
 
-// A press outside a menu belongs to the list, which acts on it in the next cycle.
-bool isMouseCode(Command code) {
-    return code == CMD_MOUSE_DOWN || code == CMD_MOUSE_CLICK || code == CMD_MOUSE_DOUBLE;
-}
-
 // A pull-down returns the chosen item's code, which is carried out in turn.
 Command pullDownCommand(Command code) {
     Command chosen = menus::runPullDown(code);
     menus::drawTitleLine();
-    return isMouseCode(chosen) ? chosen : dispatch(chosen);
+    return dispatch(chosen);
 }
 
 Command menuBarCommand(Command) {
     Command chosen = menus::runMenuBar();
     menus::drawTitleLine();
-    return isMouseCode(chosen) ? chosen : dispatch(chosen);
+    return dispatch(chosen);
+}
+
+// Mouse codes belong to the list, which acts on them in the next cycle; they keep their flag
+// bit, which is part of the code.
+Command listCodeCommand(Command code) {
+    return code;
 }
 
 Command toggleLevelsCommand(Command) {
@@ -106,6 +107,9 @@ const CommandEntry commandTable[] = {
     {CMD_TOGGLE_LEVELS,  toggleLevelsCommand},
     {CMD_MARK,           markCommand},
     {CMD_HELP,           helpCommand},
+    {CMD_MOUSE_CLICK,    listCodeCommand},
+    {CMD_MOUSE_DOWN,     listCodeCommand},
+    {CMD_MOUSE_DOUBLE,   listCodeCommand},
     {0,                  nullptr},
 };
 // clang-format on

@@ -48,8 +48,10 @@ void drawStartScreen() {
     view::drawHeadings();
 }
 
+}  // namespace
+
 // Everything of the start-up but the help contexts, which stay on the stack for the whole run.
-void startWithoutHelp() {
+void startAgain() {
     taskList.head = taskList.tail = nullptr;
     taskList.count = 0;
     screen::videoStartUp();
@@ -64,17 +66,11 @@ void startWithoutHelp() {
     screen::showStatus("\"Quillon\" 1.0");
 }
 
-}  // namespace
-
 void startUp() {
-    startWithoutHelp();
+    startAgain();
     help::pushHelp(1);
     help::pushHelp(14);
     help::pushHelp(15);
-}
-
-void startAgain() {
-    startWithoutHelp();
 }
 
 int run(const std::string& taskFile) {
