@@ -16,4 +16,10 @@ Command dispatch(Command code);
 // Retrieves the task file named on the command line.
 void retrieveNamedFile(const std::string& name);
 
+// Called, in the program's normal flow and never in a signal handler, when the program is asked
+// to end from outside (the terminal hung up, SIGTERM, SIGHUP, SIGINT), before it ends the usual
+// way with the terminal given back; `signal` is the signal that asked (SIGHUP for a hang-up).
+// The program's waits return at once meanwhile (a key read gets Esc). Null: no hook.
+void setForcedEndHook(void (*hook)(int signal));
+
 }  // namespace app

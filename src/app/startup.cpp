@@ -20,6 +20,8 @@ namespace app {
 
 namespace {
 
+void (*forcedEndHook)(int) = nullptr;
+
 void readToday() {
     platform::LocalTime now = platform::localTime();
     settings.today.month = uint16_t(now.month + 1);
@@ -58,7 +60,8 @@ void startAgain() {
     readToday();
     screen::mouseInit(screen::screenInfo);
     view::initColumnLayout();
-    for (int16_t& row : settings.rowTask) row = 0;
+    for (int16_t& row : settings.rowTask)
+        row = 0;
     createFirstTask();
     drawStartScreen();
     settings.cursorRow = settings.firstListRow;
@@ -73,12 +76,23 @@ void startUp() {
     help::pushHelp(15);
 }
 
+void setForcedEndHook(void (*hook)(int signal)) {
+    forcedEndHook = hook;
+}
+
 int run(const std::string& taskFile) {
-    dialog::installMessageHooks();
-    startUp();
-    if (!taskFile.empty()) retrieveNamedFile(taskFile);
-    Command code = CMD_START;
-    while ((code = listLoop(code)) != 0) {
+    try {
+        dialog::installMessageHooks();
+        startUp();
+        if (!taskFile.empty()) retrieveNamedFile(taskFile);
+        Command code = CMD_START;
+        while ((code = listLoop(code)) != 0) {
+        }
+    } catch (const platform::EndRequested& end) {
+        // Asked to end from outside: the hook keeps what must not be lost, then the program
+        // ends as a shell reports a process ended by that signal.
+        if (forcedEndHook) forcedEndHook(end.signal);
+        platform::terminate(128 + end.signal);
     }
     return 0;
 }

@@ -23,6 +23,26 @@ int64_t ticksToMicros(uint32_t ticks) {
     return static_cast<int64_t>(ticks * (microsPerSecond / ticksPerSecond));
 }
 
+bool endUnwound = false;  // EndRequested has been thrown: the program is on its way out
+
+// A request to end unwinds the program from the first wait that sees it. Afterwards a wait
+// (timeout not 0) finds an Esc at once, so whatever still asks for a key ends without
+// blocking; true when it did.
+bool endOnItsWay(int64_t timeoutMicros) {
+    int sig = endRequested();
+    if (sig == 0) return false;
+    if (!endUnwound) {
+        endUnwound = true;
+        throw EndRequested{sig};
+    }
+    if (timeoutMicros == 0) return false;
+    InputEvent esc;
+    esc.kind = InputEvent::key;
+    esc.keyCode = 0x011B;
+    keyboardEvent(esc);
+    return true;
+}
+
 }  // namespace
 
 void resetClock() {}
@@ -45,8 +65,9 @@ int64_t calendarSeconds() {
 }
 
 bool pumpInput(int64_t timeoutMicros) {
+    if (endOnItsWay(timeoutMicros)) return true;
     InputEvent event;
-    if (!backend().wait(timeoutMicros, event)) return false;
+    if (!backend().wait(timeoutMicros, event)) return endOnItsWay(timeoutMicros);
     // A new input ends the time in which the key just read still shows its shift flags.
     keyboardTimePassed();
     switch (event.kind) {
@@ -73,8 +94,10 @@ bool waitInput(uint32_t ticks) {
 
 void sleepTicks(uint32_t ticks) {
     presentFrame();
+    if (endOnItsWay(0)) return;
     backend().sleep(ticksToMicros(ticks));
     keyboardTimePassed();
+    endOnItsWay(0);
 }
 
 }  // namespace platform

@@ -58,6 +58,9 @@ void resetClock();
 // Puts a back end of the caller's in place of the one start chose (tests) (system.cpp).
 void installBackend(std::unique_ptr<Backend> backend);
 
+// The file a request to end is announced on (a back end's self-pipe), or -1 (system.cpp).
+void setEndWake(int fd);
+
 // The options of the current run (system.cpp).
 const StartOptions& startOptions();
 

@@ -2,8 +2,10 @@
 // DOS terminate call, the screen dump and the small system services.
 #include "platform/system.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/terminal/restore.h"
 #include "platform/terminal/terminal.h"
 
 namespace platform {
@@ -22,6 +25,40 @@ StartOptions options;
 std::unique_ptr<Backend> active;
 bool shutDown = false;
 bool exitHookSet = false;
+
+// The signals that ask the program to end rather than end it at once: it leaves from its main
+// loop, so that what the user has not saved can still be kept.
+const int endSignals[] = {SIGTERM, SIGHUP, SIGINT, 0};
+volatile sig_atomic_t endSignal = 0;
+int endWake = -1;  // written when a request comes, so that a blocked wait ends
+bool endHandlersSet = false;
+
+void onEndRequest(int sig) {
+    int savedErrno = errno;
+    if (endSignal != 0) {
+        // Asked again: the program did not reach a wait (or its way out hangs). End now, the
+        // way the signal would have ended it.
+        restoreTerminal();
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        sigaction(sig, &standard, nullptr);
+        raise(sig);
+    }
+    requestEnd(sig);
+    errno = savedErrno;
+}
+
+void catchEndRequests() {
+    if (endHandlersSet) return;
+    endHandlersSet = true;
+    struct sigaction action {};
+    action.sa_handler = onEndRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NODEFER;
+    for (const int* s = endSignals; *s; ++s)
+        sigaction(*s, &action, nullptr);
+}
 
 void shutdownOnce(int status) {
     if (shutDown || !active) return;
@@ -45,6 +82,23 @@ void resetAll(const StartOptions& o) {
 }
 
 }  // namespace
+
+int endRequested() {
+    return endSignal;
+}
+
+void requestEnd(int sig) {
+    if (endSignal != 0 || sig <= 0) return;
+    endSignal = sig;
+    if (endWake >= 0) {
+        char c = 'e';
+        [[maybe_unused]] ssize_t n = write(endWake, &c, 1);
+    }
+}
+
+void setEndWake(int fd) {
+    endWake = fd;
+}
 
 Backend& backend() {
     // Services used before start (unit tests of one topic) run on an empty headless script.
@@ -83,6 +137,8 @@ void start(const StartOptions& o) {
         exitHookSet = true;
         std::atexit(atExit);
     }
+    // After the back end, whose terminal handlers these replace for the ending requests.
+    if (!o.inProcess) catchEndRequests();
 }
 
 void terminate(int status) {

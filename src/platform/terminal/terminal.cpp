@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/terminal/input_parser.h"
 #include "platform/terminal/restore.h"
 
@@ -298,6 +299,7 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& conf
         tcsetattr(inFd, TCSAFLUSH, &raw);
         s.armResumeNow();
         winchPipe = s.selfPipe[1];
+        setEndWake(s.selfPipe[1]);
         struct sigaction action {};
         action.sa_handler = onWinch;
         sigemptyset(&action.sa_mask);
@@ -311,7 +313,10 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& conf
 
 TerminalBackend::~TerminalBackend() {
     shutdown(0);
-    if (winchPipe == s_->selfPipe[1]) winchPipe = -1;
+    if (winchPipe == s_->selfPipe[1]) {
+        winchPipe = -1;
+        setEndWake(-1);
+    }
     for (int fd : s_->selfPipe)
         close(fd);
 }
@@ -348,7 +353,7 @@ bool TerminalBackend::wait(int64_t timeoutMicros, InputEvent& event) {
         int64_t now = monotonicMicros();
         s.parser.expire(now);
         if (s.popEvent(event)) return true;
-        if (s.shutDown) return false;
+        if (s.shutDown || endRequested()) return false;
         s.blinkIfDue(now);
 
         int64_t wake = deadline;
@@ -367,9 +372,10 @@ bool TerminalBackend::wait(int64_t timeoutMicros, InputEvent& event) {
             if (!s.inputClosed && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) s.readInput();
         }
         if (s.inputClosed && s.config.ownTty) {
-            // The terminal hung up: nobody can use the program any more.
-            shutdown(1);
-            _exit(1);
+            // The terminal hung up: nobody can use the program any more. It is asked to end
+            // as the hang-up signal asks it, through its own way out.
+            requestEnd(SIGHUP);
+            return false;
         }
         if (s.popEvent(event)) return true;
         if (deadline >= 0 && monotonicMicros() >= deadline) return false;
@@ -387,7 +393,7 @@ void TerminalBackend::sleep(int64_t micros) {
     int64_t deadline = monotonicMicros() + std::max<int64_t>(micros, 0);
     while (true) {
         int64_t now = monotonicMicros();
-        if (now >= deadline) return;
+        if (now >= deadline || endRequested()) return;
         s.blinkIfDue(now);
         int64_t wake = deadline;
         if (s.anyBlink && s.nextBlink < wake) wake = s.nextBlink;

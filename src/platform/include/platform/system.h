@@ -19,6 +19,10 @@ struct StartOptions {
     bool quiet = false;          // --quiet: no bell
     bool forceTrueColour = false;
     bool mouse = true;  // false: no mouse driver is installed
+    // Headless: the clock's start in microseconds since the Unix epoch (--clock); -1 starts it
+    // at the system time, on its whole second, so that a run's timings never depend on when
+    // in a second it began.
+    int64_t startMicros = -1;
 };
 
 // Thrown by a wait of an in-process headless run when its script is used up.
@@ -36,6 +40,21 @@ struct ProgramEnded : std::runtime_error {
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Thrown by the first wait after the program was asked to end from outside (the terminal hung
+// up, or SIGTERM, SIGHUP or SIGINT was sent to it), so that the program leaves from its main
+// loop. Not a std::exception: nothing on the way catches it by mistake.
+struct EndRequested {
+    int signal;  // SIGHUP for a hang-up
+};
+
+// The signal that asked the program to end, or 0. Once it is set, every wait returns at once:
+// the first one throws EndRequested, later ones (the program's own way out) find input at
+// once, and a key read then gets Esc.
+int endRequested();
+// Records that the program is asked to end (what the signal handlers do; a second signal while
+// the first request is still on its way ends the process at once, terminal restored).
+void requestEnd(int signal);
 
 // Checks a key script without starting anything; throws ScriptError.
 void checkScript(const std::string& name, const std::string& text);
