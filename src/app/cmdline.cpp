@@ -1,6 +1,8 @@
 // Parsing the command line and reading the key script of a headless run.
 #include "app/cmdline.h"
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -54,6 +56,27 @@ bool optionValue(const std::string& arg, const char* name, int& i, int argc, cha
     return true;
 }
 
+// "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DD", midnight) in local time, as microseconds since the
+// Unix epoch; false for anything else.
+bool clockTime(const std::string& text, int64_t& micros) {
+    std::tm t{};
+    int consumed = 0;
+    int fields = std::sscanf(text.c_str(), "%4d-%2d-%2d%n %2d:%2d:%2d%n", &t.tm_year, &t.tm_mon,
+                             &t.tm_mday, &consumed, &t.tm_hour, &t.tm_min, &t.tm_sec, &consumed);
+    if ((fields != 3 && fields != 6) || consumed != static_cast<int>(text.size())) return false;
+    if (t.tm_year < 1980 || t.tm_year > 2079 || t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 ||
+        t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 59)
+        return false;
+    const int day = t.tm_mday;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    std::time_t seconds = std::mktime(&t);
+    if (seconds == static_cast<std::time_t>(-1) || t.tm_mday != day) return false;  // 31 April
+    micros = static_cast<int64_t>(seconds) * 1'000'000;
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -61,6 +84,8 @@ const char* usageText() {
            "  --script FILE       play FILE as keyboard and mouse input, without a terminal\n"
            "  --dump FILE         with --script: write the screen as text to FILE at the end\n"
            "  --screenshot FILE   with --script: write the screen as a PNG picture at the end\n"
+           "  --clock TIME        with --script: start the clock at TIME (\"YYYY-MM-DD "
+           "HH:MM:SS\")\n"
            "  --adapter KIND      display adapter: vga (default), ega, mcga, cga, mono, hercules\n"
            "  --quiet             no bell\n"
            "  --truecolor         use 24-bit colour even when the terminal does not say it has it\n"
@@ -88,6 +113,9 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
             line.options.dumpPath = value;
         } else if (optionValue(arg, "--screenshot", i, argc, argv, value, problem)) {
             line.options.screenshotPath = value;
+        } else if (optionValue(arg, "--clock", i, argc, argv, value, problem)) {
+            if (problem.empty() && !clockTime(value, line.options.startMicros))
+                problem = "bad --clock time \"" + value + "\" (YYYY-MM-DD HH:MM:SS)";
         } else if (optionValue(arg, "--adapter", i, argc, argv, value, problem)) {
             if (problem.empty() && !adapterFor(value, line.options.adapter))
                 problem = "unknown adapter \"" + value + "\"";
@@ -102,6 +130,8 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
     if (problem.empty() && !line.options.headless &&
         (!line.options.dumpPath.empty() || !line.options.screenshotPath.empty()))
         problem = "--dump and --screenshot go with --script";
+    if (problem.empty() && !line.options.headless && line.options.startMicros >= 0)
+        problem = "--clock goes with --script";
     return problem;
 }
 

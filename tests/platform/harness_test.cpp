@@ -1,9 +1,10 @@
 // The whole program run on a key script through the harness: the exit status, the message of a
-// bad script, the dump, the screenshot, and the clock taken from faketime.
+// bad script, the dump, the screenshot, and the clock a run starts at.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 #include "support/screen_harness.h"
@@ -38,7 +39,7 @@ TEST(Harness, TheScreenshotIsWrittenBesideTheDump) {
     std::remove(shot.c_str());
 }
 
-TEST(Harness, TheClockOfAScriptedRunStartsAtTheSystemTime) {
+TEST(Harness, TheClockOfAScriptedRunStartsWhereTheCommandLineSays) {
     RunResult march = runQuillon("", {}, "2026-03-07 10:00:00");
     RunResult november = runQuillon("", {}, "2026-11-23 10:00:00");
     ASSERT_EQ(march.status, 0) << march.stderrText;
@@ -46,4 +47,27 @@ TEST(Harness, TheClockOfAScriptedRunStartsAtTheSystemTime) {
     // The title line shows today; the rest of the line stays the same.
     EXPECT_NE(march.screen.row(0), november.screen.row(0));
     EXPECT_EQ(march.screen.row(0).substr(0, 40), november.screen.row(0).substr(0, 40));
+}
+
+TEST(Harness, WithoutAStartTimeTheClockStartsAtTheSystemTimeOnAWholeSecond) {
+    const int64_t before = std::time(nullptr);
+    startHeadless("");
+    const int64_t micros = platform::calendarSeconds();
+    const int64_t after = std::time(nullptr);
+    EXPECT_GE(micros, before);
+    EXPECT_LE(micros, after);
+    // Whole seconds: ticks then count from the same place in every run.
+    const platform::LocalTime t = platform::localTime();
+    EXPECT_EQ(platform::biosTicks(),
+              static_cast<uint32_t>((t.hour * 3600.0 + t.minute * 60.0 + t.second) *
+                                    platform::ticksPerSecond));
+}
+
+TEST(Harness, ABadClockTimeIsRefused) {
+    for (const char* bad :
+         {"2026-02-30 10:00:00", "2026-03-07 25:00:00", "tomorrow", "2026-03-07 10:00"}) {
+        RunResult r = runQuillon("", {}, bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.stderrText.find("bad --clock time"), std::string::npos) << r.stderrText;
+    }
 }

@@ -65,9 +65,8 @@ int hexDigit(char c) {
     return 0;
 }
 
-// The environment of the child: faketime preloads its library ahead of the sanitizers' runtime,
-// which AddressSanitizer accepts only when told to.
-std::vector<std::string> childEnvironment(bool fakeTime) {
+// The environment of the child, as the test's own.
+std::vector<std::string> childEnvironment() {
     std::vector<std::string> env;
     std::string asan = "ASAN_OPTIONS=";
     for (char** e = environ; *e; ++e) {
@@ -78,7 +77,6 @@ std::vector<std::string> childEnvironment(bool fakeTime) {
             env.push_back(entry);
         }
     }
-    if (fakeTime) asan += "verify_asan_link_order=0";
     if (asan.back() == ':') asan.pop_back();
     if (asan != "ASAN_OPTIONS=") env.push_back(asan);
     return env;
@@ -133,15 +131,14 @@ ScreenDump parseDump(const std::string& dump) {
 }
 
 RunResult runQuillon(const std::string& script, const std::vector<std::string>& args,
-                     const std::string& fakeTime) {
+                     const std::string& clock) {
     std::string dir = makeTempDir();
     std::string scriptPath = dir + "/keys.txt", dumpPath = dir + "/screen.dump",
                 errPath = dir + "/stderr.txt";
     writeFile(scriptPath, script);
 
-    std::vector<std::string> argv;
-    if (!fakeTime.empty()) argv = {"faketime", fakeTime};
-    argv.insert(argv.end(), {QUILLON_BINARY, "--script", scriptPath, "--dump", dumpPath});
+    std::vector<std::string> argv = {QUILLON_BINARY, "--script", scriptPath, "--dump", dumpPath};
+    if (!clock.empty()) argv.insert(argv.end(), {"--clock", clock});
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (std::string& a : argv)
@@ -156,7 +153,7 @@ RunResult runQuillon(const std::string& script, const std::vector<std::string>& 
                                      0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
-    std::vector<std::string> env = childEnvironment(!fakeTime.empty());
+    std::vector<std::string> env = childEnvironment();
     std::vector<char*> cenv;
     for (std::string& e : env)
         cenv.push_back(e.data());

@@ -31,9 +31,9 @@ struct RunResult {
 };
 
 // Runs the built program with `--script <file> --dump <file>` and `args` in a fresh temporary
-// working directory; under `faketime <fakeTime>` when fakeTime is not empty.
+// working directory; with `--clock <clock>` when clock is not empty.
 RunResult runQuillon(const std::string& script, const std::vector<std::string>& args = {},
-                     const std::string& fakeTime = "");
+                     const std::string& clock = "");
 
 // Starts the platform headless in this process on the script; a used-up script then throws
 // platform::ScriptExhausted from the wait that finds it empty.

@@ -14,16 +14,17 @@ namespace platform {
 
 namespace {
 
-int64_t systemMicros() {
+int64_t startOfRun(const StartOptions& options) {
+    if (options.startMicros >= 0) return options.startMicros;
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000;
 }
 
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(const StartOptions& options, std::vector<ScriptStep> steps)
-    : options_(options), steps_(std::move(steps)), clock_(systemMicros()) {}
+    : options_(options), steps_(std::move(steps)), clock_(startOfRun(options)) {}
 
 void HeadlessBackend::present(const Frame&) {
     ++frames_;
