@@ -292,24 +292,27 @@ TEST(TerminalRestore, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
     ASSERT_EQ(poll(&p, 1, 10'000), 1) << "the program did not stop";
     ASSERT_EQ(read(report[0], &stopped, 1), 1);
     EXPECT_EQ(stopped, 'S');
-    // All it wrote before it stopped.
-    readUntil(
-        master, vt, output, [] { return false; }, std::chrono::milliseconds(200));
+    // The tty settings came back before the stop; the exit string may still be on its way.
     tcgetattr(slave, &tty);
     EXPECT_TRUE(tty.c_lflag & ICANON);
     EXPECT_TRUE(tty.c_lflag & ECHO);
-    EXPECT_FALSE(vt.altScreen);
-    EXPECT_EQ(vt.mouseMode, 0);
-    EXPECT_TRUE(vt.cursorVisible);
-    EXPECT_FALSE(screenHas(vt, "DRAWN"));
+    auto givenBack = [&] {
+        return !vt.altScreen && vt.mouseMode == 0 && vt.cursorVisible && !screenHas(vt, "DRAWN");
+    };
+    EXPECT_TRUE(readUntil(master, vt, output, givenBack))
+        << "alt screen " << vt.altScreen << ", mouse " << vt.mouseMode << ", cursor "
+        << vt.cursorVisible;
 
-    // The user's fg: the program's modes and its whole screen come back.
+    // The user's fg: the program's modes and its whole screen come back, cursor included.
     ASSERT_EQ(write(master, "fg\n", 3), 3);
-    EXPECT_TRUE(readUntil(master, vt, output, drawn)) << "the screen did not come back";
+    auto takenAgain = [&] {
+        return drawn() && vt.mouseMode == VTERM_PROP_MOUSE_DRAG && vt.cursorVisible;
+    };
+    EXPECT_TRUE(readUntil(master, vt, output, takenAgain))
+        << "the screen did not come back: mouse " << vt.mouseMode << ", cursor "
+        << vt.cursorVisible;
     tcgetattr(slave, &tty);
     EXPECT_FALSE(tty.c_lflag & ICANON);
-    EXPECT_EQ(vt.mouseMode, VTERM_PROP_MOUSE_DRAG);
-    EXPECT_TRUE(vt.cursorVisible);
 
     kill(program, SIGTERM);
     int status = 0;
