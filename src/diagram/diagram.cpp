@@ -1,0 +1,572 @@
+// The timeline diagram: entering and leaving graphics mode with the diagram layout, laying the
+// time axis out over every task's dates, the bars with their critical-path joints, and the scale.
+#include "diagram/diagram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "app/menus.h"
+#include "core/settings.h"
+#include "core/task.h"
+#include "platform/platform.h"
+#include "screen/gfxtext.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+#include "view/layout.h"
+#include "view/listview.h"
+
+namespace diagram {
+
+namespace {
+
+constexpr const char* noGraphicsText =
+    "Sorry, this program does not support graphics display on this computer system.";
+constexpr const char* tooSmallText = "Diagram area is too small.\xa0";
+
+constexpr const char* monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+constexpr int criticalColour = 4;  // red
+constexpr int plainColour = 14;    // yellow
+constexpr int strikeColour = 4;
+constexpr int lineColour = 0;  // the black lines that frame the scale
+
+// A label of the compact scale needs this many pixels per month, by heading lines.
+constexpr int monthRoomOneLine = 18, monthRoomTwoLines = 26;
+constexpr int dayLabelSpacing = 19;
+constexpr int monthNameLead = 13;  // a month name starts this far left of its part's middle
+
+DiagramState st;
+std::vector<double> load;    // per list index: the load, then the thickness in pixels
+std::vector<int> shownUpTo;  // per position: the shown tasks among positions 1 to it
+std::vector<CriticalLink> links;
+bool redrawing = false;  // a full redraw is drawing the rows
+
+int ch() {
+    return screen::charHeight;
+}
+int cw() {
+    return screen::cellWidth;
+}
+
+int diagramSlot() {
+    return view::fieldSlot(FID_DIAGRAM);
+}
+bool columnHidden() {
+    return diagramSlot() >= view::shownCount();
+}
+int columnLeft() {
+    return view::slotStart(diagramSlot()) * cw();
+}
+// The first pixel right of the diagram column.
+int columnRight() {
+    return view::slotStart(diagramSlot() + 1) * cw();
+}
+int columnPixels() {
+    return columnRight() - columnLeft();
+}
+
+int background(uint8_t attr) {
+    return (attr >> 4) & 7;
+}
+
+bool hasDate(const Date& date) {
+    return date.day != 0;
+}
+
+DayNumber dayOf(const Date& date) {
+    return dates::toDayNumber(date);
+}
+
+bool shown(const Task* task) {
+    return task->level <= settings.displayLevel;
+}
+
+// The pixel x of an offset in days from firstDay, by the same scale as dayX.
+int offsetX(double days) {
+    const double px =
+        st.scaleMode == SCALE_PIXELS_PER_DAY ? days * st.dayScale : days / st.dayScale;
+    return int(st.diagramX + px);
+}
+
+int dayOffset(const Date& date) {
+    return hasDate(date) ? int(dayOf(date) - st.firstDay) : -1;
+}
+
+void widenRange(const Date& date, bool& found) {
+    if (!hasDate(date)) return;
+    const DayNumber n = dayOf(date);
+    if (!found || n < st.firstDay) {
+        st.firstDay = n;
+        st.firstDate = date;
+    }
+    if (!found || n > st.lastDay) {
+        st.lastDay = n;
+        st.lastDate = date;
+    }
+    found = true;
+}
+
+// Step 3 of the layout: the loads and the range of dates, from the last task to the first.
+void measureTasks(DayNumber today) {
+    bool found = false;
+    double busiest = 0;
+    int index = taskList.count - 1;
+    for (const Task* task = taskList.tail; task != nullptr; task = task->prev, --index) {
+        const int remaining = int(task->allow - task->completed);
+        double value = 0;
+        if (hasDate(task->due) && remaining != 0) {
+            const DayNumber days = dayOf(task->due) - today;
+            if (days > 0) {
+                value = double(remaining) / double(days);
+                busiest = std::max(busiest, value);
+            } else {
+                value = -1;  // due today or overdue
+            }
+        }
+        if (index >= 0) load[size_t(index)] = value;
+        widenRange(task->start, found);
+        widenRange(task->due, found);
+    }
+    if (!found) {
+        st.firstDate = st.lastDate = settings.today;
+        st.firstDay = st.lastDay = today;
+    }
+    st.busiest = busiest == 0 ? 1 : busiest;
+}
+
+void setScale() {
+    const int span = st.lastDay - st.firstDay + 1;
+    const int pixels = columnPixels();
+    if (pixels > span) {
+        st.scaleMode = SCALE_PIXELS_PER_DAY;
+        st.dayScale = double(pixels) / span;
+    } else {
+        st.scaleMode = SCALE_DAYS_PER_PIXEL;
+        st.dayScale = pixels > 0 ? double(span) / pixels : double(span);
+    }
+    st.diagramX = columnLeft();
+}
+
+double thicknessOf(double value) {
+    const double full = ch() - 2;
+    if (value < 0) return full;
+    if (value == 0) return 0;
+    return full * value / st.busiest;
+}
+
+bool addJoint(const Task* master, int masterPos, const Task* sub, int subPos) {
+    try {
+        links.push_back({master, sub, masterPos, subPos, dayOffset(master->start),
+                         dayOffset(sub->start), dayOffset(master->due), dayOffset(sub->due),
+                         shownUpTo[size_t(subPos)] - shownUpTo[size_t(masterPos)]});
+        return true;
+    } catch (const std::bad_alloc&) {
+        screen::showMessageBox("Out of Memory");
+        return false;
+    }
+}
+
+// Step 6: the joints and the thicknesses, from the first task to the last. A master comes before
+// its sub-tasks, so the last task seen at each level finds every master's position.
+void linkAndThicken() {
+    std::vector<std::pair<const Task*, int>> lastAtLevel(256, {nullptr, 0});
+    int position = 1;
+    for (const Task* task = taskList.head; task != nullptr; task = task->next, ++position) {
+        shownUpTo[size_t(position)] = shownUpTo[size_t(position - 1)] + (shown(task) ? 1 : 0);
+        lastAtLevel[task->level] = {task, position};
+        const Task* master = task->master;
+        if (task->critPath() != 0 && master != nullptr) {
+            int masterPos = lastAtLevel[master->level].first == master
+                                ? lastAtLevel[master->level].second
+                                : core::indexOf(master);
+            if (masterPos > 0) addJoint(master, masterPos, task, position);
+        }
+        double& value = load[size_t(position - 1)];
+        value = thicknessOf(value);
+    }
+}
+
+const CriticalLink* linkTo(const Task* sub) {
+    for (const CriticalLink& link : links) {
+        if (link.sub == sub) return &link;
+    }
+    return nullptr;
+}
+
+// The screen row that shows a task number, or -1.
+int rowShowing(int number) {
+    for (int row = settings.firstListRow; row < screen::lastRow; ++row) {
+        if (settings.rowTask[row] == number) return row;
+    }
+    return -1;
+}
+
+// The joints of the critical path that cross the row of the task at position p.
+void drawJoints(int p, int y) {
+    const int half = ch() / 2;
+    platform::setcolor(criticalColour);
+    for (const CriticalLink& link : links) {
+        if (p < link.masterPos || p > link.subPos) continue;
+        const double n = std::max(link.rows, 1);
+        const int subStart = link.subStart >= 0 ? link.subStart : link.subDue;
+        const bool starts = link.masterStart >= 0 && subStart >= 0;
+        const bool dues = link.masterDue >= 0 && link.subDue >= 0;
+        const double u = (subStart - link.masterStart) / n;
+        const double v = (link.masterDue - link.subDue) / n;
+        if (p == link.masterPos) {
+            if (starts)
+                platform::line(offsetX(link.masterStart), y + half,
+                               offsetX(link.masterStart + u / 2), y + ch());
+            if (dues)
+                platform::line(offsetX(link.masterDue), y + half, offsetX(link.masterDue - v / 2),
+                               y + ch());
+        } else if (p == link.subPos) {
+            if (starts) platform::line(offsetX(subStart - u / 2), y, offsetX(subStart), y + half);
+            if (dues)
+                platform::line(offsetX(link.subDue + v / 2), y, offsetX(link.subDue), y + half);
+        } else {
+            const double i = shownUpTo[size_t(p)] - shownUpTo[size_t(link.masterPos)];
+            if (starts)
+                platform::line(offsetX(link.masterStart + u * (i - 0.5)), y,
+                               offsetX(link.masterStart + u * (i + 0.5)), y + ch());
+            if (dues)
+                platform::line(offsetX(link.masterDue - v * (i - 0.5)), y,
+                               offsetX(link.masterDue - v * (i + 0.5)), y + ch());
+        }
+    }
+}
+
+// Hides the mouse pointer while a row is drawn when it stands on the row or the one above.
+class PointerAside {
+  public:
+    explicit PointerAside(int row) {
+        const int at = screen::mouseRow();
+        hidden_ = at >= 0 && (at == row || at == row - 1);
+        if (hidden_) screen::mousePointer(2);
+    }
+    ~PointerAside() {
+        if (hidden_) screen::mousePointer(1);
+    }
+    PointerAside(const PointerAside&) = delete;
+    PointerAside& operator=(const PointerAside&) = delete;
+
+  private:
+    bool hidden_ = false;
+};
+
+// A date outside the laid-out range was set since the layout: lay out and draw everything again,
+// and the bar that found it is drawn by that. A full redraw already under way draws nothing more.
+bool outOfRange(DayNumber day) {
+    if (day >= st.firstDay && day <= st.lastDay) return false;
+    if (!redrawing) redrawDiagram();
+    return true;
+}
+
+int monthsBetween(const Date& from, const Date& to) {
+    return (int(to.year) * 12 + int(to.month)) - (int(from.year) * 12 + int(from.month)) + 1;
+}
+
+const char* monthName(const Date& first, int k) {
+    const int month = (int(first.month) - 1 + k) % 12;
+    return monthNames[std::clamp(month, 0, 11)];
+}
+
+void drawTick(int x, int top, int bottom, int width) {
+    for (int i = 0; i < width; ++i)
+        platform::line(x + i, top, x + i, bottom);
+}
+
+void drawLabel(int row, int x, const char* text) {
+    screen::gfxDrawTextAt(row * ch(), x, settings.colours.mainMenu, text);
+}
+
+// Too little room for every month's name: a tick per month, a name every few months.
+int compactScale(int left, int pixels, int months, int room) {
+    const int labels = (pixels + room - 1) / room;
+    if (labels < 2) {
+        screen::showStatus(tooSmallText);
+        return 0;
+    }
+    const int every = std::max(1, months / labels);
+    const int spacing = pixels / months;
+    const int tickTop = settings.firstListRow * ch() - 4;
+    const bool twoLines = view::headerLines() == 2;
+    int labelRow = 2 + (twoLines ? diagramSlot() % 2 : 0);
+    for (int k = 0; k < months; ++k) {
+        const int x = left + k * spacing;
+        if (x > left + pixels - monthRoomOneLine) break;
+        if (k % every == 0) {
+            drawLabel(labelRow, x, monthName(st.firstDate, k));
+            if (twoLines) labelRow = labelRow == 2 ? 3 : 2;
+        }
+        drawTick(x, tickTop, tickTop + 2, 1);
+    }
+    return 1;
+}
+
+// Room for every month: each month's part of the band with its name and its day numbers.
+int detailedScale(int left, int pixels, int months) {
+    const bool twoLines = view::headerLines() == 2;
+    const int days = st.lastDay - st.firstDay;
+    const double perDay = double(pixels) / (days + 1);
+    const int spacing = days < pixels / dayLabelSpacing ? pixels / days : dayLabelSpacing;
+    const double step = double(days) / std::max(1, pixels / spacing);
+    const int tickTop = settings.firstListRow * ch() - 4, tickBottom = tickTop + 3;
+    const int dayRow = settings.firstListRow - 1;
+    const int nameRow = twoLines ? dayRow - 1 : dayRow;
+
+    const int firstLength = dates::monthLength(st.firstDate.month, st.firstDate.year);
+    const int firstDays =
+        months == 1 ? st.lastDate.day - st.firstDate.day + 1 : firstLength - st.firstDate.day + 1;
+    const int firstWidth = months == 1 ? pixels : int(firstDays * perDay);
+    const int lastWidth = months == 1   ? 0
+                          : months == 2 ? pixels - firstWidth
+                                        : int(st.lastDate.day * perDay);
+    const int middleWidth = months > 2 ? (pixels - firstWidth - lastWidth) / (months - 2) : 0;
+
+    Date month = st.firstDate;
+    int x0 = left;
+    for (int k = 0; k < months; ++k) {
+        const bool first = k == 0, last = k == months - 1 && months > 1;
+        const int width = first ? firstWidth : last ? lastWidth : middleWidth;
+        const int firstDay = first ? st.firstDate.day : 1;
+        const int length = dates::monthLength(month.month, month.year);
+        platform::setcolor(settings.colours.dialog & 15);
+        drawTick(x0, tickTop, tickBottom, 2);
+        const bool nameShown = !last || (twoLines && width > monthRoomTwoLines);
+        const int nameX = std::clamp(x0 + width / 2 - monthNameLead, left, left + pixels - 24);
+        if (nameShown) drawLabel(nameRow, nameX, monthNames[(month.month + 11) % 12]);
+        const bool daysShown = first  ? width > (twoLines ? 26 : 27)
+                               : last ? twoLines && width > 26
+                                      : twoLines;
+        for (int j = 0; daysShown && x0 + j * spacing + dayLabelSpacing <= x0 + width; ++j) {
+            const int x = x0 + j * spacing;
+            const int day = firstDay + int(j * step);
+            if (day > length) break;
+            // On a single heading line the month's name keeps its place among the day numbers.
+            if (nameShown && nameRow == dayRow && x + 2 < nameX + 24 && x + 18 > nameX) continue;
+            char text[8];
+            std::snprintf(text, sizeof text, "%-2u", unsigned(day));
+            drawLabel(dayRow, x + 2, text);
+            drawTick(x, tickTop, tickBottom, 1);
+        }
+        x0 += width;
+        month.day = 1;
+        month.month = uint16_t(month.month % 12 + 1);
+        if (month.month == 1) ++month.year;
+    }
+    return 1;
+}
+
+}  // namespace
+
+const DiagramState& state() {
+    return st;
+}
+
+double thickness(int index) {
+    if (index < 0 || size_t(index) >= load.size()) return 0;
+    return load[size_t(index)];
+}
+
+int criticalLinkCount() {
+    return int(links.size());
+}
+
+const CriticalLink& criticalLink(int i) {
+    return links.at(size_t(i));
+}
+
+int dayX(DayNumber day) {
+    return offsetX(double(day - st.firstDay));
+}
+
+Command diagramCommand(Command) {
+    return settings.diagramShown ? leaveDiagram() : enterDiagram();
+}
+
+Command enterDiagram() {
+    int mode;
+    switch (screen::screenInfo.adapter) {
+        case screen::ADAPTER_VGA:
+            mode = platform::VGAHI;
+            break;
+        case screen::ADAPTER_EGA:
+            mode = platform::EGALO;
+            break;
+        default:
+            // MCGA's colour graphics mode is 320 pixels wide, too narrow for 80 columns of text,
+            // and its wide modes have two colours, in which the list's colours would vanish.
+            screen::showMessageBox(noGraphicsText);
+            return CMD_DONE;
+    }
+    if (screen::setGraphicsMode(int16_t(mode)) != 1) return CMD_DONE;
+    view::exchangeLayouts();
+    settings.diagramShown = true;
+    menus::setDiagramItem(true);
+    menus::drawTitleLine();
+    view::redrawFrom(1);
+    view::drawHeadings();
+    return CMD_DONE;
+}
+
+Command leaveDiagram() {
+    if (!screen::graphicsText) return CMD_DONE;
+    screen::setCursorShape(settings.insertOn);
+    screen::setGraphicsMode(3);
+    if (screen::graphicsText) return CMD_DONE;
+    view::exchangeLayouts();
+    settings.diagramShown = false;
+    menus::setDiagramItem(false);
+    screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
+                       6);
+    menus::drawTitleLine();
+    view::drawHeadings();
+    taskList.current = 1;
+    settings.cursorRow = settings.firstListRow;
+    view::redrawFrom(1);
+    return CMD_DONE;
+}
+
+int layoutDiagram() {
+    if (columnHidden()) return 1;
+    const DayNumber today = dayOf(settings.today);
+    st = DiagramState{};
+    links.clear();
+    load.clear();
+    shownUpTo.clear();
+    try {
+        const size_t count = size_t(std::max<int>(taskList.count, 0));
+        load.assign(count + 2, 0.0);
+        shownUpTo.assign(count + 2, 0);
+    } catch (const std::bad_alloc&) {
+        load.clear();
+        shownUpTo.clear();
+        screen::showMessageBox("Out of memory.");
+        return CMD_DONE;
+    }
+    measureTasks(today);
+    setScale();
+    linkAndThicken();
+    drawTimeScale();
+    return 0;
+}
+
+int drawTaskBar(Task* task, int row, int index) {
+    if (task == nullptr || columnHidden()) return st.diagramX;
+    PointerAside pointer(row);
+    const int y = row * ch(), ym = y + ch() / 2;
+    const int h = int(thickness(index)) / 2;
+    platform::setfillstyle(platform::SOLID_FILL, background(settings.colours.normal));
+    platform::bar(st.diagramX, y, columnRight() - 1, y + ch() - 1);
+
+    const bool critical = task->critPath() != 0;
+    const int colour = critical ? criticalColour : plainColour;
+    platform::setcolor(colour);
+    platform::setfillstyle(platform::SOLID_FILL, colour);
+
+    // A critical task is tied to its master's bar when the master shows and has a start date.
+    bool tied = false;
+    int mx = 0, my = 0;
+    const Task* master = task->master;
+    if (critical && master != nullptr && hasDate(master->start)) {
+        const CriticalLink* link = linkTo(task);
+        const int masterRow = link != nullptr ? rowShowing(link->masterPos) : -1;
+        if (masterRow >= 0) {
+            tied = true;
+            mx = dayX(dayOf(master->start));
+            my = masterRow * ch() + ch() / 2;
+        }
+    }
+
+    int result = st.diagramX;
+    const bool started = hasDate(task->start);
+    int xs = 0;
+    if (started) {
+        const DayNumber s = dayOf(task->start);
+        if (outOfRange(s)) return st.diagramX;
+        xs = dayX(s);
+        if (tied) platform::line(mx, my, xs, ym);
+        platform::line(xs, y, xs, y + ch() - 1);
+        result = xs;
+    }
+    if (hasDate(task->due)) {
+        const DayNumber e = dayOf(task->due);
+        if (outOfRange(e)) return st.diagramX;
+        const int xe = dayX(e), ax = xe - cw() / 2, wing = ch() / 4;
+        platform::line(ax, ym - wing, xe, ym);
+        platform::line(xe, ym, ax, ym + wing);
+        if (started && h != 0) {
+            platform::line(ax, ym + wing, ax, ym - wing);
+            platform::floodfill(xe - 1, ym, colour);
+            platform::bar(xs, ym - h, ax, ym + h);
+        } else if (started) {
+            platform::line(xs, ym, xe, ym);
+        } else if (tied) {
+            platform::line(mx, my, xe, ym);
+        }
+        if (tied && hasDate(master->due)) platform::line(xe, ym, dayX(dayOf(master->due)), my);
+        result = xe;
+    }
+    drawJoints(index + 1, y);
+    return result;
+}
+
+void drawRowBar(Task* task, int row, int index) {
+    drawTaskBar(task, row, index);
+    if (task == nullptr || !task->done()) return;
+    // A done task is struck through across the whole row, its text included.
+    const int ym = row * ch() + ch() / 2;
+    platform::setlinestyle(platform::DOTTED_LINE, 0, platform::NORM_WIDTH);
+    platform::setcolor(strikeColour);
+    platform::line(0, ym, screen::screenWidth * cw() - 1, ym);
+    platform::setlinestyle(platform::SOLID_LINE, 0, platform::NORM_WIDTH);
+}
+
+void redrawDiagram() {
+    if (columnHidden()) return;
+    platform::setfillstyle(platform::SOLID_FILL, background(settings.colours.normal));
+    platform::bar(columnLeft(), settings.firstListRow * ch(), columnRight() - 1,
+                  screen::lastRow * ch() - 1);
+    if (layoutDiagram() != 0) return;
+    int n = settings.rowTask[settings.firstListRow];
+    if (n <= 0 || n > taskList.count) return;
+    redrawing = true;
+    Task* task = core::taskAt(n);
+    for (int row = settings.firstListRow; row < screen::lastRow && task != nullptr; ++row) {
+        drawRowBar(task, row, n - 1);
+        do {
+            task = task->next;
+            ++n;
+        } while (task != nullptr && !shown(task));
+    }
+    redrawing = false;
+}
+
+int drawTimeScale() {
+    if (columnHidden()) return 0;
+    const int left = columnLeft(), pixels = columnPixels();
+    const int bottom = settings.firstListRow * ch() - 1;
+    platform::setfillstyle(platform::SOLID_FILL, background(settings.colours.mainMenu));
+    platform::bar(left, 2 * ch(), left + pixels - 1, bottom);
+    const int months = monthsBetween(st.firstDate, st.lastDate);
+    const int days = st.lastDay - st.firstDay;
+    if (days == 0 || months <= 0 || pixels <= 0) return 0;
+    const int room = view::headerLines() == 1 ? monthRoomOneLine : monthRoomTwoLines;
+    platform::setcolor(settings.colours.dialog & 15);
+    const int drawn = pixels / months < room ? compactScale(left, pixels, months, room)
+                                             : detailedScale(left, pixels, months);
+    if (drawn == 0) return 0;
+    platform::setcolor(lineColour);
+    const int right = screen::screenWidth * cw() - 1;
+    platform::line(0, 2 * ch(), right, 2 * ch());
+    platform::line(0, bottom, right, bottom);
+    return 1;
+}
+
+}  // namespace diagram

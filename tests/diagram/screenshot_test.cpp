@@ -1,0 +1,136 @@
+// The screenshot of a scripted run in the diagram, compared with a reference picture that was
+// made once and checked by eye. QUILLON_UPDATE_REFERENCE=1 writes the reference anew.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/settings.h"
+#include "core/task.h"
+#include "dates/dates.h"
+#include "diagram/diagram.h"
+#include "dialog/message.h"
+#include "platform/headless/headless.h"
+#include "platform/machine.h"
+#include "support/screen_harness.h"
+
+namespace {
+
+const std::string referencePath =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/diagram/reference/small_plan.png";
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Picture readPicture(const std::string& path) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+        picture.rgb.clear();
+        return picture;
+    }
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    return picture;
+}
+
+struct Step {
+    int level;
+    const char* description;
+    int start, due;  // days from 1 June 2026; -1 none
+    float allow, completed;
+    int critPath;
+    bool done;
+};
+
+// clang-format off
+//  level description         start due  allow done crit done?
+const Step smallPlan[] = {
+    {1, "Move the office",     0,   60,  40,   10,  0,   false},
+    {2, "Find a new place",    0,   14,  8,    8,   1,   true},
+    {2, "Sign the lease",      10,  20,  2,    0,   1,   false},
+    {2, "Pack",                30,  50,  12,   2,   0,   false},
+    {3, "Order boxes",         -1,  31,  1,    0,   0,   false},
+    {2, "Moving day",          55,  58,  8,    0,   2,   false},
+    {1, "Paint the walls",     40,  -1,  6,    0,   0,   false},
+    {1, "Tax return",          -1,  -1,  5,    1,   0,   false},
+    {0, nullptr,               0,   0,   0,    0,   0,   false},
+};
+// clang-format on
+
+Date planDay(int offset) {
+    Date date{6, 1, 126};
+    dates::addDays(date, offset);
+    return date;
+}
+
+void buildPlan() {
+    Task* masters[8] = {};
+    Task* task = taskList.head;
+    for (const Step* step = smallPlan; step->description != nullptr; ++step) {
+        if (task == nullptr) {
+            ASSERT_TRUE(core::appendTask());
+            task = taskList.tail;
+            core::initTask(task);
+        }
+        task->level = uint8_t(step->level);
+        task->master = step->level > 1 ? masters[step->level - 1] : nullptr;
+        if (task->master != nullptr) task->master->setHasSubtasks(true);
+        masters[step->level] = task;
+        core::setDescription(task, step->description);
+        task->start = step->start < 0 ? Date{} : planDay(step->start);
+        task->due = step->due < 0 ? Date{} : planDay(step->due);
+        task->allow = step->allow;
+        task->completed = step->completed;
+        task->setCritPath(step->critPath);
+        task->setDone(step->done);
+        task = task->next;
+    }
+}
+
+TEST(DiagramScreenshot, ASmallPlanLooksAsTheReferencePicture) {
+    settings = Settings{};
+    settings.twoLineHeader = true;
+    settings.firstListRow = 4;
+    startHeadless("Down Down");
+    dialog::installMessageHooks();
+    app::startUp();
+    settings.today = planDay(0);
+    buildPlan();
+    taskList.current = 1;
+    diagram::enterDiagram();
+    runUntilIdle([] { app::listLoop(CMD_START); });
+
+    const std::string shot = testing::TempDir() + "diagram_small_plan.png";
+    platform::writeScreenshot(shot, platform::currentFrame());
+    if (std::getenv("QUILLON_UPDATE_REFERENCE") != nullptr)
+        std::filesystem::copy_file(shot, referencePath,
+                                   std::filesystem::copy_options::overwrite_existing);
+
+    const Picture got = readPicture(shot), want = readPicture(referencePath);
+    ASSERT_EQ(got.width, 640);
+    ASSERT_EQ(got.height, 480);
+    ASSERT_EQ(want.width, got.width) << "no reference picture at " << referencePath;
+    ASSERT_EQ(want.height, got.height);
+    // A few pixels may move with the rounding of a label; a lost bar or a shifted scale may not.
+    int differing = 0;
+    for (size_t i = 0; i < got.rgb.size(); i += 3) {
+        if (got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] ||
+            got.rgb[i + 2] != want.rgb[i + 2])
+            ++differing;
+    }
+    EXPECT_LE(differing, 64) << "pixels unlike the reference; the screenshot is " << shot;
+}
+
+}  // namespace
