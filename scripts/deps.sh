@@ -3,7 +3,8 @@
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
-libbenchmark-dev libpng-dev libvterm-dev tmux faketime xfonts-terminus"
+libbenchmark-dev libpng-dev libvterm-dev tmux faketime xfonts-terminus clang \
+libclang-rt-14-dev"
 
 missing=""
 for p in $packages; do

@@ -1,0 +1,133 @@
+// The file layer under the task file and the settings files: the system calls it makes, behind
+// one table that tests replace to make any call fail, buffered input and output over them, and
+// the save that never destroys the file it replaces.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace files {
+
+// Every system call the file layer makes on the way to or from a file. Tests swap entries.
+struct FileOps {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*read)(int fd, void* out, size_t n);
+    ssize_t (*write)(int fd, const void* data, size_t n);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+
+FileOps& fileOps();
+// The system calls themselves, for tests that put them back.
+const FileOps& systemFileOps();
+// The size of the buffer a file is written and read through; tests make it small so that a
+// short file takes many calls. 0 restores the default.
+void setBufferSize(size_t bytes);
+
+// Reads bytes from a file descriptor through the buffer, or from bytes in memory.
+class Input {
+  public:
+    explicit Input(int fd);
+    Input(const uint8_t* data, size_t size);
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Copies exactly n bytes; false at the end of the data or on a read error.
+    bool take(void* out, size_t n);
+    bool take(uint8_t& byte) { return take(&byte, 1); }
+    bool takeU16(uint16_t& value);
+    // A read failed (as against the data ending).
+    bool failed() const { return failed_; }
+
+  private:
+    bool refill();
+
+    int fd_ = -1;
+    uint8_t* buffer_ = nullptr;
+    size_t capacity_ = 0;
+    const uint8_t* next_ = nullptr;
+    const uint8_t* end_ = nullptr;
+    bool failed_ = false;
+};
+
+// Writes bytes to a file descriptor through the buffer, or appends them to a text in memory.
+// After the first failure nothing more is written and ok() stays false.
+class Output {
+  public:
+    explicit Output(int fd);
+    explicit Output(std::string& memory);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void put(const void* data, size_t n);
+    void putU8(uint8_t value) { put(&value, 1); }
+    void putU16(uint16_t value);
+    bool flush();
+    bool ok() const { return ok_; }
+
+  private:
+    int fd_ = -1;
+    std::string* memory_ = nullptr;
+    uint8_t* buffer_ = nullptr;
+    size_t capacity_ = 0;
+    size_t used_ = 0;
+    bool ok_ = true;
+};
+
+// What a file on disk is: enough to tell that something else has replaced or changed it.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modifiedNs = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identityOf(const std::string& path);
+
+// The file a path names once symbolic links are followed, so that a save replaces the file and
+// not the link; the path itself when it names nothing yet.
+std::string resolvedTarget(const std::string& path);
+
+// Writes a file whole or not at all: the body writes into a new file beside the old one, which
+// is flushed, synced and renamed over the old one. The old file's permissions are kept. When
+// anything fails the new file is removed and the old one stays as it was. The body returns false
+// to give up.
+template <class Body>
+bool saveAtomically(const std::string& path, Body&& body);
+
+// The pieces saveAtomically is made of.
+struct PendingSave {
+    std::string target;
+    std::string temporary;
+    int fd = -1;
+};
+bool beginSave(const std::string& path, PendingSave& save);
+bool finishSave(PendingSave& save);  // sync, close, rename over the target
+void abandonSave(PendingSave& save);
+
+template <class Body>
+bool saveAtomically(const std::string& path, Body&& body) {
+    PendingSave save;
+    if (!beginSave(path, save)) return false;
+    bool written;
+    {
+        Output out(save.fd);
+        written = body(out) && out.flush();
+    }
+    if (!written) {
+        abandonSave(save);
+        return false;
+    }
+    return finishSave(save);
+}
+
+}  // namespace files

@@ -1,0 +1,74 @@
+// File names: the file-name dialog with its directory and file items, the current directory,
+// the chooser that lists matching entries, the search for settings and help files, and the
+// report of a file error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "app/commands.h"
+
+struct DialogItem;
+
+namespace files {
+
+// The longest texts of the dialog's two items. Linux names are longer than the 14 characters a
+// name once had: the items scroll within their shown width.
+constexpr int directoryTextMax = 255;
+constexpr int fileTextMax = 255;
+
+// The title of the next file-name dialogs ("Save File Name", "Retrieve File Name", ...); it
+// stays as the last caller set it.
+void setFileDialogTitle(const char* title);
+// One more item a caller shows below the file item (a mark such as "add to the file"), for the
+// next askFileName only: its row and column are set by the dialog, its links are the dialog's.
+void addFileDialogItem(const DialogItem& item);
+
+// Shows the dialog on name (the caller's current file name, at most fileTextMax characters, in a
+// buffer of fileTextMax + 1). CMD_DONE when cancelled; otherwise the code that accepted it, and
+// name holds the typed name. The current directory is the one the dialog showed last.
+Command askFileName(char* name);
+
+// The current directory, cut to directoryTextMax characters; buffer holds directoryTextMax + 1.
+void setDirectoryText(char* buffer);
+// A drive letter and colon in front of a directory mean nothing here but are accepted: "C:"
+// alone is the root. False when the drive is not ready (with its message).
+bool changeDrive(char* directoryText);
+// Changes to the directory the text names; on failure says "... does not exist." and puts the
+// current directory back into the text (a buffer of directoryTextMax + 1).
+bool changeDirectory(char* directoryText);
+
+// Lists the entries that match pattern (wildcards * and ?, without regard to letter case;
+// directories as well when directories is true) and lets the user choose one. Returns 2 with
+// the pattern's directory part followed by the chosen name in pattern; -1 when nothing matches
+// or there is no memory (with its message); the choice list's negative code when cancelled
+// (-27 for Esc).
+int chooseFile(std::string& pattern, bool directories);
+
+// Where a settings or help file is looked for.
+enum class SearchFor { settings, help };
+// The full path of the first existing file of that name: for settings the current directory,
+// $XDG_CONFIG_HOME/quillon (~/.config/quillon), beside the program, then PATH; for help the
+// current directory, beside the program, the installed data directory, then PATH. Empty when
+// none exists.
+std::string findAlongPath(const char* name, SearchFor kind = SearchFor::settings);
+// The installed data directory that help files are looked for in.
+void setDataDirectory(const std::string& directory);
+// The directory settings files are saved into when they were not found elsewhere, created when
+// missing; empty when it cannot be made.
+std::string configDirectory();
+
+// Shows message in the message box, then clears the stream's error and end-of-file marks so
+// that it can be used or closed normally; with no stream only the message is shown.
+void reportFileError(const char* message, std::FILE* stream = nullptr);
+
+// Name handling shared with the task file.
+// A name as typed or given: '\' becomes '/'.
+std::string slashedName(const std::string& name);
+// Wildcard match of * and ?, without regard to letter case.
+bool wildcardMatch(const char* pattern, const char* name);
+// The entry of directory whose name equals name without regard to letter case, preferring an
+// exact match; empty when none.
+std::string findIgnoringCase(const std::string& directory, const std::string& name);
+
+}  // namespace files

@@ -1,0 +1,428 @@
+// The task file commands and the recovery file: names, questions and messages around the
+// reading and writing of taskfile.cpp, and putting a file read in the list's place.
+#include "files/taskcommands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <new>
+
+#include "core/settings.h"
+#include "core/task.h"
+#include "dialog/message.h"
+#include "files/filename.h"
+#include "filter/filtered.h"
+#include "screen/input.h"
+#include "screen/output.h"
+#include "view/layout.h"
+#include "view/listview.h"
+
+namespace files {
+
+namespace {
+
+constexpr const char* saveTitle = "Save File Name";
+constexpr const char* retrieveTitle = "Retrieve File Name";
+constexpr const char* recoverySuffix = ".recovered";
+
+// clang-format off
+constexpr const char* existsQuestion    = "%s already exists, overwrite?\xa0";
+constexpr const char* changedQuestion   = "%s was changed on disk since it\rwas read or saved.  Overwrite it?\xa0";
+constexpr const char* unreadQuestion    = "%s could not be read.\rOverwrite it?\xa0";
+constexpr const char* protectedText     = "%s is protected, can't\xa0\rwrite to it.\xa0";
+constexpr const char* cantOpenText      = "Can't open %s";
+constexpr const char* writeErrorText    = "Error writing to ";
+constexpr const char* savedText         = " successfully saved.";
+constexpr const char* tooManyText       = "Too many tasks to save: the list and the\rfiltered tasks hold more than 32767.\xa0";
+constexpr const char* cantOpenRetryText = "Can't open %s\xa0\rPlease try again.\xa0";
+constexpr const char* incompatibleText  = "Incompatible file type, or version.\xa0";
+constexpr const char* readErrorText     = "Error reading %s.";
+constexpr const char* keptListText      = "Error reading %s.\rThe list is unchanged.";
+constexpr const char* taskMemoryText    = "Out of memory.\xa0";
+constexpr const char* startFreshText    = "Error reading tasks, starting fresh.\xa0";
+constexpr const char* retrievedText     = " successfully retrieved.";
+constexpr const char* repairedText      = " retrieved; damaged parts were repaired.";
+constexpr const char* recoveredQuestion = "Unsaved changes to %s were\rrecovered when the program was ended.\rRetrieve them?\xa0";
+constexpr const char* recoveredText     = "Recovered list retrieved; save it to keep it.";
+constexpr const char* recoveryKeptText  = "The recovered list stays in %s.";
+// clang-format on
+
+char currentName[fileTextMax + 1] = "JOBS.QLN";  // the default task file
+uint8_t pageOptions[pageOptionCount] = {66, 5, 3, 4, 3, 10, 80, 1, 1};
+TaskFileHooks hooks{};
+
+// The file last read or written, to tell when something else has changed it since.
+struct KnownFile {
+    std::string path;
+    FileIdentity identity;
+    bool unreadable = false;  // it was there but could not be read
+} known;
+
+// The recovery file whose list was taken at start-up: a save of the list makes it unneeded.
+std::string recoveryTaken;
+
+std::string formatted(const char* format, const std::string& value) {
+    std::string text = format;
+    size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+std::string workingDirectory() {
+    char* path = ::getcwd(nullptr, 0);
+    if (!path) return "";
+    std::string text = path;
+    std::free(path);
+    return text;
+}
+
+std::string absolutePath(const std::string& name) {
+    std::string target = resolvedTarget(name);
+    if (!target.empty() && target[0] == '/') return target;
+    return workingDirectory() + "/" + target;
+}
+
+void remember(const std::string& name, bool unreadable) {
+    known.path = absolutePath(name);
+    known.identity = identityOf(known.path);
+    known.unreadable = unreadable;
+}
+
+void consumeWaitingKey() {
+    if (screen::keyWaiting()) screen::readBiosKey();
+}
+
+void freeChain(Task* task) {
+    while (task) {
+        Task* next = task->next;
+        core::freeTask(task);
+        task = next;
+    }
+}
+
+bool writeList(Output& out) {
+    return writeTaskFile(out, taskList.head, filter::filteredFirst(), currentFields());
+}
+
+// The questions before a file on disk is replaced; false when the user keeps it.
+bool mayOverwrite(const std::string& name) {
+    FileIdentity now = identityOf(name);
+    if (!now.exists) return true;
+    if (absolutePath(name) == known.path && (known.unreadable || now != known.identity)) {
+        const char* question = known.unreadable ? unreadQuestion : changedQuestion;
+        return dialog::askYesNo(formatted(question, name).c_str()) == 1;
+    }
+    if (!settings.verifyFileActions) return true;
+    return dialog::askYesNo(formatted(existsQuestion, name).c_str()) == 1;
+}
+
+void dropTakenRecovery() {
+    if (recoveryTaken.empty()) return;
+    ::unlink(recoveryTaken.c_str());
+    recoveryTaken.clear();
+}
+
+Command writeOpenedFile(PendingSave& save, const std::string& name) {
+    bool written;
+    {
+        Output out(save.fd);
+        written = writeList(out) && out.flush();
+    }
+    if (!written) abandonSave(save);
+    if (!written || !finishSave(save)) {
+        dialog::msgBox((writeErrorText + name).c_str());
+        return CMD_DONE;
+    }
+    screen::showStatus((name + savedText).c_str());
+    settings.modified = false;
+    remember(name, false);
+    dropTakenRecovery();
+    return CMD_DONE;
+}
+
+int openForReading(const std::string& name) {
+    int fd = fileOps().open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fileOps().close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The name with ".QLN" added when it has no point, or "QLN" when it ends in its only point,
+// then found in its directory without regard to letter case; empty when no such file exists.
+std::string completedName(const std::string& name) {
+    size_t slash = name.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    size_t point = base.find('.');
+    if (point == std::string::npos)
+        base += ".QLN";
+    else if (point + 1 == base.size())
+        base += "QLN";
+    std::string found = findIgnoringCase(directory.empty() ? "." : directory, base);
+    return found.empty() ? "" : directory + found;
+}
+
+// A name given with a directory: the directory becomes current, the rest is the file name.
+bool takeGivenName(const char* given) {
+    std::string name = slashedName(given);
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
+        char directory[directoryTextMax + 1];
+        std::string part = slash == 0 ? "/" : name.substr(0, slash);
+        std::snprintf(directory, sizeof directory, "%s", part.c_str());
+        if (!changeDrive(directory) || !changeDirectory(directory)) return false;
+        name = name.substr(slash + 1);
+    }
+    setCurrentFileName(name.c_str());
+    return true;
+}
+
+void reportReadFailure(ReadResult result, const LoadedFile& file, const std::string& name,
+                       bool atStartUp) {
+    if (result == ReadResult::incompatible) {
+        dialog::msgBox(incompatibleText);
+        return;
+    }
+    if (result == ReadResult::outOfMemory) dialog::msgBox(taskMemoryText);
+    if (atStartUp && file.stage == LoadedFile::inTasks)
+        dialog::msgBox(startFreshText);
+    else if (atStartUp || file.stage == LoadedFile::beforeTasks)
+        dialog::msgBox(formatted(readErrorText, name).c_str());
+    else
+        dialog::msgBox(formatted(keptListText, name).c_str());
+}
+
+// Reads an opened file and, when all of it was sound, puts it in place of the list.
+bool readOpenedFile(int fd, const std::string& name, bool atStartUp) {
+    LoadedFile file;
+    ReadResult result;
+    {
+        Input in(fd);
+        result = readTaskFile(in, file);
+    }
+    fileOps().close(fd);
+    if (result != ReadResult::ok) {
+        reportReadFailure(result, file, name, atStartUp);
+        return false;
+    }
+    unsigned repairs = file.repairs;
+    applyLoadedFile(file);
+    // A repaired list is not the file any more.
+    settings.modified = repairs != 0;
+    screen::showStatus((name + (repairs ? repairedText : retrievedText)).c_str());
+    return true;
+}
+
+Command retrieveCurrent(bool atStartUp) {
+    for (;;) {
+        std::string name = currentName;
+        int fd = openForReading(name);
+        if (fd < 0) {
+            std::string completed = completedName(name);
+            if (completed.empty()) {
+                std::string pattern = "*.QLN";
+                if (chooseFile(pattern, false) != 2) return CMD_DONE;
+                completed = pattern;
+            }
+            setCurrentFileName(completed.c_str());
+            name = currentName;
+            fd = openForReading(name);
+            if (fd < 0) {
+                dialog::msgBox(formatted(cantOpenRetryText, name).c_str());
+                consumeWaitingKey();
+                setFileDialogTitle(retrieveTitle);
+                if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
+                atStartUp = false;
+                continue;
+            }
+        }
+        bool read = readOpenedFile(fd, name, atStartUp);
+        remember(name, !read);
+        settings.cursorRow = std::max<int16_t>(settings.cursorRow, settings.firstListRow);
+        return CMD_DONE;
+    }
+}
+
+void copyLayoutIn(const TaskFileFields& fields, bool repaired) {
+    if (repaired) {
+        // A layout that cannot be shown gives way to the defaults of the file's mode.
+        view::initColumnLayout();
+        if (fields.diagramShown != 0) view::exchangeLayouts();
+        return;
+    }
+    ColumnLayout& active = view::columnLayout();
+    AsideLayout& aside = view::asideLayout();
+    for (int slot = 0; slot < savedSlots; ++slot)
+        view::setSlotHeading(slot, fields.headings[slot]);
+    std::memcpy(active.slotStart, fields.activeStart, sizeof fields.activeStart);
+    std::memcpy(active.fieldSlot, fields.activeSlot, sizeof fields.activeSlot);
+    std::memcpy(aside.slotStart, fields.asideStart, sizeof fields.asideStart);
+    std::memcpy(aside.fieldSlot, fields.asideSlot, sizeof fields.asideSlot);
+}
+
+// The list as a retrieve leaves it on screen: from the top-row task, with the cursor on the
+// row of the current task.
+void showRetrievedList(int topRow) {
+    for (int16_t& row : settings.rowTask)
+        row = 0;
+    view::drawHeadings();
+    view::redrawFrom(topRow);
+    for (int row = settings.firstListRow; row < screen::lastRow; ++row) {
+        if (settings.rowTask[row] == taskList.current) {
+            settings.cursorRow = int16_t(row);
+            return;
+        }
+    }
+    view::redrawFrom(taskList.current);
+    settings.cursorRow = settings.firstListRow;
+}
+
+}  // namespace
+
+void setTaskFileHooks(const TaskFileHooks& installed) {
+    hooks = installed;
+}
+
+uint8_t* pageOptionBytes() {
+    return pageOptions;
+}
+
+Command saveTaskFile() {
+    if (taskList.count + filter::filteredCount() > maxTasks) {
+        dialog::msgBox(tooManyText);
+        return CMD_DONE;
+    }
+    for (;;) {
+        std::string name = currentName;
+        if (!mayOverwrite(name)) return CMD_DONE;
+        bool isProtected = identityOf(name).exists && ::access(name.c_str(), W_OK) != 0;
+        if (isProtected) dialog::msgBox(formatted(protectedText, name).c_str());
+        PendingSave save;
+        if (!isProtected && beginSave(name, save)) return writeOpenedFile(save, name);
+        dialog::msgBox(formatted(cantOpenText, name).c_str());
+        consumeWaitingKey();
+        setFileDialogTitle(saveTitle);
+        if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
+    }
+}
+
+Command saveTaskFileAs() {
+    setFileDialogTitle(saveTitle);
+    Command result = askFileName(currentName);
+    if (result == CMD_DONE) return CMD_DONE;
+    saveTaskFile();
+    return result;
+}
+
+Command retrieveTaskFile(const char* name) {
+    if (name) {
+        if (!takeGivenName(name)) return CMD_DONE;
+        return retrieveCurrent(true);
+    }
+    setFileDialogTitle(retrieveTitle);
+    if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
+    return retrieveCurrent(false);
+}
+
+const char* currentFileName() {
+    return currentName;
+}
+
+void setCurrentFileName(const char* name) {
+    std::snprintf(currentName, sizeof currentName, "%s", name);
+}
+
+TaskFileFields currentFields() {
+    TaskFileFields fields;
+    const ColumnLayout& active = view::columnLayout();
+    const AsideLayout& aside = view::asideLayout();
+    fields.current = uint16_t(taskList.current);
+    int top = settings.rowTask[settings.firstListRow];
+    fields.topRow = uint16_t(top > 0 ? top : 1);
+    std::memcpy(fields.pageOptions, pageOptions, pageOptionCount);
+    fields.diagramShown = settings.diagramShown ? 1 : 0;
+    for (int slot = 0; slot < savedSlots; ++slot)
+        std::snprintf(fields.headings[slot], sizeof fields.headings[slot], "%s",
+                      view::slotHeading(slot));
+    std::memcpy(fields.activeStart, active.slotStart, sizeof fields.activeStart);
+    std::memcpy(fields.activeSlot, active.fieldSlot, sizeof fields.activeSlot);
+    std::memcpy(fields.asideStart, aside.slotStart, sizeof fields.asideStart);
+    std::memcpy(fields.asideSlot, aside.fieldSlot, sizeof fields.asideSlot);
+    fields.yearFlags = settings.yearFlags;
+    fields.displayLevel = settings.displayLevel;
+    return fields;
+}
+
+void applyLoadedFile(LoadedFile& file) {
+    core::releaseAll();
+    freeChain(filter::filteredFirst());
+    taskList.head = file.list;
+    taskList.tail = file.listTail;
+    taskList.count = int16_t(file.listCount);
+    taskList.current = int16_t(file.fields.current);
+    filter::setFilteredFirst(file.filtered);
+    file.release();
+
+    const TaskFileFields& fields = file.fields;
+    std::memcpy(pageOptions, fields.pageOptions, pageOptionCount);
+    bool diagram = fields.diagramShown != 0;
+    if (diagram != settings.diagramShown) {
+        if (hooks.diagramShown) hooks.diagramShown(diagram);
+        settings.diagramShown = diagram;
+    }
+    copyLayoutIn(fields, file.repairs & REPAIRED_LAYOUT);
+    settings.yearFlags = fields.yearFlags;
+    settings.displayLevel = fields.displayLevel;
+    if (hooks.levelChanged) hooks.levelChanged();
+    if (hooks.filteredChanged) hooks.filteredChanged(filter::filteredCount() > 0);
+    showRetrievedList(fields.topRow);
+}
+
+std::string recoveryPath() {
+    return absolutePath(currentName) + recoverySuffix;
+}
+
+bool offerRecoveredList() {
+    std::string path = recoveryPath();
+    if (!identityOf(path).exists) return false;
+    std::string name = currentName;
+    if (dialog::askYesNo(formatted(recoveredQuestion, name).c_str()) != 1) {
+        screen::showStatus(formatted(recoveryKeptText, path).c_str());
+        return false;
+    }
+    int fd = openForReading(path);
+    if (fd < 0) {
+        dialog::msgBox(formatted(cantOpenText, path).c_str());
+        return false;
+    }
+    if (!readOpenedFile(fd, path, false)) return false;
+    settings.modified = true;
+    recoveryTaken = path;
+    // The task file itself is what a save replaces; what it holds now is known.
+    remember(name, false);
+    screen::showStatus(recoveredText);
+    return true;
+}
+
+std::string writeRecoveryFile(int signal) {
+    if (!settings.modified) return "";
+    const char* how = signal == SIGHUP ? "a hang-up" : "a termination signal";
+    std::string path = recoveryPath();
+    if (saveAtomically(path, writeList))
+        return "quillon: ended by " + std::string(how) +
+               " with unsaved changes; the list was saved in " + path + "\n";
+    int error = errno;
+    return "quillon: ended by " + std::string(how) +
+           " with unsaved changes, which could not be saved in " + path + ": " +
+           std::strerror(error) + "\n";
+}
+
+}  // namespace files

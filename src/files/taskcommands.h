@@ -1,0 +1,49 @@
+// The task file commands: Save, Save As and Get file, the retrieval of the file named at
+// start-up, and the recovery file written when the program is ended with unsaved changes.
+#pragma once
+
+#include <string>
+
+#include "app/commands.h"
+#include "files/taskfile.h"
+
+namespace files {
+
+// What the task file commands need from the program above them; each may be null.
+struct TaskFileHooks {
+    void (*diagramShown)(bool shown);     // the screen goes to or from the diagram's mode
+    void (*filteredChanged)(bool any);    // the menu items that act on filtered tasks
+    void (*levelChanged)();               // the display level was replaced
+};
+void setTaskFileHooks(const TaskFileHooks& hooks);
+
+// The page options as the task file keeps them, in file order.
+uint8_t* pageOptionBytes();
+
+// CMD_SAVE: writes the list under the current file name.
+Command saveTaskFile();
+// CMD_SAVE_AS: asks for a name first; CMD_DONE when cancelled, else the dialog's result.
+Command saveTaskFileAs();
+// CMD_GET_FILE (no name: asks for one) and the start-up retrieval (the name given). Always
+// CMD_DONE.
+Command retrieveTaskFile(const char* name = nullptr);
+
+// The current file name, "JOBS.QLN" until changed.
+const char* currentFileName();
+void setCurrentFileName(const char* name);
+
+// The program's state as a task file holds it, and putting a file read in its place.
+TaskFileFields currentFields();
+void applyLoadedFile(LoadedFile& file);
+
+// The recovery file of the current task file (beside it), and whether one is waiting there.
+std::string recoveryPath();
+// At start-up: when a recovered list of the current task file exists, offers it; true when it
+// was taken (the list is then the recovered one, marked modified).
+bool offerRecoveredList();
+// Writes the list to the recovery file when it has unsaved changes. Called from the main loop
+// when a hang-up or termination signal ends the program. Returns the text for standard error
+// ("" when nothing was written).
+std::string writeRecoveryFile(int signal);
+
+}  // namespace files

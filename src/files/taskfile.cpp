@@ -1,0 +1,293 @@
+// Writing and reading the task file. The reader builds the new lists apart from the program's
+// own and checks every value before a caller may use it.
+#include "files/taskfile.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/task.h"
+
+namespace files {
+
+namespace {
+
+constexpr size_t headerSize = 7;
+constexpr size_t nextOffset = 49;  // the next link in a record image
+constexpr int maxLevel = 255;
+
+void putHeader(Output& out) {
+    char header[headerSize] = {};
+    std::memcpy(header, taskFileKind, 3);
+    std::memcpy(header + 3, fileVersion, 3);
+    out.put(header, headerSize);
+}
+
+void putText(Output& out, const char* text) {
+    if (!text) text = "";
+    size_t length = std::strlen(text);
+    // A text longer than its length word can say is cut; no editor makes one.
+    if (length > 0xFFFE) length = 0xFFFE;
+    out.putU16(uint16_t(length + 1));
+    out.put(text, length);
+    out.putU8(0);
+}
+
+// The next link on disk says only whether a list task follows: any non-zero value will do.
+void putRecord(Output& out, const Task& task, bool listTaskFollows) {
+    uint8_t image[taskRecordSize];
+    packTask(task, image);
+    if (listTaskFollows) image[nextOffset] = 1;
+    out.put(image, taskRecordSize);
+    putText(out, task.description);
+    putText(out, task.assignedTo);
+}
+
+void putS16s(Output& out, const int16_t* values, int n) {
+    for (int i = 0; i < n; ++i)
+        out.putU16(uint16_t(values[i]));
+}
+
+int chainLength(const Task* task) {
+    int n = 0;
+    for (; task; task = task->next)
+        ++n;
+    return n;
+}
+
+void freeChain(Task* task) {
+    while (task) {
+        Task* next = task->next;
+        core::freeTask(task);
+        task = next;
+    }
+}
+
+// A text of its stored length; one that lacks its terminating zero gets it in its last byte.
+char* takeText(Input& in, ReadResult& result) {
+    uint16_t length = 0;
+    if (!in.takeU16(length)) {
+        result = ReadResult::readError;
+        return nullptr;
+    }
+    size_t size = length == 0 ? 1 : length;
+    char* text = new (std::nothrow) char[size];
+    if (!text) {
+        result = ReadResult::outOfMemory;
+        return nullptr;
+    }
+    text[0] = '\0';
+    if (length > 0 && !in.take(text, length)) {
+        delete[] text;
+        result = ReadResult::readError;
+        return nullptr;
+    }
+    text[size - 1] = '\0';
+    return text;
+}
+
+bool allZero(const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] != 0) return false;
+    }
+    return true;
+}
+
+// Rebuilds masters and has-sub-tasks marks of one chain from the levels. A chain starts at level
+// 1 and goes at most one level deeper from task to task; other levels are brought into line.
+class OutlineBuilder {
+  public:
+    explicit OutlineBuilder(unsigned& repairs) : repairs_(repairs) {}
+
+    void startChain() { previous_ = nullptr; }
+
+    void add(Task* task) {
+        int deepest = previous_ ? previous_->level + 1 : 1;
+        if (task->level < 1 || task->level > deepest) {
+            task->level = uint8_t(task->level < 1 ? 1 : deepest);
+            repairs_ |= REPAIRED_LEVELS;
+        }
+        task->setHasSubtasks(false);
+        task->master = task->level > 1 ? lastAt_[task->level - 1] : nullptr;
+        if (task->master) task->master->setHasSubtasks(true);
+        lastAt_[task->level] = task;
+        previous_ = task;
+    }
+
+  private:
+    unsigned& repairs_;
+    Task* previous_ = nullptr;
+    Task* lastAt_[maxLevel + 1] = {};
+};
+
+// One record with its texts, linked behind tail. Sets endsList when its next link is zero.
+ReadResult takeRecord(Input& in, Task*& head, Task*& tail, bool& endsList) {
+    uint8_t image[taskRecordSize];
+    if (!in.take(image, taskRecordSize)) return ReadResult::readError;
+    Task* task = new (std::nothrow) Task;
+    if (!task) return ReadResult::outOfMemory;
+    unpackTask(image, *task);
+    ReadResult result = ReadResult::ok;
+    task->description = takeText(in, result);
+    if (task->description) task->assignedTo = takeText(in, result);
+    if (result != ReadResult::ok) {
+        core::freeTask(task);
+        return result;
+    }
+    endsList = allZero(image + nextOffset, 4);
+    task->prev = tail;
+    if (tail) {
+        tail->next = task;
+    } else {
+        head = task;
+    }
+    tail = task;
+    return ReadResult::ok;
+}
+
+ReadResult takeTasks(Input& in, int count, LoadedFile& file) {
+    OutlineBuilder outline(file.repairs);
+    Task* head = nullptr;
+    Task* tail = nullptr;
+    bool inList = true;
+    for (int i = 0; i < count; ++i) {
+        bool endsList = false;
+        ReadResult result = takeRecord(in, head, tail, endsList);
+        // What was read so far is a well-formed chain that the loaded file frees.
+        if (inList) {
+            file.list = head;
+            file.listTail = tail;
+        } else {
+            file.filtered = head;
+        }
+        if (result != ReadResult::ok) return result;
+        outline.add(tail);
+        if (inList) {
+            ++file.listCount;
+            if (endsList && i + 1 < count) {
+                inList = false;
+                head = tail = nullptr;
+                outline.startChain();
+            }
+        } else {
+            ++file.filteredCount;
+        }
+    }
+    return ReadResult::ok;
+}
+
+bool takeS16s(Input& in, int16_t* values, int n) {
+    for (int i = 0; i < n; ++i) {
+        uint16_t value;
+        if (!in.takeU16(value)) return false;
+        values[i] = int16_t(value);
+    }
+    return true;
+}
+
+bool takeLayoutFields(Input& in, TaskFileFields& fields) {
+    if (!in.takeU16(fields.diagramShown)) return false;
+    for (auto& heading : fields.headings) {
+        if (!in.take(heading, headingLength)) return false;
+        heading[headingLength] = '\0';
+    }
+    return takeS16s(in, fields.activeStart, savedSlots) &&
+           takeS16s(in, fields.asideStart, savedSlots) &&
+           takeS16s(in, fields.activeSlot, fieldCount) &&
+           takeS16s(in, fields.asideSlot, fieldCount) && in.take(fields.yearFlags) &&
+           in.take(fields.displayLevel);
+}
+
+void checkPositions(LoadedFile& file) {
+    auto within = [&](uint16_t& n) {
+        if (n >= 1 && n <= file.listCount) return;
+        n = n < 1 ? 1 : uint16_t(file.listCount);
+        file.repairs |= REPAIRED_POSITIONS;
+    };
+    within(file.fields.current);
+    within(file.fields.topRow);
+}
+
+}  // namespace
+
+bool writeTaskFile(Output& out, const Task* list, const Task* filtered,
+                   const TaskFileFields& fields) {
+    int total = chainLength(list) + chainLength(filtered);
+    if (total > maxTasks) return false;
+    putHeader(out);
+    out.putU16(uint16_t(total));
+    out.putU16(fields.current);
+    out.putU16(fields.topRow);
+    out.put(fields.pageOptions, pageOptionCount);
+    for (const Task* task = list; task; task = task->next)
+        putRecord(out, *task, task->next != nullptr);
+    for (const Task* task = filtered; task; task = task->next)
+        putRecord(out, *task, false);
+    out.putU16(fields.diagramShown);
+    for (const auto& heading : fields.headings) {
+        // The text, its zero when it is shorter than the cell, then zero filler.
+        char cell[headingLength] = {};
+        std::memcpy(cell, heading, strnlen(heading, headingLength));
+        out.put(cell, headingLength);
+    }
+    putS16s(out, fields.activeStart, savedSlots);
+    putS16s(out, fields.asideStart, savedSlots);
+    putS16s(out, fields.activeSlot, fieldCount);
+    putS16s(out, fields.asideSlot, fieldCount);
+    out.putU8(fields.yearFlags);
+    out.putU8(fields.displayLevel);
+    return out.ok();
+}
+
+LoadedFile::~LoadedFile() {
+    freeChain(list);
+    freeChain(filtered);
+}
+
+void LoadedFile::release() {
+    list = listTail = filtered = nullptr;
+}
+
+bool layoutUsable(const int16_t slotStart[savedSlots], const int16_t fieldSlot[fieldCount]) {
+    bool seen[fieldCount] = {};
+    for (int field = 0; field < fieldCount; ++field) {
+        int slot = fieldSlot[field];
+        if (slot < 0 || slot >= fieldCount || seen[slot]) return false;
+        seen[slot] = true;
+    }
+    int shown = fieldSlot[FID_LAST];
+    if (slotStart[0] < 0) return false;
+    for (int slot = 0; slot < shown; ++slot) {
+        if (slotStart[slot] >= slotStart[slot + 1]) return false;
+    }
+    return slotStart[shown] <= maxHeaderWidth;
+}
+
+ReadResult readTaskFile(Input& in, LoadedFile& file) {
+    uint8_t header[headerSize];
+    if (!in.take(header, headerSize)) return ReadResult::readError;
+    // The seventh byte, the kind's terminating zero, is not looked at.
+    if (std::memcmp(header, taskFileKind, 3) != 0 || std::memcmp(header + 3, fileVersion, 3) != 0)
+        return ReadResult::incompatible;
+
+    uint16_t count = 0;
+    TaskFileFields& fields = file.fields;
+    if (!in.takeU16(count) || !in.takeU16(fields.current) || !in.takeU16(fields.topRow) ||
+        !in.take(fields.pageOptions, pageOptionCount))
+        return ReadResult::readError;
+    // A list is never empty and never holds more than a signed count can say.
+    if (count == 0 || count > maxTasks) return ReadResult::incompatible;
+
+    file.stage = LoadedFile::inTasks;
+    ReadResult result = takeTasks(in, count, file);
+    if (result != ReadResult::ok) return result;
+    file.stage = LoadedFile::afterTasks;
+    if (!takeLayoutFields(in, fields)) return ReadResult::readError;
+
+    if (!layoutUsable(fields.activeStart, fields.activeSlot) ||
+        !layoutUsable(fields.asideStart, fields.asideSlot))
+        file.repairs |= REPAIRED_LAYOUT;
+    checkPositions(file);
+    return ReadResult::ok;
+}
+
+}  // namespace files

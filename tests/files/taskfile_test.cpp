@@ -1,0 +1,354 @@
+// The task file's bytes: hand-written files read and written byte for byte, round trips of every
+// field, and every kind of damage the reader must refuse or mend.
+#include "files/taskfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/task.h"
+#include "files/fixtures.h"
+#include "files/taskcommands.h"
+#include "view/layout.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::Record;
+
+files::ReadResult readBytes(const Bytes& bytes, files::LoadedFile& file) {
+    files::Input in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return files::readTaskFile(in, file);
+}
+
+std::vector<const Task*> chain(const Task* task) {
+    std::vector<const Task*> tasks;
+    for (; task; task = task->next)
+        tasks.push_back(task);
+    return tasks;
+}
+
+// The program's list as the tests build it: defaults, then tasks at the given levels.
+class TaskFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (taskList.count > 0) core::releaseAll();
+        settings = Settings{};
+        settings.today = Date{12, 20, 126};
+        view::initColumnLayout();
+    }
+    void TearDown() override { core::releaseAll(); }
+
+    Task* addTask(int level, const char* description) {
+        EXPECT_TRUE(core::appendTask());
+        Task* task = taskList.tail;
+        core::initTask(task);
+        task->level = uint8_t(level);
+        task->allow = 1.5f;
+        task->completed = 0.5f;
+        task->number = 7;
+        core::setDescription(task, description);
+        taskList.current = 1;
+        return task;
+    }
+
+    Bytes written(const Task* filtered = nullptr) {
+        Bytes out;
+        files::Output output(out);
+        EXPECT_TRUE(files::writeTaskFile(output, taskList.head, filtered, files::currentFields()));
+        return out;
+    }
+};
+
+TEST_F(TaskFile, OneTaskIsWrittenByteForByteAndHasTheLengthOfItsParts) {
+    addTask(1, "Plan");
+    Bytes out = written();
+    EXPECT_EQ(out, fixture::oneTask());
+    // Header, count, current, top row, page options, one record with "Plan" and " ", diagram
+    // flag, headings, four arrays, year flags, display level.
+    EXPECT_EQ(out.size(), size_t(7 + 2 + 2 + 2 + 9 + (57 + 2 + 5 + 2 + 2) + 2 + 208 + 32 * 4 + 1 + 1));
+}
+
+TEST_F(TaskFile, ANewTaskStoresItsBlankTextsWithLengthTwo) {
+    EXPECT_TRUE(core::appendTask());
+    core::initTask(taskList.tail);
+    taskList.current = 1;
+    Bytes out = written();
+    Bytes texts = out.substr(7 + 6 + 9 + 57, 8);
+    EXPECT_EQ(texts, fixture::text(" ") + fixture::text(" "));
+}
+
+TEST_F(TaskFile, HandWrittenFilesReadBackAndWriteTheSameBytes) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<int> listLevels;
+        std::vector<int> filteredLevels;
+    };
+    Record plain;
+    // A master's flags carry its has-sub-tasks mark (0x04) besides priority A.
+    auto at = [](unsigned level, bool next, unsigned flags = 0x01) {
+        Record r;
+        r.level = level;
+        r.next = next;
+        r.flags = flags;
+        return fixture::record(r);
+    };
+    Bytes master =
+        at(1, true, 0x05) + at(2, true) + at(2, true, 0x05) + at(3, true) + at(1, false);
+    Bytes filtered = at(1, true) + at(1, false) + at(1, false, 0x05) + at(2, false);
+    const Case cases[] = {
+        {"one task", fixture::oneTask(), {1}, {}},
+        {"master with sub-tasks", fixture::file(5, 2, 1, master), {1, 2, 2, 3, 1}, {}},
+        {"filtered tasks follow the list's last", fixture::file(4, 1, 1, filtered), {1, 1}, {1, 2}},
+        {"saved with the diagram shown",
+         fixture::file(1, 1, 1, fixture::record(plain), fixture::diagramModeTail()), {1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files::LoadedFile file;
+        ASSERT_EQ(readBytes(c.bytes, file), files::ReadResult::ok);
+        EXPECT_EQ(file.repairs, 0u);
+        std::vector<int> levels, filteredLevels;
+        for (const Task* t : chain(file.list)) levels.push_back(t->level);
+        for (const Task* t : chain(file.filtered)) filteredLevels.push_back(t->level);
+        EXPECT_EQ(levels, c.listLevels);
+        EXPECT_EQ(filteredLevels, c.filteredLevels);
+        EXPECT_EQ(file.listCount, int(c.listLevels.size()));
+        EXPECT_EQ(file.filteredCount, int(c.filteredLevels.size()));
+        EXPECT_EQ(file.listTail, chain(file.list).back());
+
+        Bytes out;
+        files::Output output(out);
+        ASSERT_TRUE(files::writeTaskFile(output, file.list, file.filtered, file.fields));
+        EXPECT_EQ(out, c.bytes);
+    }
+}
+
+TEST_F(TaskFile, MastersAndTheirMarksAreRebuiltFromTheLevels) {
+    Record r;
+    auto at = [&](unsigned level, bool next) {
+        r.level = level;
+        r.next = next;
+        r.flags = 0x05;  // a has-sub-tasks mark on every record, right or wrong
+        return fixture::record(r);
+    };
+    Bytes bytes = fixture::file(6, 1, 1,
+                                at(1, true) + at(2, true) + at(3, true) + at(2, true) +
+                                    at(1, true) + at(1, false));
+    files::LoadedFile file;
+    ASSERT_EQ(readBytes(bytes, file), files::ReadResult::ok);
+    std::vector<const Task*> t = chain(file.list);
+    ASSERT_EQ(t.size(), 6u);
+    const Task* masters[] = {nullptr, t[0], t[1], t[0], nullptr, nullptr};
+    const bool hasSubs[] = {true, true, false, false, false, false};
+    for (size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i]->master, masters[i]) << i;
+        EXPECT_EQ(t[i]->hasSubtasks(), hasSubs[i]) << i;
+        EXPECT_EQ(t[i]->prev, i ? t[i - 1] : nullptr) << i;
+    }
+}
+
+TEST_F(TaskFile, EveryFieldSurvivesARoundTrip) {
+    Task* task = addTask(1, std::string(300, 'd').c_str());
+    core::setAssignedTo(task, "Anna-Lena Sch\x94n");
+    task->flags = 0xFB;  // C, critical path 15, marked; the sub-task mark is rebuilt
+    task->state = TASK_DONE;
+    task->start = Date{2, 29, 124};    // 2024, a leap day
+    task->due = Date{12, 31, 179};     // 2079
+    task->created = Date{1, 1, 100};   // 2000
+    task->doneDate = Date{7, 4, 99};   // 1999
+    task->allow = 0.1f;
+    task->completed = -1234.5f;
+    task->number = 255;
+    Task* sub = addTask(2, "sub");
+    sub->allow = 3.4e38f;
+    view::setSlotHeading(3, "Thirteen char");
+    settings.yearFlags = 0x55;
+    settings.displayLevel = 3;
+    files::pageOptionBytes()[0] = 40;
+    taskList.current = 2;
+
+    Bytes out = written();
+    files::LoadedFile file;
+    ASSERT_EQ(readBytes(out, file), files::ReadResult::ok);
+    std::vector<const Task*> t = chain(file.list);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0]->flags, 0xFF);  // the mark of a master is set by the outline
+    EXPECT_EQ(t[0]->state, TASK_DONE);
+    EXPECT_EQ(t[0]->start, (Date{2, 29, 124}));
+    EXPECT_EQ(t[0]->due, (Date{12, 31, 179}));
+    EXPECT_EQ(t[0]->created, (Date{1, 1, 100}));
+    EXPECT_EQ(t[0]->doneDate, (Date{7, 4, 99}));
+    EXPECT_EQ(t[0]->allow, 0.1f);
+    EXPECT_EQ(t[0]->completed, -1234.5f);
+    EXPECT_EQ(t[0]->number, 255);
+    EXPECT_EQ(std::string(t[0]->description), std::string(300, 'd'));
+    EXPECT_STREQ(t[0]->assignedTo, "Anna-Lena Sch\x94n");
+    EXPECT_EQ(t[1]->allow, 3.4e38f);
+    EXPECT_EQ(t[1]->master, t[0]);
+    EXPECT_STREQ(file.fields.headings[3], "Thirteen char");
+    EXPECT_EQ(file.fields.yearFlags, 0x55);
+    EXPECT_EQ(file.fields.displayLevel, 3);
+    EXPECT_EQ(file.fields.pageOptions[0], 40);
+    EXPECT_EQ(file.fields.current, 2);
+    // A heading of 13 characters fills its cell without a terminating zero.
+    size_t headings = out.size() - 2 - 128 - 208;
+    EXPECT_EQ(out.substr(headings + 3 * 13, 13), "Thirteen char");
+}
+
+TEST_F(TaskFile, RefusesWhatIsNotATaskFileOfThisVersion) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        files::ReadResult result;
+    };
+    Bytes good = fixture::oneTask();
+    auto patched = [&](size_t at, const Bytes& with) {
+        Bytes b = good;
+        b.replace(at, with.size(), with);
+        return b;
+    };
+    const Case cases[] = {
+        {"version 1.1", patched(3, "1.1"), files::ReadResult::incompatible},
+        {"a filter logic file", patched(0, "QLF"), files::ReadResult::incompatible},
+        {"lower-case kind", patched(0, "qln"), files::ReadResult::incompatible},
+        {"no tasks", patched(7, fixture::u16(0)), files::ReadResult::incompatible},
+        {"32768 tasks", patched(7, fixture::u16(32768)), files::ReadResult::incompatible},
+        {"65535 tasks", patched(7, fixture::u16(65535)), files::ReadResult::incompatible},
+        {"seventh byte not zero", patched(6, "X"), files::ReadResult::ok},
+        {"empty file", Bytes(), files::ReadResult::readError},
+        {"two records announced, one there", patched(7, fixture::u16(2)),
+         files::ReadResult::readError},
+        {"description longer than the file", patched(7 + 6 + 9 + 57, fixture::u16(60000)),
+         files::ReadResult::readError},
+    };
+    for (const Case& c : cases) {
+        files::LoadedFile file;
+        EXPECT_EQ(readBytes(c.bytes, file), c.result) << c.name;
+    }
+}
+
+TEST_F(TaskFile, AFileCutAnywhereIsAReadErrorAtTheRightStage) {
+    Bytes good = fixture::oneTask();
+    const size_t tasksBegin = 22, tasksEnd = 22 + 68;
+    for (size_t length = 7; length < good.size(); ++length) {
+        files::LoadedFile file;
+        ASSERT_EQ(readBytes(good.substr(0, length), file), files::ReadResult::readError)
+            << length;
+        auto expected = length < tasksBegin ? files::LoadedFile::beforeTasks
+                        : length < tasksEnd ? files::LoadedFile::inTasks
+                                            : files::LoadedFile::afterTasks;
+        EXPECT_EQ(file.stage, expected) << length;
+    }
+}
+
+TEST_F(TaskFile, MendsLevelsThatDoNotFormAnOutline) {
+    struct Case {
+        const char* name;
+        std::vector<int> stored;  // the last record ends the list
+        int filteredFrom;         // index of the first filtered record, or -1
+        std::vector<int> read;
+    };
+    const Case cases[] = {
+        {"first task below level 1", {0, 1}, -1, {1, 1}},
+        {"first task deeper than 1", {3, 4, 1}, -1, {1, 2, 1}},
+        {"a step two levels deeper", {1, 3, 4, 2}, -1, {1, 2, 3, 2}},
+        {"filtered tasks begin deeper", {1, 2, 3, 2}, 2, {1, 2, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes records;
+        for (size_t i = 0; i < c.stored.size(); ++i) {
+            Record r;
+            r.level = unsigned(c.stored[i]);
+            r.next = c.filteredFrom < 0 ? i + 1 < c.stored.size() : int(i) + 1 < c.filteredFrom;
+            records += fixture::record(r);
+        }
+        files::LoadedFile file;
+        ASSERT_EQ(readBytes(fixture::file(unsigned(c.stored.size()), 1, 1, records), file),
+                  files::ReadResult::ok);
+        EXPECT_TRUE(file.repairs & files::REPAIRED_LEVELS);
+        std::vector<int> levels;
+        for (const Task* t : chain(file.list)) levels.push_back(t->level);
+        for (const Task* t : chain(file.filtered)) levels.push_back(t->level);
+        EXPECT_EQ(levels, c.read);
+        // No filtered task has a master in the list.
+        for (const Task* t : chain(file.filtered)) {
+            for (const Task* l : chain(file.list)) EXPECT_NE(t->master, l);
+        }
+    }
+}
+
+TEST_F(TaskFile, MendsLayoutsAndPositionsThatCannotBeShown) {
+    Bytes good = fixture::oneTask();
+    const size_t tail = good.size() - fixture::textModeTail().size();
+    const size_t starts = tail + 2 + 208, slots = starts + 64;
+    struct Case {
+        const char* name;
+        size_t at;
+        Bytes with;
+        unsigned repairs;
+    };
+    const Case cases[] = {
+        {"a field slot twice", slots + 2, fixture::u16(0), files::REPAIRED_LAYOUT},
+        {"a field slot past 15", slots + 30, fixture::u16(16), files::REPAIRED_LAYOUT},
+        {"a negative field slot in the other layout", slots + 32, fixture::u16(0xFFFF),
+         files::REPAIRED_LAYOUT},
+        {"shown columns out of order", starts + 4, fixture::u16(40), files::REPAIRED_LAYOUT},
+        {"a right edge past the widest line", starts + 22, fixture::u16(500),
+         files::REPAIRED_LAYOUT},
+        {"current task past the list", 9, fixture::u16(9), files::REPAIRED_POSITIONS},
+        {"top row 0", 11, fixture::u16(0), files::REPAIRED_POSITIONS},
+        {"a right edge of 132", starts + 22, fixture::u16(132), 0},
+    };
+    for (const Case& c : cases) {
+        Bytes b = good;
+        b.replace(c.at, c.with.size(), c.with);
+        files::LoadedFile file;
+        ASSERT_EQ(readBytes(b, file), files::ReadResult::ok) << c.name;
+        EXPECT_EQ(file.repairs, c.repairs) << c.name;
+        EXPECT_EQ(file.fields.current, 1) << c.name;
+        EXPECT_EQ(file.fields.topRow, 1) << c.name;
+    }
+}
+
+TEST_F(TaskFile, TextsAndHeadingsAreKeptWithinWhatWasStored) {
+    Bytes good = fixture::oneTask();
+    // The description's zero replaced by a letter, and a heading cell filled to the end.
+    Bytes b = good;
+    b[7 + 6 + 9 + 57 + 2 + 4] = 'X';
+    const size_t headings = good.size() - fixture::textModeTail().size() + 2;
+    b.replace(headings, 13, "ABCDEFGHIJKLM");
+    files::LoadedFile file;
+    ASSERT_EQ(readBytes(b, file), files::ReadResult::ok);
+    EXPECT_STREQ(file.list->description, "Plan");
+    EXPECT_STREQ(file.fields.headings[0], "ABCDEFGHIJKLM");
+    // A stored length of 0 is an empty text.
+    b = good;
+    b.replace(7 + 6 + 9 + 57, 7, fixture::u16(0));
+    files::LoadedFile empty;
+    ASSERT_EQ(readBytes(b, empty), files::ReadResult::ok);
+    EXPECT_STREQ(empty.list->description, "");
+}
+
+TEST_F(TaskFile, RefusesToWriteMoreTasksThanAFileCanCount) {
+    // A chain of maxTasks + 1 records, the list's and the filtered ones together.
+    std::vector<Task> tasks(size_t(maxTasks) + 1);
+    char blank[] = " ";
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        tasks[i].description = tasks[i].assignedTo = blank;
+        tasks[i].next = i + 1 < tasks.size() ? &tasks[i + 1] : nullptr;
+    }
+    Bytes out;
+    files::Output output(out);
+    tasks[100].next = nullptr;
+    EXPECT_FALSE(files::writeTaskFile(output, &tasks[0], &tasks[101], files::currentFields()));
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
