@@ -1,0 +1,416 @@
+// Date entry: each of the month, day and year sub-fields is edited with the field editor; the
+// entry fills what is missing from today, steps with Ctrl+keypad plus and minus, and refuses
+// months, days and years that make no date.
+#include "dates/dateentry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/settings.h"
+#include "dialog/editfld.h"
+#include "dialog/message.h"
+#include "help/help.h"
+
+namespace dates {
+
+namespace {
+
+constexpr int entryHelpContext = 6;
+constexpr int partWidth = 2;    // columns of a sub-field in a field wide enough for all parts
+constexpr int narrowWidth = 3;  // "/" and two digits, at the field's right end
+constexpr int monthDayLength = 3;
+constexpr int yearLength = 4;  // "2005" as well as "05"
+constexpr int textSize = 8;
+
+constexpr const char* noRoomMessage =
+    "Not enough room to display date\xa0\rUse Ctrl F1 to update date.\xa0";
+constexpr const char* monthMessage = "Invalid month.  Please enter a number, 1-12";
+constexpr const char* dayMessage = "Invalid Day.  Please enter a day less than   ";
+constexpr const char* yearMessage = "Invalid Year.  Please enter a 2-digit year ";
+
+constexpr int firstEntryYear = 80;  // 1980
+constexpr int lastEntryYear = 179;  // 2079
+
+enum Part { PART_MONTH, PART_DAY, PART_YEAR };
+
+// Where each sub-field lies from the field's column, and its label on the edit line.
+struct PartInfo {
+    int offset;
+    int maxLength;
+    const char* label;
+};
+
+// clang-format off
+//  offset  longest text    label
+const PartInfo partTable[] = {
+    {0,     monthDayLength, "Month:"},  // PART_MONTH
+    {3,     monthDayLength, "Day:"},    // PART_DAY
+    {6,     yearLength,     "Year:"},   // PART_YEAR
+};
+// clang-format on
+
+const Date& today() {
+    return settings.today;
+}
+
+// One run of the entry: the date, where it is shown and what changed in the current step.
+struct Entry {
+    Date& date;
+    const Date before;
+    int row;
+    int16_t& cursor;
+    int col;
+    bool withYear;
+    uint8_t attr;
+    int width;
+    bool monthChanged = false;
+    bool dayChanged = false;
+    bool yearChanged = false;
+    // A year that names no year from 1980 to 2079 is offered again as it was typed.
+    char refusedYear[textSize] = "";
+};
+
+struct Typed {
+    int value = 0;
+    int digits = 0;
+};
+
+// The number at the start of a sub-field's text, after blanks and the '/' of a narrow field.
+Typed readTyped(const char* text) {
+    Typed typed;
+    while (*text == ' ' || *text == '/')
+        ++text;
+    for (; *text >= '0' && *text <= '9' && typed.digits < textSize; ++text, ++typed.digits)
+        typed.value = typed.value * 10 + (*text - '0');
+    return typed;
+}
+
+// A month or day below 10 has a blank before it; an empty part is a single blank.
+void partText(char* out, unsigned value, bool isYear) {
+    if (value == 0) {
+        std::snprintf(out, textSize, " ");
+    } else if (isYear) {
+        std::snprintf(out, textSize, "%02u", value % 100);
+    } else {
+        std::snprintf(out, textSize, "%2u", value % 1000);
+    }
+}
+
+bool narrowPart(const Entry& e, Part part) {
+    if (part == PART_DAY) return e.width < 5;
+    if (part == PART_YEAR) return e.width < 8;
+    return false;
+}
+
+// Edits one sub-field's text and returns the editor's code, Enter counting as a move right.
+// The cursor is kept on the sub-field's own columns, also when a narrow field edits the part
+// further right.
+Command editPart(Entry& e, Part part, char* text) {
+    const PartInfo& info = partTable[part];
+    const int partCol = e.col + info.offset;
+    Command code;
+    if (narrowPart(e, part)) {
+        char shown[textSize + 1] = "/";
+        std::strncat(shown, text, textSize - 1);
+        const int fieldCol = e.col + e.width - narrowWidth;
+        int16_t cursor = int16_t(fieldCol + 1 + std::clamp(e.cursor - partCol, 0, 1));
+        code = dialog::editField(shown, e.row, fieldCol, cursor, narrowWidth, info.maxLength + 1,
+                                 info.label);
+        std::memcpy(text, shown, textSize - 1);
+        text[textSize - 1] = '\0';
+        e.cursor = int16_t(partCol + std::clamp(cursor - fieldCol - 1, 0, 1));
+    } else {
+        code = dialog::editField(text, e.row, partCol, e.cursor, partWidth, info.maxLength,
+                                 info.label);
+    }
+    return code == CMD_ENTER ? CMD_RIGHT_OUT : code;
+}
+
+void keepDayInMonth(Date& date) {
+    const int length = monthLength(date.month, date.year);
+    if (length > 0 && date.day > length) date.day = uint16_t(length);
+}
+
+// Ctrl+keypad plus and minus on the month: one month on or back; the day stays in the month.
+void stepMonth(Date& date, int step) {
+    if (date.empty()) {
+        date = today();
+        return;
+    }
+    int month = date.month + step;
+    if (month < 1) {
+        month = 12;
+        --date.year;
+    } else if (month > 12) {
+        month = 1;
+        ++date.year;
+    }
+    date.month = uint16_t(month);
+    keepDayInMonth(date);
+}
+
+void stepYear(Date& date, int step) {
+    if (date.empty()) {
+        date = today();
+        return;
+    }
+    date.year = uint16_t(std::clamp(date.year + step, firstEntryYear, lastEntryYear));
+    keepDayInMonth(date);
+}
+
+void storeMonth(Entry& e, const char* text) {
+    const int month = std::min(readTyped(text).value, 999);
+    if (month != e.date.month) e.monthChanged = true;
+    e.date.month = uint16_t(month);
+}
+
+void storeDay(Entry& e, const char* text) {
+    const int day = std::min(readTyped(text).value, 999);
+    if (day != e.date.day) e.dayChanged = true;
+    e.date.day = uint16_t(day);
+}
+
+// False when the text names no year: the message is shown and the text kept for the next try.
+bool storeYear(Entry& e, const char* text, const char* offered) {
+    if (std::strcmp(text, offered) == 0) return true;
+    const int year = typedYear(text);
+    if (year < 0) {
+        dialog::msgBox(yearMessage);
+        std::snprintf(e.refusedYear, sizeof e.refusedYear, "%s", text);
+        return false;
+    }
+    if (year != e.date.year) e.yearChanged = true;
+    e.date.year = uint16_t(year);
+    return true;
+}
+
+Command monthStep(Entry& e) {
+    char text[textSize];
+    partText(text, e.date.month, false);
+    const Command code = editPart(e, PART_MONTH, text);
+    switch (code) {
+        case CMD_CTRL_PLUS:
+            stepMonth(e.date, e.date.empty() ? 0 : 1);
+            return 0;
+        case CMD_CTRL_MINUS:
+            // An empty date becomes today first, as with plus.
+            stepMonth(e.date, e.date.empty() ? 0 : -1);
+            return 0;
+        case CMD_DONE:
+            return code;
+        default:
+            break;
+    }
+    storeMonth(e, text);
+    switch (code) {
+        case CMD_RIGHT_OUT:
+            e.cursor = int16_t(e.col + partTable[PART_DAY].offset);
+            return 0;
+        case CMD_DOWN:
+            e.cursor = int16_t(e.col);
+            return code;
+        case CMD_PREV_FIELD:
+            e.cursor = int16_t(e.col);
+            return CMD_LEFT_OUT;
+        default:
+            return code;
+    }
+}
+
+Command dayStep(Entry& e) {
+    char text[textSize];
+    partText(text, e.date.day, false);
+    const Command code = editPart(e, PART_DAY, text);
+    switch (code) {
+        case CMD_CTRL_PLUS:
+            if (e.date.empty()) e.date = today();
+            addDays(e.date, 1);
+            return 0;
+        case CMD_CTRL_MINUS:
+            if (e.date.empty()) e.date = today();
+            subtractDays(e.date, 1);
+            return 0;
+        case CMD_DONE:
+            return code;
+        default:
+            break;
+    }
+    storeDay(e, text);
+    switch (code) {
+        case CMD_RIGHT_OUT:
+            e.cursor = int16_t(e.col + partTable[PART_YEAR].offset);
+            return 0;
+        case CMD_LEFT_OUT:
+        case CMD_WORD_LEFT_OUT:
+            e.cursor = int16_t(e.col + 1);
+            return 0;
+        case CMD_DOWN:
+            e.cursor = int16_t(e.col + partTable[PART_DAY].offset);
+            return code;
+        default:
+            return code;
+    }
+}
+
+Command yearStep(Entry& e) {
+    char offered[textSize];
+    partText(offered, e.date.year, true);
+    char text[textSize];
+    std::snprintf(text, sizeof text, "%s", e.refusedYear[0] != '\0' ? e.refusedYear : offered);
+    e.refusedYear[0] = '\0';
+    const Command code = editPart(e, PART_YEAR, text);
+    switch (code) {
+        case CMD_CTRL_PLUS:
+            stepYear(e.date, e.date.empty() ? 0 : 1);
+            return 0;
+        case CMD_CTRL_MINUS:
+            stepYear(e.date, e.date.empty() ? 0 : -1);
+            return 0;
+        case CMD_DONE:
+            return code;
+        default:
+            break;
+    }
+    if (!storeYear(e, text, offered)) {
+        e.cursor = int16_t(e.col + partTable[PART_YEAR].offset);
+        return 0;
+    }
+    switch (code) {
+        case CMD_LEFT_OUT:
+            e.cursor = int16_t(e.col + partTable[PART_DAY].offset + 1);
+            return 0;
+        case CMD_DOWN:
+            e.cursor = int16_t(e.col + partTable[PART_YEAR].offset);
+            return code;
+        default:
+            return code;
+    }
+}
+
+void showDayMessage(const Date& date) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s", dayMessage);
+    const size_t length = std::strlen(text);
+    const int limit = std::clamp(monthLength(date.month, date.year) + 1, 0, 99);
+    text[length - 2] = limit < 10 ? ' ' : char('0' + limit / 10);
+    text[length - 1] = char('0' + limit % 10);
+    dialog::msgBox(text);
+}
+
+// A day typed into a date without a month is in this month, or in the month before when that
+// day of this month is still to come.
+void fillMonthForDay(Date& date) {
+    const Date& now = today();
+    date.month = now.month;
+    if (date.day <= now.day) return;
+    if (now.month == 1) {
+        date.month = 12;
+        date.year = uint16_t(now.year - 1);
+    } else {
+        date.month = uint16_t(now.month - 1);
+    }
+}
+
+// The rules that keep a date complete or empty after a sub-field was typed; returns the
+// result to go on with (0 keeps the entry open on the bad sub-field).
+Command checkTyped(Entry& e, Command result) {
+    Date& date = e.date;
+    const Date& now = today();
+    if (date.month == 13) {
+        date.month = 1;
+        if (date.year != 0) ++date.year;
+    } else if (date.month > 12) {
+        dialog::msgBox(monthMessage);
+        e.cursor = int16_t(e.col);
+        return 0;
+    }
+    if (e.monthChanged) {
+        if (date.month == 0) {
+            date = Date{};
+        } else {
+            if (date.year == 0) date.year = now.year;
+            if (date.day == 0) date.day = now.day;
+        }
+    }
+    if (e.dayChanged) {
+        if (date.day == 0) {
+            date = Date{};
+        } else {
+            if (date.year == 0) date.year = now.year;
+            if (!e.monthChanged && date.month == 0) fillMonthForDay(date);
+        }
+    }
+    if (e.yearChanged) {
+        if (date.year == 0) {
+            date = Date{};
+        } else {
+            // A year typed into an empty date makes it a whole one.
+            if (date.month == 0) date.month = now.month;
+            if (date.day == 0) date.day = now.day;
+        }
+    }
+    const bool typed = e.monthChanged || e.dayChanged || e.yearChanged;
+    if (typed && !date.empty() && dateInvalid(date)) {
+        showDayMessage(date);
+        e.cursor = int16_t(e.col + partTable[PART_DAY].offset + 1);
+        return 0;
+    }
+    return result;
+}
+
+Command afterPart(Entry& e, Command result) {
+    if (result == CMD_CHOICES) result = CMD_CALENDAR;
+    if (result == CMD_DONE) {
+        e.date = e.before;
+        return result;
+    }
+    return checkTyped(e, result);
+}
+
+Command runEntry(Entry& e) {
+    Command result = 0;
+    while (result == 0) {
+        e.monthChanged = e.dayChanged = e.yearChanged = false;
+        const int k = std::max(e.cursor - e.col, 0);
+        if (k > 7) return CMD_RIGHT_OUT;
+        if (k == 2) {
+            e.cursor = int16_t(e.col + 1);
+            continue;
+        }
+        if (k == 5) {
+            if (!e.withYear) return CMD_RIGHT_OUT;
+            e.cursor = int16_t(e.col + partTable[PART_YEAR].offset);
+            continue;
+        }
+        if (k >= 6 && !e.withYear) return CMD_RIGHT_OUT;
+        result = k <= 1 ? monthStep(e) : k <= 4 ? dayStep(e) : yearStep(e);
+        result = afterPart(e, result);
+        drawDate(e.row, e.col, e.date, e.withYear, e.attr, e.width);
+    }
+    return result;
+}
+
+}  // namespace
+
+Command editDate(Date& date, int row, int16_t& cursorCol, int col, bool withYear, uint8_t attr,
+                 int width) {
+    if (width < 3) {
+        dialog::msgBox(noRoomMessage);
+        return CMD_RIGHT_OUT;
+    }
+    Entry entry{date, date, row, cursorCol, col, withYear, attr, width};
+    help::pushHelp(entryHelpContext);
+    const Command result = runEntry(entry);
+    help::popHelp();
+    // Every change counts, stepped ones included, so that no edited date goes unsaved.
+    if (result != CMD_DONE && date != entry.before) settings.modified = true;
+    return result;
+}
+
+int typedYear(const char* text) {
+    const Typed typed = readTyped(text);
+    return yearFromEntry(typed.value, typed.digits);
+}
+
+}  // namespace dates
