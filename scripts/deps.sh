@@ -3,8 +3,8 @@
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
-libbenchmark-dev libpng-dev libvterm-dev tmux faketime xfonts-terminus clang \
-libclang-rt-14-dev"
+libbenchmark-dev libpng-dev libvterm-dev libchafa-dev libglib2.0-dev tmux faketime \
+xfonts-terminus clang libclang-rt-14-dev"
 
 missing=""
 for p in $packages; do

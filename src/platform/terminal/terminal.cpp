@@ -22,6 +22,7 @@
 
 #include "platform/machine.h"
 #include "platform/terminal/input_parser.h"
+#include "platform/terminal/pixels.h"
 #include "platform/terminal/restore.h"
 
 namespace platform {
@@ -129,6 +130,7 @@ struct TerminalBackend::State {
     int inFd, outFd;
     TerminalConfig config;
     Painter painter;
+    PixelCells pixels;
     InputParser parser;
     int selfPipe[2] = {-1, -1};
     termios savedTty{};
@@ -321,8 +323,10 @@ TerminalBackend::~TerminalBackend() {
         close(fd);
 }
 
-void TerminalBackend::present(const Frame& frame) {
+void TerminalBackend::present(const Frame& given) {
     State& s = *s_;
+    // In graphics mode the pixels decide which cells show text and which show block symbols.
+    const Frame& frame = s.pixels.frameFor(given);
     if (s.shutDown || !frame.cells) return;
     size_t count = static_cast<size_t>(frame.columns) * frame.rows;
     s.cells.assign(frame.cells, frame.cells + count);
@@ -338,7 +342,6 @@ void TerminalBackend::present(const Frame& frame) {
         s.nextBlink = monotonicMicros() + blinkHalfPeriod;
     }
     s.anyBlink = blink;
-    // Graphics mode shows the shadow cells as text; the pixels are not drawn here.
     std::string out;
     s.painter.paint(frame, s.blinkOn, out);
     if (!out.empty()) writeAll(s.outFd, out);

@@ -1,0 +1,292 @@
+// Graphics-mode frames for a terminal of text cells: the text cells found in the pixels, and the
+// block symbols that libchafa picks for the rest, in the PC colours of their pixels.
+#include "platform/terminal/pixels.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/machine.h"
+#include "platform/terminal/painter.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int cellPixels = 8;  // the width of a character cell in every graphics mode
+constexpr uint64_t hashSeed = 1469598103934665603ull;
+
+// What a cell's pixels were found to be.
+constexpr uint8_t textCell = 0, cursorCell = 1, symbolCell = 2;
+
+// The half blocks and their code page 437 characters: the symbols every terminal font holds.
+constexpr uint16_t blank = 0x20, fullBlock = 0xDB, lowerHalf = 0xDC, leftHalf = 0xDD,
+                   rightHalf = 0xDE, upperHalf = 0xDF;
+
+uint16_t cp437Block(gunichar c) {
+    switch (c) {
+        case 0x2588:
+            return fullBlock;
+        case 0x2580:
+            return upperHalf;
+        case 0x2584:
+            return lowerHalf;
+        case 0x258C:
+            return leftHalf;
+        case 0x2590:
+            return rightHalf;
+        default:
+            return blank;
+    }
+}
+
+// The same picture with the two colours exchanged.
+uint16_t inverse(uint16_t symbol) {
+    switch (symbol) {
+        case upperHalf:
+            return lowerHalf;
+        case lowerHalf:
+            return upperHalf;
+        case leftHalf:
+            return rightHalf;
+        case rightHalf:
+            return leftHalf;
+        case fullBlock:
+            return blank;
+        default:
+            return fullBlock;
+    }
+}
+
+uint64_t mix(uint64_t hash, uint64_t value) {
+    return (hash ^ value) * 1099511628211ull;
+}
+
+uint64_t hashBytes(const uint8_t* bytes, size_t count, uint64_t hash) {
+    for (size_t i = 0; i < count; ++i)
+        hash = mix(hash, bytes[i]);
+    return hash;
+}
+
+int distance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {16, 8, 0}) {
+        const int x = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        d += x * x;
+    }
+    return d;
+}
+
+// A scan line of the cell against the glyph's: -1 when they agree, the colour of the pixels that
+// differ when they all have one colour, and 16 otherwise.
+int lineRule(const uint8_t* row, uint8_t bits, uint8_t fg, uint8_t bg) {
+    int rule = -1;
+    for (int bit = 0; bit < cellPixels; ++bit) {
+        if (row[bit] == ((bits & (0x80 >> bit)) ? fg : bg)) continue;
+        if (rule >= 0 && rule != row[bit]) return 16;
+        rule = row[bit];
+    }
+    return rule;
+}
+
+bool blankGlyph(uint8_t ch) {
+    return ch == ' ' || ch == 0 || ch == 0xFF;
+}
+
+// The cell shows its shadow cell's character: the pixels are the glyph in the cell's colours, but
+// for at most two scan lines crossed by a line of one colour (the frame of the diagram's scale,
+// the strike-through of a done task, the blinking cursor). On a blank, which has nothing to read,
+// only whole lines at its top and bottom edge are let pass; any other mark there is a drawing.
+bool showsText(const uint8_t* block, uint16_t cell, const uint8_t* font, int points) {
+    const uint8_t ch = cell & 0xFF, attr = uint8_t(cell >> 8);
+    const uint8_t fg = attr & 15, bg = (attr >> 4) & 7;
+    const bool blank = blankGlyph(ch);
+    int crossed = 0;
+    for (int line = 0; line < points; ++line) {
+        const uint8_t* row = block + line * cellPixels;
+        const int rule = lineRule(row, font[ch * points + line], fg, bg);
+        if (rule < 0) continue;
+        if (rule > 15 || ++crossed > 2) return false;
+        const bool edge = line == 0 || line >= points - 2;
+        const bool whole = std::all_of(row, row + cellPixels, [&](uint8_t p) { return p == rule; });
+        if (blank && !(edge && whole)) return false;
+    }
+    return true;
+}
+
+// The blinking cursor and field marker take the bottom two scan lines in one colour.
+bool cursorBar(const uint8_t* block, uint16_t cell, const uint8_t* font, int points) {
+    if (points < 4) return false;
+    const uint8_t ch = cell & 0xFF, attr = uint8_t(cell >> 8);
+    const uint8_t* bar = block + (points - 2) * cellPixels;
+    if (!std::all_of(bar, bar + 2 * cellPixels, [&](uint8_t p) { return p == bar[0]; }))
+        return false;
+    return lineRule(bar, font[ch * points + points - 2], attr & 15, (attr >> 4) & 7) >= 0 ||
+           lineRule(bar + cellPixels, font[ch * points + points - 1], attr & 15, (attr >> 4) & 7) >=
+               0;
+}
+
+}  // namespace
+
+struct PixelCells::Chafa {
+    ChafaSymbolMap* map = nullptr;
+    ChafaCanvasConfig* config = nullptr;
+    ChafaCanvas* canvas = nullptr;
+    std::vector<uint8_t> rgba;
+
+    Chafa() {
+        map = chafa_symbol_map_new();
+        chafa_symbol_map_add_by_tags(
+            map, ChafaSymbolTags(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                 CHAFA_SYMBOL_TAG_HALF));
+        config = chafa_canvas_config_new();
+        chafa_canvas_config_set_geometry(config, 1, 1);
+        // Quantised to the PC colours afterwards: chafa's own 16 colours are not the PC's.
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+        chafa_canvas_config_set_symbol_map(config, map);
+        canvas = chafa_canvas_new(config);
+    }
+    ~Chafa() {
+        chafa_canvas_unref(canvas);
+        chafa_canvas_config_unref(config);
+        chafa_symbol_map_unref(map);
+    }
+    Chafa(const Chafa&) = delete;
+    Chafa& operator=(const Chafa&) = delete;
+};
+
+PixelCells::PixelCells() : chafa_(std::make_unique<Chafa>()) {}
+PixelCells::~PixelCells() = default;
+
+const Frame& PixelCells::frameFor(const Frame& frame) {
+    int points = 0;
+    const uint8_t* font = graphicsFont(points);
+    if (!frame.graphics || !frame.pixels || !frame.cells || !font || points <= 0 ||
+        frame.widthPx != frame.columns * cellPixels || frame.rows * points > frame.heightPx)
+        return frame;
+    const size_t count = size_t(frame.columns) * frame.rows;
+    if (cells_.size() != count) {
+        cells_.assign(count, blank);
+        blockHash_.assign(count, 0);
+        kind_.assign(count, textCell);
+    }
+    // What a block of pixels shows depends on the palette too.
+    uint64_t paletteHash = hashBytes(frame.palette, sizeof frame.palette, hashSeed);
+    palette_.assign(frame.palette, frame.palette + 16);
+    block_.resize(size_t(cellPixels) * points);
+    derived_ = frame;
+    derived_.scrolls.clear();
+    derived_.cursorVisible = false;
+    symbolCells_ = 0;
+    for (int r = 0; r < frame.rows; ++r) {
+        for (int c = 0; c < frame.columns; ++c) {
+            const size_t i = size_t(r) * frame.columns + c;
+            for (int line = 0; line < points; ++line) {
+                const uint8_t* from =
+                    frame.pixels + size_t(r * points + line) * frame.widthPx + c * cellPixels;
+                std::memcpy(&block_[size_t(line) * cellPixels], from, cellPixels);
+            }
+            const uint16_t shadow = frame.cells[i];
+            const uint64_t blockHash = hashBytes(block_.data(), block_.size(), paletteHash);
+            const uint64_t hash = mix(blockHash, shadow);
+            if (hash != blockHash_[i]) {
+                blockHash_[i] = hash;
+                if (!showsText(block_.data(), shadow, font, points)) {
+                    kind_[i] = symbolCell;
+                    const uint8_t background = palette_[(shadow >> 12) & 7] & 15;
+                    const uint64_t key = mix(blockHash, background);
+                    auto known = symbols_.find(key);
+                    cells_[i] = known != symbols_.end()
+                                    ? known->second
+                                    : symbols_[key] = symbolFor(block_.data(), points, background);
+                } else {
+                    kind_[i] =
+                        cursorBar(block_.data(), shadow, font, points) ? cursorCell : textCell;
+                }
+            }
+            if (kind_[i] != symbolCell) cells_[i] = shadow;
+            if (kind_[i] == cursorCell) {
+                // The terminal's own cursor stands where the blinking bar is drawn.
+                derived_.cursorVisible = true;
+                derived_.cursorRow = r;
+                derived_.cursorCol = c;
+            }
+            symbolCells_ += kind_[i] == symbolCell;
+        }
+    }
+    derived_.cursorBlock = false;
+    derived_.cells = cells_.data();
+    return derived_;
+}
+
+uint16_t PixelCells::symbolFor(const uint8_t* block, int height, int background) {
+    const int count = cellPixels * height;
+    std::array<int, 16> histogram{};
+    Chafa& ch = *chafa_;
+    ch.rgba.resize(size_t(count) * 4);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t colour = palette_[block[i] & 15] & 15;
+        ++histogram[colour];
+        const uint32_t rgb = pcPalette[colour];
+        uint8_t* p = &ch.rgba[size_t(i) * 4];
+        p[0] = uint8_t(rgb >> 16);
+        p[1] = uint8_t(rgb >> 8);
+        p[2] = uint8_t(rgb);
+        p[3] = 0xFF;
+    }
+    chafa_canvas_draw_all_pixels(ch.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, ch.rgba.data(),
+                                 cellPixels, height, cellPixels * 4);
+    uint16_t symbol = cp437Block(chafa_canvas_get_char_at(ch.canvas, 0, 0));
+    gint fgRgb = 0, bgRgb = 0;
+    chafa_canvas_get_colors_at(ch.canvas, 0, 0, &fgRgb, &bgRgb);
+
+    // Chafa averages colours; a cell shows only colours its pixels have.
+    auto nearestPresent = [&](gint rgb) {
+        int best = -1;
+        for (int colour = 0; colour < 16; ++colour) {
+            if (histogram[colour] == 0) continue;
+            if (best < 0 || (rgb >= 0 && distance(uint32_t(rgb), pcPalette[colour]) <
+                                             distance(uint32_t(rgb), pcPalette[best])))
+                best = colour;
+        }
+        return best;
+    };
+    int fg = nearestPresent(fgRgb), bg = nearestPresent(bgRgb);
+    if (symbol == blank) fg = bg;
+    if (symbol == fullBlock) bg = fg;
+
+    // A thin mark must not vanish into the colour around it: the cell's most frequent other
+    // colour that is not its background takes the half of the cell where most of it lies.
+    int mark = -1;
+    for (int colour = 0; colour < 16; ++colour) {
+        if (colour == fg || colour == background || histogram[colour] == 0) continue;
+        if (mark < 0 || histogram[colour] > histogram[mark]) mark = colour;
+    }
+    if (fg == bg && mark >= 0) {
+        int top = 0, bottom = 0;
+        for (int i = 0; i < count; ++i) {
+            if ((palette_[block[i] & 15] & 15) == mark) (i < count / 2 ? top : bottom)++;
+        }
+        symbol = top > bottom ? upperHalf : lowerHalf;
+        fg = mark;
+    }
+    // One colour is a blank, or a full block when only a foreground can have that colour: the
+    // attribute byte holds a background of the eight dark colours only.
+    if (fg == bg) symbol = blank;
+    if (symbol == blank && bg >= 8) {
+        symbol = fullBlock;
+        fg = bg;
+        bg = background < 8 ? background : 0;
+    } else if (bg >= 8 && fg < 8) {
+        symbol = inverse(symbol);
+        std::swap(fg, bg);
+    } else if (bg >= 8) {
+        bg -= 8;
+    }
+    return uint16_t(symbol | (fg | bg << 4) << 8);
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Graphics-mode frames for a terminal of text cells: a cell whose pixels are what the font draws
+// for its shadow cell stays text; any other cell becomes a block symbol, chosen by libchafa from
+// the cell's pixels, in the colours of those pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+class PixelCells {
+  public:
+    PixelCells();
+    ~PixelCells();
+    PixelCells(const PixelCells&) = delete;
+    PixelCells& operator=(const PixelCells&) = delete;
+
+    // The frame the painter shows: the frame itself in text mode; in graphics mode a copy whose
+    // cells are the text cells and the block symbols, valid until the next call.
+    const Frame& frameFor(const Frame& frame);
+
+    // Cells of the last graphics frame that were drawn as symbols.
+    int symbolCells() const { return symbolCells_; }
+
+  private:
+    struct Chafa;
+    uint16_t symbolFor(const uint8_t* block, int height, int background);
+
+    std::unique_ptr<Chafa> chafa_;
+    Frame derived_;
+    std::vector<uint16_t> cells_;
+    std::vector<uint64_t> blockHash_;  // per cell: the pixels it was last worked out from
+    std::vector<uint8_t> kind_;        // per cell: what those pixels were (see the .cpp)
+    std::vector<uint8_t> palette_;
+    std::unordered_map<uint64_t, uint16_t> symbols_;  // pixels of a cell to its symbol
+    std::vector<uint8_t> block_;
+    int symbolCells_ = 0;
+};
+
+}  // namespace platform

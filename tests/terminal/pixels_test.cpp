@@ -1,0 +1,169 @@
+// The diagram in a terminal of text cells, read back from libvterm: the list's cells come back as
+// text, the bars as block symbols in the bars' colours, and a later frame writes only what changed.
+#include "platform/terminal/pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/settings.h"
+#include "core/task.h"
+#include "dates/dates.h"
+#include "diagram/diagram.h"
+#include "dialog/message.h"
+#include "platform/machine.h"
+#include "screen/input.h"
+#include "support/screen_harness.h"
+#include "terminal/least_cost.h"
+#include "terminal/terminal_rig.h"
+
+namespace {
+
+using platform::ColourMode;
+
+constexpr int blue = 1, red = 4, yellow = 14;
+constexpr int firstListRow = 3, diagramCol = 50;
+
+const std::set<char32_t> blockSymbols = {U' ',      U'\u2580', U'\u2584',
+                                         U'\u258C', U'\u2590', U'\u2588'};
+
+Date planDay(int offset) {
+    Date date{6, 1, 126};
+    dates::addDays(date, offset);
+    return date;
+}
+
+class DiagramInTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings = Settings{};
+        startHeadless("");
+        dialog::installMessageHooks();
+        app::startUp();
+        settings.today = planDay(0);
+        // A thick yellow bar, a red critical sub-task, and a task with no dates.
+        struct Row {
+            int level;
+            const char* text;
+            int start, due;
+            float allow;
+            int crit;
+        };
+        const Row rows[] = {{1, "Build the shed", 0, 40, 30, 0},
+                            {2, "Lay the floor", 5, 20, 4, 1},
+                            {1, "No dates here", -1, -1, 0, 0}};
+        Task* masters[4] = {};
+        for (const Row& row : rows) {
+            if (taskList.count < int(&row - rows) + 1) {
+                ASSERT_TRUE(core::appendTask());
+                core::initTask(taskList.tail);
+            }
+            Task* task = taskList.tail;
+            task->level = uint8_t(row.level);
+            task->master = row.level > 1 ? masters[row.level - 1] : nullptr;
+            if (task->master) task->master->setHasSubtasks(true);
+            masters[row.level] = task;
+            core::setDescription(task, row.text);
+            task->start = row.start < 0 ? Date{} : planDay(row.start);
+            task->due = row.due < 0 ? Date{} : planDay(row.due);
+            task->allow = row.allow;
+            task->setCritPath(row.crit);
+        }
+        taskList.current = 1;
+        painter_.setTerminalSize(80, 30);
+        ASSERT_EQ(diagram::enterDiagram(), CMD_DONE);
+        ASSERT_EQ(platform::currentFrame().rows, 30);
+    }
+
+    // Paints the program's frame as the terminal back end does and feeds it to the terminal.
+    std::string present() {
+        const platform::Frame& frame = pixels_.frameFor(platform::currentFrame());
+        shown_.assign(frame.cells, frame.cells + size_t(frame.columns) * frame.rows);
+        std::string out;
+        painter_.paint(frame, true, out);
+        vt_.feed(out);
+        return out;
+    }
+
+    int fg(int row, int col) const { return rig::pcColourOf(vt_.cell(row, col).fg, mode_); }
+    int bg(int row, int col) const { return rig::pcColourOf(vt_.cell(row, col).bg, mode_); }
+
+    ColourMode mode_ = ColourMode::trueColour;
+    platform::PixelCells pixels_;
+    platform::Painter painter_{mode_};
+    rig::VirtualTerminal vt_{30, 80};
+    std::vector<uint16_t> shown_;
+};
+
+TEST_F(DiagramInTerminal, ListCellsComeBackAsTextAndBarsAsBlocks) {
+    present();
+    // The list beside the diagram is text, in its colours.
+    EXPECT_EQ(vt_.text(firstListRow).substr(22, 14), "Build the shed");
+    EXPECT_EQ(vt_.text(firstListRow + 1).substr(24, 13), "Lay the floor");
+    EXPECT_EQ(fg(firstListRow, 22), 7);
+    EXPECT_EQ(bg(firstListRow, 22), blue);
+    EXPECT_EQ(vt_.text(0).substr(1, 4), "File");
+
+    // Every cell of the diagram column is a block symbol; the thick bar's middle is yellow on
+    // blue or all yellow, the critical task's bar shows red.
+    std::set<int> colours;
+    for (int row = firstListRow; row < firstListRow + 3; ++row) {
+        for (int col = diagramCol; col < 80; ++col) {
+            EXPECT_EQ(blockSymbols.count(vt_.character(row, col)), 1u)
+                << "row " << row << " col " << col << " U+" << std::hex
+                << uint32_t(vt_.character(row, col));
+            if (vt_.character(row, col) != U' ') colours.insert(fg(row, col));
+            colours.insert(bg(row, col));
+        }
+    }
+    EXPECT_EQ(colours, (std::set<int>{blue, red, yellow}));
+    const int middle = diagramCol + 10;
+    EXPECT_TRUE(fg(firstListRow, middle) == yellow || bg(firstListRow, middle) == yellow);
+    // A task without dates leaves its strip blank.
+    for (int col = diagramCol; col < 80; ++col) {
+        EXPECT_EQ(vt_.character(firstListRow + 2, col), U' ');
+        EXPECT_EQ(bg(firstListRow + 2, col), blue);
+    }
+    EXPECT_GT(pixels_.symbolCells(), 0);
+}
+
+TEST_F(DiagramInTerminal, ASecondFrameAfterOneEditWritesOnlyTheChangedCells) {
+    present();
+    const std::vector<uint16_t> before = shown_;
+    EXPECT_EQ(present(), "");  // nothing changed, nothing written
+
+    // The sub-task's due date moves: its row of the diagram is drawn again.
+    Task* sub = taskList.head->next;
+    sub->due = planDay(30);
+    diagram::drawRowBar(sub, firstListRow + 1, 1);
+    const std::string bytes = present();
+    size_t changedCells = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changedCells += before[i] != shown_[i];
+    ASSERT_GT(changedCells, 0u);
+    // Only its row and the master's, which its joint reaches, change.
+    for (int row = 0; row < 30; ++row) {
+        if (row == firstListRow || row == firstListRow + 1) continue;
+        for (int col = 0; col < 80; ++col)
+            EXPECT_EQ(before[size_t(row) * 80 + col], shown_[size_t(row) * 80 + col])
+                << "row " << row << " col " << col;
+    }
+    const size_t least = rig::leastCost(before, shown_, mode_);
+    EXPECT_LE(bytes.size() * 2, least * 3) << bytes.size() << " bytes, least " << least;
+    // The terminal shows the new frame: the longer bar reaches further right.
+    EXPECT_EQ(vt_.text(firstListRow + 1).substr(24, 13), "Lay the floor");
+}
+
+TEST_F(DiagramInTerminal, TheBlinkingCursorBarStaysTextAndPlacesTheTerminalsCursor) {
+    screen::setCursor(firstListRow, 25);
+    present();
+    EXPECT_EQ(vt_.text(firstListRow).substr(22, 14), "Build the shed");
+    EXPECT_TRUE(vt_.cursorVisible);
+    EXPECT_EQ(vt_.cursor().row, firstListRow);
+    EXPECT_EQ(vt_.cursor().col, 25);
+}
+
+}  // namespace
