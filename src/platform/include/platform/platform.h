@@ -6,6 +6,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/system.h"
 #include "platform/video.h"

@@ -1,0 +1,366 @@
+// Printing the task list: the output target of a printout, the page loop with its margins and
+// page numbers, the page header, the heading and task lines, and the bytes sent.
+#include "print/print.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "core/printdef.h"
+#include "core/settings.h"
+#include "core/task.h"
+#include "dates/dates.h"
+#include "dialog/message.h"
+#include "files/settingsfiles.h"
+#include "platform/platform.h"
+#include "screen/modes.h"
+#include "view/layout.h"
+#include "view/listview.h"
+
+namespace print {
+
+namespace {
+
+constexpr uint8_t lineFeed = 10, carriageReturn = 13, formFeed = 12;
+constexpr uint8_t printerErrorBits =
+    platform::PRINTER_OUT_OF_PAPER | platform::PRINTER_IO_ERROR | platform::PRINTER_TIMEOUT;
+constexpr uint8_t printerDoneBits = platform::PRINTER_NOT_BUSY | printerErrorBits;
+// A printer that stays busy is given up on as one that timed out.
+constexpr int busyPolls = 1000;
+
+const char* const monthNames[13] = {"",        "January",  "February", "March",  "April",
+                                    "May",     "June",     "July",     "August", "September",
+                                    "October", "November", "December"};
+
+// Where the bytes of the printout in progress go.
+struct Target {
+    bool toPrinter = false;
+    int printer = 0;
+    FILE* file = nullptr;
+    int error = 0;  // errno of the last failed write to the file
+};
+
+Target target;
+bool defaultPrinterRead = false;
+
+bool startsWith(const char* text, const char* prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
+    }
+    return true;
+}
+
+bool printerPort(const char* port) {
+    return startsWith(port, "lpt") || startsWith(port, "prn");
+}
+
+// lpt1:, prn: and prn1: are printer 0; lpt2: and prn2: printer 1.
+int printerNumber(const char* port) {
+    const char fourth = std::strlen(port) > 3 ? port[3] : '\0';
+    const int n = fourth > '0' ? fourth - '1' : 0;
+    return n >= 0 && n <= 2 ? n : 0;
+}
+
+bool noCodes() {
+    return printerDef.boldOn[0] == '\0' && printerDef.boldOff[0] == '\0' &&
+           printerDef.underlineOn[0] == '\0' && printerDef.underlineOff[0] == '\0' &&
+           printerDef.initCodes[0] == '\0';
+}
+
+// Shows a stream error after its message and clears it, so that the stream can be closed.
+void reportStreamError(const char* message) {
+    std::string text = message;
+    text += '\r';
+    text += std::strerror(target.error != 0 ? target.error : EIO);
+    dialog::msgBox(text.c_str());
+    if (target.file != nullptr) std::clearerr(target.file);
+}
+
+// The printer's state as a message; true when it can take bytes.
+bool printerReady(uint8_t status) {
+    if (status & platform::PRINTER_OUT_OF_PAPER) {
+        dialog::msgBox("Printer out of paper.\xa0");
+        return false;
+    }
+    if (status & (platform::PRINTER_IO_ERROR | platform::PRINTER_TIMEOUT)) {
+        dialog::msgBox("Printer not ready.\xa0");
+        return false;
+    }
+    return true;
+}
+
+int sendToPrinter(uint8_t byte) {
+    uint8_t status = platform::biosPrinterStatus(target.printer);
+    for (int poll = 0; !(status & printerDoneBits); ++poll) {
+        if (poll == busyPolls) {
+            status = platform::PRINTER_TIMEOUT;
+            break;
+        }
+        status = platform::biosPrinterStatus(target.printer);
+    }
+    if (!(status & printerErrorBits)) status = platform::biosPrintChar(target.printer, byte);
+    return printerReady(status) ? 0 : 1;
+}
+
+int sendBytes(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (sendByte(uint8_t(bytes[i])) != 0) return 1;
+    }
+    return 0;
+}
+
+int sendLine(const std::string& line) {
+    return sendBytes(line.data(), line.size());
+}
+
+// The line ends of the page: a line feed followed, or preceded, by a carriage return when the
+// printer wants one with each line.
+int lineEndLfCr() {
+    if (sendByte(lineFeed) != 0) return 1;
+    return printerDef.crEachLine ? sendByte(carriageReturn) : 0;
+}
+
+int lineEndCrLf() {
+    if (printerDef.crEachLine && sendByte(carriageReturn) != 0) return 1;
+    return sendByte(lineFeed);
+}
+
+// A line of `width` blanks with `text` written in at `col`; parts before column 0 are cut.
+void writeAt(std::string& line, int col, const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const long pos = long(col) + long(i);
+        if (pos < 0) continue;
+        if (size_t(pos) >= line.size()) line.resize(size_t(pos) + 1, ' ');
+        line[size_t(pos)] = text[i];
+    }
+}
+
+// "March- 5-95": today's date with the month's name over its digits.
+std::string dateLine(int width) {
+    std::string line(size_t(std::max(width, 0)), ' ');
+    const int col = (width - pageOptions.marginLeft) * 4 / 5;
+    char date[8];
+    dates::formatDate(date, settings.today, true);
+    writeAt(line, col, date, sizeof date);
+    const char* dash = static_cast<const char*>(std::memchr(date, '-', sizeof date));
+    const int month = settings.today.month;
+    if (dash != nullptr && month >= 1 && month <= 12) {
+        const size_t length = std::strlen(monthNames[month]);
+        writeAt(line, col + int(dash - date) - int(length), monthNames[month], length);
+    }
+    return line;
+}
+
+std::string titleLine(int width) {
+    const size_t length = strnlen(headerText, headerTextSize - 1);
+    const int col = std::max(0, (width - pageOptions.marginLeft - int(length)) / 2);
+    std::string line(size_t(col), ' ');
+    line.append(headerText, length);
+    return line;
+}
+
+bool selected(const Task* task, int levelLimit) {
+    return levelLimit > 0 ? task->level <= levelLimit : task->marked();
+}
+
+const Task* nextSelected(const Task* task, int levelLimit) {
+    while (task != nullptr && !selected(task, levelLimit))
+        task = task->next;
+    return task;
+}
+
+bool anyMarked() {
+    for (const Task* task = taskList.head; task != nullptr; task = task->next) {
+        if (task->marked()) return true;
+    }
+    return false;
+}
+
+// Chooses the target of a printout; false (reported) when nothing can be printed.
+bool openTarget() {
+    target = Target{};
+    if (printerPort(printerDef.portName)) {
+        target.toPrinter = true;
+        target.printer = printerNumber(printerDef.portName);
+        // A definition typed or loaded in this run is not read over by the default file.
+        if (!defaultPrinterRead && !core::printerDefined()) {
+            if (!files::loadDefaultPrinter()) core::setPrinterDefaults();
+        }
+        defaultPrinterRead = true;
+        return printerReady(platform::biosPrinterStatus(target.printer));
+    }
+    // A port text that names a file or device is opened as it stands, never through a shell.
+    target.file = std::fopen(printerDef.portName, "w");
+    if (target.file == nullptr) {
+        dialog::msgBox("Error opening file.\xa0");
+        return false;
+    }
+    return true;
+}
+
+// Ends the printout: a printer gets its job, a file is flushed and closed.
+void closeTarget(bool complete) {
+    if (target.toPrinter) {
+        if (!complete) {
+            platform::printerDiscardJob(target.printer);
+            return;
+        }
+        printerReady(platform::printerEndJob(target.printer, !noCodes()));
+        return;
+    }
+    if (target.file == nullptr) return;
+    bool ok = std::fflush(target.file) == 0;
+    if (!ok) target.error = errno;
+    ok = std::fclose(target.file) == 0 && ok;
+    if (!ok && target.error == 0) target.error = errno;
+    if (!ok && complete) {
+        target.file = nullptr;
+        reportStreamError("Error: ");
+    }
+    target.file = nullptr;
+}
+
+int pageNumberLine(unsigned page) {
+    if (lineEndLfCr() != 0) return 1;
+    const int blanks =
+        (pageOptions.pageWidth - pageOptions.marginLeft - pageOptions.marginRight - 3) / 2 - 1;
+    for (int i = 0; i < blanks; ++i) {
+        if (sendByte(' ') != 0) return 1;
+    }
+    return sendText(("Page " + std::to_string(page)).c_str());
+}
+
+// One page from `task` on; gives the first task of the next page, or null at the end, and sets
+// `failed` after an error.
+const Task* printPage(const Task* task, int levelLimit, unsigned& page, bool& failed) {
+    failed = true;
+    for (int line = 3; line <= pageOptions.marginTop; ++line) {
+        if (lineEndLfCr() != 0) return nullptr;
+    }
+    printPageHeader();
+    if (target.error != 0 && !target.toPrinter) return nullptr;
+    int count = pageOptions.marginTop + 3;
+    int limit = pageOptions.pageLength - pageOptions.marginBottom;
+    if (pageOptions.showPageNumber) limit -= 2;
+    bool full = false;
+    for (; task != nullptr && !full; task = task->next) {
+        if (!selected(task, levelLimit)) continue;
+        if (printTaskLine(task) != 0) return nullptr;
+        full = ++count > limit;
+    }
+    if (full && pageOptions.showPageNumber && pageNumberLine(++page) != 0) return nullptr;
+    failed = false;
+    return task;
+}
+
+}  // namespace
+
+Command printTasks(int levelLimit) {
+    if (screen::graphicsText) {
+        dialog::msgBox("Can't print graphics with this version.");
+        return CMD_DONE;
+    }
+    if (levelLimit == markedOnly && !anyMarked()) {
+        dialog::msgBox("No tasks selected to print.\xa0");
+        return CMD_DONE;
+    }
+    if (!openTarget()) return CMD_DONE;
+    unsigned page = 0;
+    bool failed = false;
+    // A page is begun only for a task it will print, so no page is left empty.
+    for (const Task* task = nextSelected(taskList.head, levelLimit); task != nullptr && !failed;
+         task = nextSelected(task, levelLimit))
+        task = printPage(task, levelLimit, page, failed);
+    if (!failed && printerDef.formFeedAtEnd) failed = sendByte(formFeed) != 0;
+    closeTarget(!failed);
+    return CMD_DONE;
+}
+
+void printPageHeader() {
+    const int width = pageOptions.pageWidth - pageOptions.marginRight;
+    if (sendText(printerDef.initCodes) != 0) return;
+    if (pageOptions.marginLeft == 0) pageOptions.marginLeft = 1;
+    if (sendText(printerDef.boldOn) != 0) return;
+    if (pageOptions.showDate) {
+        if (sendLine(dateLine(width)) != 0 || lineEndLfCr() != 0 || lineEndLfCr() != 0) return;
+    }
+    if (sendLine(titleLine(width)) != 0 || lineEndLfCr() != 0 || lineEndLfCr() != 0) return;
+    const std::string margin(pageOptions.marginLeft, ' ');
+    char heading[maxPrintWidth + 1];
+    for (int line = 0; line < 2; ++line) {
+        if (line == 1 && sendText(printerDef.underlineOn) != 0) return;
+        printHeadingLine(heading, line);
+        if (sendLine(margin) != 0 || sendText(heading) != 0 || lineEndCrLf() != 0) return;
+    }
+    if (sendText(printerDef.underlineOff) != 0 || sendText(printerDef.boldOff) != 0) return;
+    sendByte(carriageReturn);
+}
+
+void printHeadingLine(char* buffer, int line) {
+    const int width = std::min<int>(pageOptions.pageWidth, maxPrintWidth);
+    std::memset(buffer, ' ', size_t(width));
+    buffer[width] = '\0';
+    const int edge = view::rightEdge();
+    for (int slot = line; slot < view::shownCount(); slot += 2) {
+        const int start = view::slotStart(slot);
+        const int room = std::min(view::slotStart(slot + 2), edge) - start - 1;
+        const char* heading = view::slotHeading(slot);
+        const int length = int(strnlen(heading, headingLength));
+        for (int i = 0; i < room && start + i < width; ++i) {
+            if (start + i >= 0) buffer[start + i] = i < length ? heading[i] : ' ';
+        }
+    }
+}
+
+int printTaskLine(const Task* task) {
+    char row[view::rowLength + 1];
+    view::formatRow(row, task);
+    std::string line(pageOptions.marginLeft, ' ');
+    line += row;
+    if (sendLine(line) != 0) return 1;
+    if (!target.toPrinter && std::ferror(target.file)) {
+        reportStreamError("Printer error:");
+        return 1;
+    }
+    if (lineEndCrLf() != 0) return 1;
+    if (!target.toPrinter && std::ferror(target.file)) {
+        reportStreamError("Printer error:");
+        return 1;
+    }
+    return 0;
+}
+
+int sendText(const char* text) {
+    return sendBytes(text, std::strlen(text));
+}
+
+int sendByte(uint8_t byte) {
+    if (target.toPrinter) return sendToPrinter(byte);
+    if (target.file == nullptr) return 1;
+    if (std::fputc(byte, target.file) == EOF) {
+        target.error = errno;
+        reportStreamError("Error: ");
+        return 1;
+    }
+    return 0;
+}
+
+Command printAllCommand(Command) {
+    return printTasks(allLevels);
+}
+
+Command printLevelsCommand(Command) {
+    return printTasks(settings.displayLevel);
+}
+
+Command printMarkedCommand(Command) {
+    return printTasks(markedOnly);
+}
+
+Command printAll() {
+    return printTasks(allLevels);
+}
+
+}  // namespace print
