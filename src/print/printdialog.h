@@ -1,0 +1,14 @@
+// The printer definition dialog, " Define New Printer ", and the page options dialog,
+// " Set Page Options ".
+#pragma once
+
+#include "app/commands.h"
+
+namespace print {
+
+// CMD_INSTALL_PRINTER.
+Command installPrinter(Command code);
+// CMD_PAGE_OPTIONS.
+Command setPageOptions(Command code);
+
+}  // namespace print
