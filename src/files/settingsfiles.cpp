@@ -3,15 +3,14 @@
 #include "files/settingsfiles.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "dialog/message.h"
+#include "files/fileio.h"
+#include "files/filename.h"
 #include "screen/output.h"
 
 namespace files {
@@ -30,43 +29,6 @@ std::string header(const char* kind) {
     text += versionText;
     text += '\0';
     return text;
-}
-
-bool isFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string configDirectory() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/quillon";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') return {};
-    return std::string(home) + "/.config/quillon";
-}
-
-std::string executableDirectory() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    std::string text(path, size_t(length));
-    size_t slash = text.rfind('/');
-    return slash == std::string::npos ? std::string() : text.substr(0, slash);
-}
-
-std::string joined(const std::string& dir, const char* name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-bool makeDirectories(const std::string& dir) {
-    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        std::string part = slash == std::string::npos ? dir : dir.substr(0, slash);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info;
-    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The whole file, or false when it cannot be read or is far too long for a settings file.
@@ -96,27 +58,10 @@ bool readWhole(const std::string& path, std::string& out, bool& tooLong) {
 
 // Writes a file whole or not at all: a new file beside the old one, synced, then renamed over it.
 bool writeWhole(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    struct stat old;
-    fchmod(fd, stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644);
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    int error = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-    if (ok) error = errno;
-    unlink(temporary.c_str());
-    errno = error;
-    return false;
+    return saveAtomically(path, [&](Output& out) {
+        out.put(bytes.data(), bytes.size());
+        return true;
+    });
 }
 
 // A settings file's path for opening: where it was found, else its plain name.
@@ -170,32 +115,14 @@ std::string withError(const char* message, int error) {
 }  // namespace
 
 std::string findSettingsFile(const char* name) {
-    if (isFile(name)) {
-        char cwd[PATH_MAX];
-        return getcwd(cwd, sizeof cwd) != nullptr ? joined(cwd, name) : std::string(name);
-    }
-    for (const std::string& dir : {configDirectory(), executableDirectory()}) {
-        if (!dir.empty() && isFile(joined(dir, name))) return joined(dir, name);
-    }
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    std::string dirs = path;
-    for (size_t start = 0; start <= dirs.size();) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && isFile(joined(dir, name))) return joined(dir, name);
-        start = end + 1;
-    }
-    return {};
+    return findAlongPath(name, SearchFor::settings);
 }
 
 std::string settingsSavePath(const char* name) {
     std::string found = findSettingsFile(name);
     if (!found.empty()) return found;
     std::string dir = configDirectory();
-    if (dir.empty() || !makeDirectories(dir)) return {};
-    return joined(dir, name);
+    return dir.empty() ? std::string() : dir + "/" + name;
 }
 
 std::string colourImage(const Settings::Colours& c) {
@@ -306,7 +233,7 @@ Command savePrinterFile(const std::string& path, Command mode) {
         dialog::askYesNo("This file already exists.  Write over it?\xa0") != 1)
         return CMD_DONE;
     if (!writeWhole(path, printerImage(printerDef))) {
-        dialog::msgBox(withError("Can't save", errno).c_str());
+        reportFileError(withError("Can't save", errno).c_str());
         return 0;
     }
     screen::showStatus("Printer defaults saved.");

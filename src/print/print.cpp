@@ -13,6 +13,7 @@
 #include "core/task.h"
 #include "dates/dates.h"
 #include "dialog/message.h"
+#include "files/filename.h"
 #include "files/settingsfiles.h"
 #include "platform/platform.h"
 #include "screen/modes.h"
@@ -74,8 +75,7 @@ void reportStreamError(const char* message) {
     std::string text = message;
     text += '\r';
     text += std::strerror(target.error != 0 ? target.error : EIO);
-    dialog::msgBox(text.c_str());
-    if (target.file != nullptr) std::clearerr(target.file);
+    files::reportFileError(text.c_str(), target.file);
 }
 
 // The printer's state as a message; true when it can take bytes.

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "dialog/dialog.h"
 #include "dialog/message.h"
+#include "files/filename.h"
 #include "files/settingsfiles.h"
 #include "print/codes.h"
 #include "screen/input.h"
@@ -25,8 +26,8 @@ namespace print {
 namespace {
 
 constexpr Command stayOpen = CMD_ENTER;  // an accept code without its end flag
-constexpr int directoryTextSize = 41;
 constexpr int fileTextSize = 15;
+constexpr Command cancelCode = CMD_DONE | CMD_END_FLAG;
 constexpr char markChar = 0x07;
 
 enum PrinterAction : uint8_t {
@@ -37,7 +38,7 @@ enum PrinterAction : uint8_t {
 };
 
 // The dialog's own state, kept from one opening to the next.
-char directoryText[directoryTextSize] = "";
+char directoryText[files::directoryTextMax + 1] = "";
 char fileText[fileTextSize] = "qlnprn.ptd";
 uint8_t printerAction = ACTION_LOAD;
 // Shown once the dialog has closed, since closing clears the status line.
@@ -62,9 +63,16 @@ Command initCodes(Command result, DialogItem**) {
 }
 
 Command actionMarks(Command result, DialogItem** current);
+Command directoryItem(Command result, DialogItem** current);
+Command fileItem(Command result, DialogItem** current);
 Command acceptPrinter(Command result, DialogItem** current);
 
-enum PrinterItem { ITEM_FILE_NAME = 10, ITEM_SAVE_DEFAULT = 11, ITEM_LOAD = 13 };
+enum PrinterItem {
+    ITEM_DIRECTORY = 9,
+    ITEM_FILE_NAME = 10,
+    ITEM_SAVE_DEFAULT = 11,
+    ITEM_LOAD = 13
+};
 
 // clang-format off
 //  row col  prev next up down kind       width maxLen var                              callback           help                                                                     label
@@ -78,8 +86,8 @@ DialogItem printerItems[] = {
     {11, 25, 5,  7,  5,  7,  ITEM_MARK, 1,  1,  &printerDef.crEachLine,      nullptr,           "Send carriage return with line feed?",                                  "Carriage return on each line?"},
     {12, 29, 6,  8,  6,  8,  ITEM_MARK, 1,  1,  &printerDef.formFeedAtEnd,   nullptr,           "Form Feed after pinting?",                                              "FF at page end?"},
     {13, 38, 7,  9,  7,  9,  ITEM_TEXT, 15, 39, printerDef.portName,         nullptr,           "Printer port: PRN:, PRN1:, PRN2:, LPT1:, COM1:, etc.",                  "Printer Port:"},
-    {15, 43, 8,  10, 8,  10, ITEM_TEXT, 25, 40, directoryText,               nullptr,           "Directory for stored settings. Shft F1 for choices",                   "Directory:"},
-    {16, 48, 9,  11, 9,  13, ITEM_TEXT, 20, 14, fileText,                    nullptr,           "File name for stored settings. Shft F1 for choices",                   "File to store definition:"},
+    {15, 43, 8,  10, 8,  10, ITEM_TEXT, 25, 255, directoryText,             directoryItem,     "Directory for stored settings. Shft F1 for choices",                   "Directory:"},
+    {16, 48, 9,  11, 9,  13, ITEM_TEXT, 20, 14, fileText,                    fileItem,          "File name for stored settings. Shft F1 for choices",                   "File to store definition:"},
     {18, 12, 10, 12, 10, 14, ITEM_MARK, 1,  1,  &printerAction,              actionMarks,       "Save these codes as the new standard setttings.",                      "Save as default"},
     {18, 33, 11, 13, 10, 10, ITEM_MARK, 1,  2,  &printerAction,              actionMarks,       "Save these codes in the file indicated.",                              "Save as shown"},
     {18, 52, 12, 14, 10, 14, ITEM_MARK, 1,  3,  &printerAction,              actionMarks,       "Load the printer settings from the indicated file.",                   "Load file"},
@@ -110,13 +118,51 @@ Command actionMarks(Command result, DialogItem** current) {
     return result;
 }
 
-// The directory item names where a file is kept; a directory that cannot be reached keeps the
-// dialog open on it.
-bool enterDirectory() {
-    if (directoryText[0] == '\0' || chdir(directoryText) == 0) return true;
-    std::string message = std::string(directoryText) + " does not exist.\xa0\rPlease reenter.\xa0";
-    dialog::msgBox(message.c_str());
-    return false;
+bool sameAsCurrent(const char* directory) {
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) != nullptr && std::strcmp(cwd, directory) == 0;
+}
+
+// A directory text other than the current directory is changed to; false, with the text set
+// back, when it cannot be.
+bool followDirectoryText() {
+    if (sameAsCurrent(directoryText)) return true;
+    if (!files::changeDirectory(directoryText)) {
+        drawTextItem(printerItems[ITEM_DIRECTORY]);
+        return false;
+    }
+    files::setDirectoryText(directoryText);
+    return true;
+}
+
+// The directory where the printer file is kept; Shift+F1 lists the directories.
+Command directoryItem(Command result, DialogItem**) {
+    if (result == CMD_DONE) return result;
+    if (!files::changeDrive(directoryText)) return 0;
+    if (result == CMD_CHOICES) {
+        std::string pattern = directoryText;
+        if (files::chooseFile(pattern, true) != 2) return 0;
+        std::snprintf(directoryText, sizeof directoryText, "%s", pattern.c_str());
+        drawTextItem(printerItems[ITEM_DIRECTORY]);
+        result = 0;
+    }
+    if (fileText[0] != '\0' && !followDirectoryText()) return 0;
+    return result;
+}
+
+// Shift+F1 lists the files of the directory that match the name.
+Command fileItem(Command result, DialogItem** current) {
+    if (result != CMD_CHOICES) return result;
+    std::string pattern = fileText[0] != '\0' ? fileText : "*";
+    const int chosen = files::chooseFile(pattern, false);
+    if (chosen == 2) {
+        if (pattern.size() < sizeof fileText) std::strcpy(fileText, pattern.c_str());
+        drawTextItem(printerItems[ITEM_FILE_NAME]);
+        return 0;
+    }
+    if (chosen == -27) return cancelCode;
+    *current = &printerItems[ITEM_DIRECTORY];
+    return 0;
 }
 
 Command loadAction(Command result, DialogItem** current) {
@@ -141,8 +187,8 @@ Command loadAction(Command result, DialogItem** current) {
 
 // "Save as default" keeps the file where the program looks for it; "Save as shown" writes the
 // named file in the dialog's directory.
-Command saveAction(Command result) {
-    if (!enterDirectory()) return stayOpen;
+Command saveAction(Command result, DialogItem** current) {
+    if (directoryItem(result, current) != result) return stayOpen;
     std::string path =
         printerAction == ACTION_DEFAULT && std::strcmp(fileText, files::printerFileName) == 0
             ? files::settingsSavePath(files::printerFileName)
@@ -164,16 +210,10 @@ Command acceptPrinter(Command result, DialogItem** current) {
             return loadAction(result, current);
         case ACTION_DEFAULT:
         case ACTION_SHOWN:
-            return saveAction(result);
+            return saveAction(result, current);
         default:
             return result;
     }
-}
-
-void setDirectoryToCurrent() {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
-    std::snprintf(directoryText, sizeof directoryText, "%s", cwd);
 }
 
 // The page options dialog.
@@ -241,7 +281,7 @@ Command acceptPageOptions(Command result, DialogItem** current) {
 }  // namespace
 
 Command installPrinter(Command) {
-    setDirectoryToCurrent();
+    files::setDirectoryText(directoryText);
     const PrinterDef before = printerDef;
     closingStatus.clear();
     dialog::runDialog(printerForm);

@@ -150,6 +150,7 @@ class SettingsPlaces : public ::testing::Test {
         fs::create_directories(root_ / "work");
         fs::create_directories(root_ / "xdg" / "quillon");
         fs::create_directories(root_ / "bin");
+        fs::create_directories(root_ / "home");
         previous_ = fs::current_path();
         fs::current_path(root_ / "work");
         setenv("XDG_CONFIG_HOME", (root_ / "xdg").c_str(), 1);
