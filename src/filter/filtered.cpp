@@ -1,19 +1,75 @@
-// The filtered-out tasks' chain and its count.
+// The filtered-out tasks' chain and the commands that move tasks into it and back, find the
+// tasks that match and delete the filtered ones.
 #include "filter/filtered.h"
 
+#include <cstdio>
+
+#include "app/menus.h"
+#include "core/settings.h"
 #include "core/task.h"
+#include "dialog/message.h"
+#include "filter/criteria.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+#include "sort/sort.h"
+#include "view/listview.h"
 
 namespace filter {
 
 namespace {
+
+const char noMatchText[] = "No match to the filter criteria.  Repeat to search from the top.";
+const char foundText[] = "Task found matching the filter criteria.";
+const char listFullText[] = "The list is full.  Need to delete at least one task.";
+
 Task* first = nullptr;
 Task* last = nullptr;
 int count = 0;
+// The task the last successful Find stopped at. It is only compared with the tasks of the list,
+// never followed, so a task deleted or taken out since cannot be reached through it.
+const Task* findPosition = nullptr;
+
+void limitCurrent() {
+    if (taskList.current > taskList.count) taskList.current = taskList.count;
+}
+
+void appendGroup(Task* head, Task* tail) {
+    head->prev = last;
+    if (last) {
+        last->next = head;
+    } else {
+        first = head;
+    }
+    tail->next = nullptr;
+    last = tail;
+}
+
+void followFiltered() {
+    menus::setFilterItemsEnabled(count > 0);
+}
+
+// The list is sorted and shown from task 1, as after every filter and filter off.
+void sortAndShow() {
+    sort::sortCommand(CMD_SORT);
+}
+
+// The row of task n on the screen, or -1 when it is not shown.
+int rowOf(int n) {
+    for (int row = settings.firstListRow; row < screen::lastRow && row < maxScreenRows; ++row) {
+        if (settings.rowTask[row] == n) return row;
+    }
+    return -1;
+}
+
 }  // namespace
 
-int filteredCount() { return count; }
+int filteredCount() {
+    return count;
+}
 
-Task* filteredFirst() { return first; }
+Task* filteredFirst() {
+    return first;
+}
 
 void setFilteredFirst(Task* chain) {
     first = chain;
@@ -23,6 +79,190 @@ void setFilteredFirst(Task* chain) {
         last = t;
         ++count;
     }
+}
+
+Task* filteredLast() {
+    return last;
+}
+
+void releaseFiltered() {
+    Task* t = first;
+    while (t) {
+        Task* next = t->next;
+        core::freeTask(t);
+        t = next;
+    }
+    first = last = nullptr;
+    count = 0;
+}
+
+Task* takeOut(Task* task, int& counter) {
+    settings.modified = true;
+    task->setMarked(false);
+    if (task == findPosition) findPosition = nullptr;
+    const int level = task->level;
+
+    Task* groupLast = task;
+    if (task->hasSubtasks()) {
+        for (Task* t = task->next; t && t->level > level; t = t->next) {
+            t->level = uint8_t(t->level - level + 1);
+            t->setMarked(false);
+            if (t == findPosition) findPosition = nullptr;
+            ++counter;
+            --taskList.count;
+            groupLast = t;
+        }
+    }
+    Task* before = task->prev;
+    Task* after = groupLast->next;
+    if (before) {
+        before->next = after;
+    } else {
+        taskList.head = after;
+    }
+    if (after) {
+        after->prev = before;
+    } else {
+        taskList.tail = before;
+    }
+
+    --taskList.count;
+    ++counter;
+    ++count;
+    for (Task* t = task->next; t != after; t = t->next)
+        ++count;
+    if (taskList.count == 0 && core::appendTask()) core::initTask(taskList.tail);
+    limitCurrent();
+
+    Task* master = task->master;
+    if (master && before == master && (!after || after->level < level))
+        master->setHasSubtasks(false);
+    task->level = 1;
+    task->master = nullptr;
+
+    appendGroup(task, groupLast);
+    limitCurrent();
+    return after;
+}
+
+int applyFilter() {
+    int moved = 0;
+    for (Task* t = taskList.head; t;)
+        t = matchesFilter(*t) ? takeOut(t, moved) : t->next;
+    return moved;
+}
+
+int removeFilter() {
+    if (!first) return 0;
+    if (taskList.count + count > maxTasks) {
+        dialog::msgBox(listFullText);
+        return 0;
+    }
+    first->prev = taskList.tail;
+    if (taskList.tail) {
+        taskList.tail->next = first;
+    } else {
+        taskList.head = first;
+    }
+    taskList.tail = last;
+    taskList.count = int16_t(taskList.count + count);
+    int returned = count;
+    first = last = nullptr;
+    count = 0;
+    return returned;
+}
+
+int filterMarked() {
+    int moved = 0;
+    // Tasks before the one taken out hold no mark, so the walk goes on after its group.
+    for (Task* t = taskList.head; t;)
+        t = t->marked() ? takeOut(t, moved) : t->next;
+    return moved;
+}
+
+int findNext() {
+    Task* start = taskList.head;
+    if (findPosition) {
+        Task* t = taskList.head;
+        while (t && t != findPosition)
+            t = t->next;
+        // A position no longer in the list starts the search at the top.
+        start = t ? t->next : taskList.head;
+    }
+    int n = 1;
+    for (Task* t = taskList.head; t != start; t = t->next)
+        ++n;
+    for (Task* t = start; t; t = t->next, ++n) {
+        if (matchesFilter(*t)) {
+            findPosition = t;
+            return n;
+        }
+    }
+    findPosition = nullptr;
+    return 0;
+}
+
+int deleteFiltered() {
+    int number = count;
+    if (!first) {
+        applyFilter();
+        sortAndShow();
+        followFiltered();
+        number = count;
+    }
+    if (number == 0) return 0;
+    char question[48];
+    snprintf(question, sizeof question, "Delete %hu tasks?\xa0", static_cast<unsigned short>(number));
+    if (dialog::askYesNo(question) != 1) return 0;
+    releaseFiltered();
+    return number;
+}
+
+Command filterCommand(Command) {
+    applyFilter();
+    sortAndShow();
+    followFiltered();
+    return CMD_DONE;
+}
+
+Command filterOffCommand(Command) {
+    if (!first) return CMD_DONE;
+    if (removeFilter() > 0) sortAndShow();
+    followFiltered();
+    return CMD_DONE;
+}
+
+Command filterMarkedCommand(Command) {
+    filterMarked();
+    view::redrawFrom(1);
+    followFiltered();
+    return CMD_DONE;
+}
+
+Command findCommand(Command) {
+    int n = findNext();
+    if (n == 0) {
+        screen::showStatus(noMatchText);
+        return CMD_DONE;
+    }
+    taskList.current = int16_t(n);
+    int row = rowOf(n);
+    if (row < 0) {
+        view::redrawFrom(n);
+        row = rowOf(n);
+    }
+    if (row >= 0) settings.cursorRow = int16_t(row);
+    screen::showStatus(foundText);
+    return CMD_DONE;
+}
+
+Command deleteFilteredCommand(Command) {
+    int deleted = deleteFiltered();
+    char message[32];
+    snprintf(message, sizeof message, "%u tasks deleted.\xa0", static_cast<unsigned>(deleted));
+    screen::showStatus(message);
+    followFiltered();
+    return CMD_DONE;
 }
 
 }  // namespace filter

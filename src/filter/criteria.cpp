@@ -1,0 +1,124 @@
+// The filter criteria and the test of a task against them.
+#include "filter/criteria.h"
+
+#include <cstring>
+
+#include "core/task.h"
+#include "sort/sort.h"
+#include "view/layout.h"
+
+namespace filter {
+
+namespace {
+
+// clang-format off
+//  key              joinAll first   joinBoth second
+constexpr FilterRow startRows[filterRowCount] = {
+    {0, FID_DONEDATE,    opLess,             1, opGreater},
+    {0, FID_START,       opLess,             1, opGreater},
+    {0, FID_DUE,         opLess,             1, opGreater},
+    {0, FID_CREATED,     opLess,             1, opGreater},
+    {0, FID_DESCRIPTION, opEqual,            1, opGreater},
+    {0, FID_ASSIGNED,    opEqual,            1, opGreater},
+    {0, FID_PRIORITY,    opLess | opEqual,   1, opGreater},
+    {0, FID_ABC,         opEqual,            0, 0},
+};
+// clang-format on
+
+FilterRow rows[filterRowCount];
+Task values[2];
+char descriptionText[2][descriptionValueLength + 1];
+char assignedText[2][assignedValueLength + 1];
+uint8_t join = DONE_OR;
+
+int indexOf(const Task& value) {
+    return &value == &values[1] ? 1 : 0;
+}
+
+void copyCut(char* out, const char* text, size_t longest) {
+    size_t length = text ? strnlen(text, longest) : 0;
+    if (length) std::memcpy(out, text, length);
+    out[length] = '\0';
+}
+
+// The criteria hold their start-up state before anything else runs.
+struct StartState {
+    StartState() { resetCriteria(); }
+} startState;
+
+}  // namespace
+
+FilterRow* filterRows() {
+    return rows;
+}
+
+uint16_t rowKey(int row) {
+    return row >= 0 && row < filterRowCount ? startRows[row].key : uint16_t(FID_ABC);
+}
+
+Task& firstValue() {
+    return values[0];
+}
+
+Task& secondValue() {
+    return values[1];
+}
+
+void setValueDescription(Task& value, const char* text) {
+    copyCut(descriptionText[indexOf(value)], text, descriptionValueLength);
+}
+
+void setValueAssigned(Task& value, const char* text) {
+    copyCut(assignedText[indexOf(value)], text, assignedValueLength);
+}
+
+uint8_t doneJoin() {
+    return join;
+}
+
+void setDoneJoin(uint8_t value) {
+    if (value <= DONE_AND) join = value;
+}
+
+void resetCriteria() {
+    std::memcpy(rows, startRows, sizeof rows);
+    for (int i = 0; i < 2; ++i) {
+        values[i] = Task{};
+        values[i].flags = 0;
+        descriptionText[i][0] = '\0';
+        assignedText[i][0] = '\0';
+        values[i].description = descriptionText[i];
+        values[i].assignedTo = assignedText[i];
+    }
+    join = DONE_OR;
+}
+
+bool testValue(const Task& task, int key, unsigned op, const Task& value) {
+    if (key == FID_ABC || op < 1 || op > 6) return false;
+    int c = sort::compareByKey(key, task, value);
+    return ((op & opLess) && c < 0) || ((op & opEqual) && c == 0) || ((op & opGreater) && c > 0);
+}
+
+bool matchesFilter(const Task& task) {
+    bool total = false;
+    for (int r = 0; r < filterRowCount; ++r) {
+        const FilterRow& row = rows[r];
+        bool t = testValue(task, row.key, row.firstOp, values[0]);
+        if (r < filterRowCount - 1) {
+            bool s = testValue(task, row.key, row.secondOp, values[1]);
+            t = row.joinBoth ? t && s : t || s;
+        }
+        if (row.joinAll && !t) return false;
+        total = total || t;
+    }
+    switch (join) {
+        case DONE_NOT:
+            return total || !task.done();
+        case DONE_OR:
+            return total || task.done();
+        default:
+            return total && task.done();
+    }
+}
+
+}  // namespace filter

@@ -1,0 +1,185 @@
+// The filter criteria: the test of one field against a value, and the whole expression.
+#include "filter/criteria.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/settings.h"
+#include "core/task.h"
+#include "support/outline.h"
+#include "view/layout.h"
+
+namespace {
+
+class Criteria : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings = Settings{};
+        settings.today = Date{6, 15, 126};
+        filter::resetCriteria();
+    }
+    void TearDown() override { core::releaseAll(); }
+
+    // A not-done task with the given description.
+    Task* task(const char* description) {
+        outline::build({{1, description}});
+        return taskList.head;
+    }
+
+    // Every row's tests unused and joined with Or: only the done rule decides.
+    static void clearRows() {
+        for (int r = 0; r < filter::filterRowCount; ++r) {
+            filter::FilterRow& row = filter::filterRows()[r];
+            row.joinAll = 0;
+            row.firstOp = row.secondOp = 0;
+            row.joinBoth = 0;
+        }
+    }
+};
+
+TEST_F(Criteria, AtStartUpExactlyTheDoneTasksMatch) {
+    Task* t = task("anything");
+    EXPECT_FALSE(filter::matchesFilter(*t));
+    t->setDone(true);
+    t->doneDate = settings.today;
+    EXPECT_TRUE(filter::matchesFilter(*t));
+}
+
+TEST_F(Criteria, TheDoneJoinDecidesForTasksNoRowHolds) {
+    Task* t = task("x");
+    struct {
+        uint8_t join;
+        bool done;
+        bool matches;
+    } cases[] = {
+        {filter::DONE_NOT, false, true},  {filter::DONE_NOT, true, false},
+        {filter::DONE_OR, false, false},  {filter::DONE_OR, true, true},
+        {filter::DONE_AND, false, false}, {filter::DONE_AND, true, false},
+    };
+    for (const auto& c : cases) {
+        filter::setDoneJoin(c.join);
+        t->setDone(c.done);
+        EXPECT_EQ(filter::matchesFilter(*t), c.matches)
+            << "join " << int(c.join) << " done " << c.done;
+    }
+    filter::setDoneJoin(7);  // ignored
+    EXPECT_EQ(filter::doneJoin(), filter::DONE_AND);
+}
+
+TEST_F(Criteria, AndWithADoneTaskNeedsARowToHoldAsWell) {
+    Task* t = task("Report");
+    t->setDone(true);
+    filter::setDoneJoin(filter::DONE_AND);
+    filter::setValueDescription(filter::firstValue(), "rep");
+    filter::filterRows()[4].joinBoth = 0;
+    EXPECT_TRUE(filter::matchesFilter(*t));
+    t->setDone(false);
+    EXPECT_FALSE(filter::matchesFilter(*t));
+}
+
+TEST_F(Criteria, AnUnusedRowJoinedWithAndMatchesNoTask) {
+    Task* t = task("x");
+    filter::setDoneJoin(filter::DONE_NOT);
+    ASSERT_TRUE(filter::matchesFilter(*t));
+    filter::FilterRow& row = filter::filterRows()[4];
+    row.joinAll = 1;
+    row.firstOp = row.secondOp = 0;
+    EXPECT_FALSE(filter::matchesFilter(*t));
+    t->setDone(true);
+    EXPECT_FALSE(filter::matchesFilter(*t));
+}
+
+TEST_F(Criteria, ADescriptionMatchesByItsBeginningWithoutCase) {
+    clearRows();
+    filter::FilterRow& row = filter::filterRows()[4];
+    row.firstOp = filter::opEqual;
+    filter::setValueDescription(filter::firstValue(), "rep");
+    struct {
+        const char* description;
+        bool matches;
+    } cases[] = {{"Report", true}, {"REPAIR", true}, {"Prepare", false}, {"re", true},
+                 {"rap", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(filter::matchesFilter(*task(c.description)), c.matches) << c.description;
+}
+
+TEST_F(Criteria, RowSevenNeverHolds) {
+    Task* t = task("x");
+    t->setAbc(1);
+    filter::setValueAssigned(filter::firstValue(), "");
+    for (uint16_t op = 0; op <= 7; ++op) {
+        for (int letter = 0; letter <= 3; ++letter) {
+            clearRows();
+            filter::FilterRow& row = filter::filterRows()[7];
+            row.firstOp = op;
+            filter::firstValue().setAbc(letter);
+            EXPECT_FALSE(filter::matchesFilter(*t)) << "op " << op << " letter " << letter;
+            // Joined with And it holds never, so it fails every task.
+            filter::setDoneJoin(filter::DONE_NOT);
+            row.joinAll = 1;
+            EXPECT_FALSE(filter::matchesFilter(*t)) << "op " << op << " letter " << letter;
+            row.joinAll = 0;
+            EXPECT_TRUE(filter::matchesFilter(*t));
+            filter::setDoneJoin(filter::DONE_OR);
+        }
+    }
+}
+
+TEST_F(Criteria, EachOperatorHoldsOnItsOwnOutcomes) {
+    Task* t = task("x");
+    Task value;
+    value.description = value.assignedTo = const_cast<char*>("");
+    // Task number 5 against values 4, 5 and 6: the task is greater, equal, less.
+    struct {
+        unsigned op;
+        bool greater, equal, less;
+    } cases[] = {
+        {0, false, false, false}, {1, false, false, true}, {2, false, true, false},
+        {3, false, true, true},   {4, true, false, false}, {5, true, false, true},
+        {6, true, true, false},   {7, false, false, false}, {8, false, false, false},
+        {0x102, false, false, false},
+    };
+    t->number = 5;
+    for (const auto& c : cases) {
+        value.number = 4;
+        EXPECT_EQ(filter::testValue(*t, FID_PRIORITY, c.op, value), c.greater) << c.op;
+        value.number = 5;
+        EXPECT_EQ(filter::testValue(*t, FID_PRIORITY, c.op, value), c.equal) << c.op;
+        value.number = 6;
+        EXPECT_EQ(filter::testValue(*t, FID_PRIORITY, c.op, value), c.less) << c.op;
+    }
+}
+
+TEST_F(Criteria, ADateRangeHoldsBetweenItsBounds) {
+    clearRows();
+    filter::FilterRow& row = filter::filterRows()[2];  // due
+    row.firstOp = filter::opGreater | filter::opEqual;
+    row.joinBoth = 1;
+    row.secondOp = filter::opLess;
+    filter::firstValue().due = Date{3, 1, 126};
+    filter::secondValue().due = Date{4, 1, 126};
+    Task* t = task("x");
+    struct {
+        Date due;
+        bool matches;
+    } cases[] = {{{2, 28, 126}, false}, {{3, 1, 126}, true}, {{3, 31, 126}, true},
+                 {{4, 1, 126}, false}, {{3, 15, 125}, false}};
+    for (const auto& c : cases) {
+        t->due = c.due;
+        EXPECT_EQ(filter::matchesFilter(*t), c.matches) << c.due.month << "/" << c.due.day;
+    }
+}
+
+TEST_F(Criteria, ValueTextsAreCutToTheirLongestLength) {
+    std::string longText(200, 'd');
+    filter::setValueDescription(filter::secondValue(), longText.c_str());
+    filter::setValueAssigned(filter::secondValue(), longText.c_str());
+    EXPECT_EQ(std::string(filter::secondValue().description),
+              longText.substr(0, filter::descriptionValueLength));
+    EXPECT_EQ(std::string(filter::secondValue().assignedTo),
+              longText.substr(0, filter::assignedValueLength));
+    EXPECT_EQ(std::string(filter::firstValue().description), "");
+}
+
+}  // namespace
