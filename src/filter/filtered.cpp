@@ -212,7 +212,8 @@ int deleteFiltered() {
     }
     if (number == 0) return 0;
     char question[48];
-    snprintf(question, sizeof question, "Delete %hu tasks?\xa0", static_cast<unsigned short>(number));
+    snprintf(question, sizeof question, "Delete %hu tasks?\xa0",
+             static_cast<unsigned short>(number));
     if (dialog::askYesNo(question) != 1) return 0;
     releaseFiltered();
     return number;

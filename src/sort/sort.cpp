@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -81,7 +81,8 @@ int compareWholeText(const char* a, const char* b) {
         if (fold(*p) != fold(*q)) return fold(*p) < fold(*q) ? -1 : 1;
     }
     if (*p || *q) return *p ? 1 : -1;
-    int c = std::strcmp(reinterpret_cast<const char*>(bytes(a)), reinterpret_cast<const char*>(bytes(b)));
+    int c = std::strcmp(reinterpret_cast<const char*>(bytes(a)),
+                        reinterpret_cast<const char*>(bytes(b)));
     return (c > 0) - (c < 0);
 }
 

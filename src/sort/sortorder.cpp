@@ -16,7 +16,6 @@ namespace sort {
 namespace {
 
 const char priorityHelp[] = "Enter the sort priority.  Zero if not ordered.";
-constexpr int buttonItem = sortKeyCount;
 
 Command renumberItem(Command result, DialogItem** current);
 
@@ -42,9 +41,9 @@ DialogItem priorityItems[] = {
 
 // The key each item sets, in the order of the items.
 constexpr FieldId itemKey[sortKeyCount] = {
-    FID_ABC,         FID_START,    FID_DUE,     FID_ALLOW,    FID_COMPLETED,
-    FID_REMAINING,   FID_PRIORITY, FID_DESCRIPTION, FID_ASSIGNED, FID_CREATED,
-    FID_CRITPATH,    FID_DONE,     FID_DONEDATE,
+    FID_ABC,       FID_START,    FID_DUE,         FID_ALLOW,    FID_COMPLETED,
+    FID_REMAINING, FID_PRIORITY, FID_DESCRIPTION, FID_ASSIGNED, FID_CREATED,
+    FID_CRITPATH,  FID_DONE,     FID_DONEDATE,
 };
 
 const DialogSpec priorityForm = {6, 13, 18, priorityItems, nullptr, "Set Sort Priority"};

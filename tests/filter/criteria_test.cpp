@@ -98,8 +98,8 @@ TEST_F(Criteria, ADescriptionMatchesByItsBeginningWithoutCase) {
     struct {
         const char* description;
         bool matches;
-    } cases[] = {{"Report", true}, {"REPAIR", true}, {"Prepare", false}, {"re", true},
-                 {"rap", false}};
+    } cases[] = {
+        {"Report", true}, {"REPAIR", true}, {"Prepare", false}, {"re", true}, {"rap", false}};
     for (const auto& c : cases)
         EXPECT_EQ(filter::matchesFilter(*task(c.description)), c.matches) << c.description;
 }
@@ -135,9 +135,9 @@ TEST_F(Criteria, EachOperatorHoldsOnItsOwnOutcomes) {
         unsigned op;
         bool greater, equal, less;
     } cases[] = {
-        {0, false, false, false}, {1, false, false, true}, {2, false, true, false},
-        {3, false, true, true},   {4, true, false, false}, {5, true, false, true},
-        {6, true, true, false},   {7, false, false, false}, {8, false, false, false},
+        {0, false, false, false},     {1, false, false, true},  {2, false, true, false},
+        {3, false, true, true},       {4, true, false, false},  {5, true, false, true},
+        {6, true, true, false},       {7, false, false, false}, {8, false, false, false},
         {0x102, false, false, false},
     };
     t->number = 5;
@@ -163,8 +163,11 @@ TEST_F(Criteria, ADateRangeHoldsBetweenItsBounds) {
     struct {
         Date due;
         bool matches;
-    } cases[] = {{{2, 28, 126}, false}, {{3, 1, 126}, true}, {{3, 31, 126}, true},
-                 {{4, 1, 126}, false}, {{3, 15, 125}, false}};
+    } cases[] = {{{2, 28, 126}, false},
+                 {{3, 1, 126}, true},
+                 {{3, 31, 126}, true},
+                 {{4, 1, 126}, false},
+                 {{3, 15, 125}, false}};
     for (const auto& c : cases) {
         t->due = c.due;
         EXPECT_EQ(filter::matchesFilter(*t), c.matches) << c.due.month << "/" << c.due.day;

@@ -47,8 +47,8 @@ class Filtered : public ::testing::Test {
 };
 
 TEST_F(Filtered, AMatchingMasterTakesAllItsSubTasks) {
-    outline::build({{1, "a"}, {2, "keep"}, {1, "m"}, {2, "keep2"}, {3, "keep3"}, {2, "mm"},
-                    {1, "z"}});
+    outline::build(
+        {{1, "a"}, {2, "keep"}, {1, "m"}, {2, "keep2"}, {3, "keep3"}, {2, "mm"}, {1, "z"}});
     matchDescription("m");
     taskList.current = 7;
     EXPECT_EQ(filter::applyFilter(), 4);
@@ -119,8 +119,7 @@ TEST_F(Filtered, TasksComeBackAtTheEndAsTopLevelGroups) {
 }
 
 TEST_F(Filtered, MarkedTasksAreTakenOutWithTheirGroups) {
-    std::vector<Task*> tasks =
-        outline::build({{1, "m"}, {2, "s"}, {1, "x"}, {1, "y"}, {2, "ys"}});
+    std::vector<Task*> tasks = outline::build({{1, "m"}, {2, "s"}, {1, "x"}, {1, "y"}, {2, "ys"}});
     tasks[0]->setMarked(true);
     tasks[1]->setMarked(true);
     tasks[4]->setMarked(true);

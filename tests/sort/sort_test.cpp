@@ -73,17 +73,42 @@ const CompareCase compareCases[] = {
      [](Task& t) { t.allow = 1e30f; }, 1},
     {"RemainingZeroAfterSome", FID_REMAINING, [](Task& t) { t.allow = 2; },
      [](Task& t) { t.allow = 0.5f; }, 1},
-    {"RemainingNegativeCountsAsZero", FID_REMAINING,
-     [](Task& t) { t.completed = 3; },
-     [](Task& t) { t.allow = 1; t.completed = 1; }, 0},
+    {"RemainingNegativeCountsAsZero", FID_REMAINING, [](Task& t) { t.completed = 3; },
+     [](Task& t) {
+         t.allow = 1;
+         t.completed = 1;
+     },
+     0},
     {"RemainingSmallerFirst", FID_REMAINING, [](Task& t) { t.allow = 1; },
-     [](Task& t) { t.allow = 4; t.completed = 1; }, -1},
-    {"DueEarlierFirst", FID_DUE, [](Task& t) { t.due = Date{12, 31, 125}; },
-     [](Task& t) { t.due = Date{1, 1, 126}; }, -1},
-    {"DoneDateAcrossCenturies", FID_DONEDATE, [](Task& t) { t.doneDate = Date{3, 1, 99}; },
-     [](Task& t) { t.doneDate = Date{3, 1, 101}; }, -1},
-    {"CreatedSameDayEqual", FID_CREATED, [](Task& t) { t.created = Date{5, 5, 126}; },
-     [](Task& t) { t.created = Date{5, 5, 126}; }, 0},
+     [](Task& t) {
+         t.allow = 4;
+         t.completed = 1;
+     },
+     -1},
+    {"DueEarlierFirst", FID_DUE,
+     [](Task& t) {
+         t.due = Date{12, 31, 125};
+     },
+     [](Task& t) {
+         t.due = Date{1, 1, 126};
+     },
+     -1},
+    {"DoneDateAcrossCenturies", FID_DONEDATE,
+     [](Task& t) {
+         t.doneDate = Date{3, 1, 99};
+     },
+     [](Task& t) {
+         t.doneDate = Date{3, 1, 101};
+     },
+     -1},
+    {"CreatedSameDayEqual", FID_CREATED,
+     [](Task& t) {
+         t.created = Date{5, 5, 126};
+     },
+     [](Task& t) {
+         t.created = Date{5, 5, 126};
+     },
+     0},
     {"NotDoneBeforeDone", FID_DONE, [](Task&) {}, [](Task& t) { t.setDone(true); }, -1},
     {"CritPathAlwaysEqual", FID_CRITPATH, [](Task& t) { t.setCritPath(1); },
      [](Task& t) { t.setCritPath(9); }, 0},
@@ -115,8 +140,8 @@ TEST_F(SortTest, TextsCompareOverTheShorterLengthWithoutCase) {
         const char* b;
         int expected;
     } cases[] = {
-        {"apple", "Apple pie", 0}, {"rep", "Report", 0}, {"rep", "REPAIR", 0},
-        {"rep", "Prepare", 1},     {"", "anything", 0},  {"abc", "abd", -1},
+        {"apple", "Apple pie", 0}, {"rep", "Report", 0},          {"rep", "REPAIR", 0},
+        {"rep", "Prepare", 1},     {"", "anything", 0},           {"abc", "abd", -1},
         {"Zeta", "alpha", 1},      {"\x82t\xe9", "\x82T\xe9", 0},
     };
     for (const auto& c : cases) {
@@ -139,8 +164,7 @@ TEST_F(SortTest, NoKeyAtPriorityOneLeavesTheList) {
 
 TEST_F(SortTest, AGapInThePrioritiesStopsTheSortThere) {
     // ABC first, nothing second, description third: the B tasks keep their order.
-    std::vector<Task*> tasks =
-        outline::build({{1, "d"}, {1, "a"}, {1, "c"}, {1, "b"}, {1, "e"}});
+    std::vector<Task*> tasks = outline::build({{1, "d"}, {1, "a"}, {1, "c"}, {1, "b"}, {1, "e"}});
     for (Task* t : tasks)
         t->setAbc(2);
     tasks[4]->setAbc(1);
@@ -311,20 +335,32 @@ const std::vector<std::pair<int, int>> threeKeys = {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Renumbering,
     ::testing::Values(
-        RenumberCase{"DueToFirst", threeKeys, FID_DUE, 1,
+        RenumberCase{"DueToFirst",
+                     threeKeys,
+                     FID_DUE,
+                     1,
                      {{FID_DUE, 1}, {FID_ASSIGNED, 2}, {FID_ABC, 3}, {FID_PRIORITY, 4}}},
         RenumberCase{"AbcOut", threeKeys, FID_ABC, 0, {{FID_ASSIGNED, 1}, {FID_PRIORITY, 2}}},
-        RenumberCase{"CreatedPastTheEnd", threeKeys, FID_CREATED, 9,
+        RenumberCase{"CreatedPastTheEnd",
+                     threeKeys,
+                     FID_CREATED,
+                     9,
                      {{FID_ASSIGNED, 1}, {FID_ABC, 2}, {FID_PRIORITY, 3}, {FID_CREATED, 4}}},
         // Moving a key from the middle past the end leaves no gap where it stood.
-        RenumberCase{"MiddleToTheEnd", threeKeys, FID_ABC, 5,
+        RenumberCase{"MiddleToTheEnd",
+                     threeKeys,
+                     FID_ABC,
+                     5,
                      {{FID_ASSIGNED, 1}, {FID_PRIORITY, 2}, {FID_ABC, 3}}},
-        RenumberCase{"LastToTheMiddle", threeKeys, FID_PRIORITY, 2,
+        RenumberCase{"LastToTheMiddle",
+                     threeKeys,
+                     FID_PRIORITY,
+                     2,
                      {{FID_ASSIGNED, 1}, {FID_PRIORITY, 2}, {FID_ABC, 3}}},
         RenumberCase{"UnchangedStays", threeKeys, FID_ABC, 2, threeKeys},
         RenumberCase{"FirstOfNone", {}, FID_DONE, 3, {{FID_DONE, 1}}},
-        RenumberCase{"NegativeTakesItOut", threeKeys, FID_ASSIGNED, -4,
-                     {{FID_ABC, 1}, {FID_PRIORITY, 2}}}),
+        RenumberCase{
+            "NegativeTakesItOut", threeKeys, FID_ASSIGNED, -4, {{FID_ABC, 1}, {FID_PRIORITY, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
