@@ -9,6 +9,8 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "filter/criteria.h"
+#include "files/fileio.h"
+#include "files/taskfile.h"
 #include "support/outline.h"
 
 namespace {
@@ -157,6 +159,30 @@ TEST_F(Filtered, FindAfterItsTaskWasTakenOutStartsAtTheTop) {
     --taskList.count;
     core::freeTask(gone);
     EXPECT_EQ(filter::findNext(), 1);
+}
+
+TEST_F(Filtered, FilteredTasksAreSavedWithTheListAndReadBackInPlace) {
+    outline::build({{1, "a"}, {2, "hit"}, {3, "sub"}, {1, "b"}, {1, "hit2"}});
+    matchDescription("hit");
+    ASSERT_EQ(filter::applyFilter(), 3);
+    std::string bytes;
+    {
+        files::Output out(bytes);
+        ASSERT_TRUE(files::writeTaskFile(out, taskList.head, filter::filteredFirst(),
+                                         files::TaskFileFields{}));
+        ASSERT_TRUE(out.flush());
+    }
+    files::Input in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    files::LoadedFile file;
+    ASSERT_EQ(files::readTaskFile(in, file), files::ReadResult::ok);
+    EXPECT_EQ(file.listCount, 2);
+    EXPECT_EQ(outline::descriptions(file.list), "a b");
+    EXPECT_EQ(file.filteredCount, 3);
+    EXPECT_EQ(outline::descriptions(file.filtered), "hit sub hit2");
+    std::vector<int> levels;
+    for (Task* t : outline::chain(file.filtered))
+        levels.push_back(t->level);
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 1}));
 }
 
 }  // namespace
