@@ -45,6 +45,12 @@ std::vector<double> load;    // per list index: the load, then the thickness in 
 std::vector<int> shownUpTo;  // per position: the shown tasks among positions 1 to it
 std::vector<CriticalLink> links;
 bool redrawing = false;  // a full redraw is drawing the rows
+// The task last drawn on each screen row, with its list index.
+struct DrawnRow {
+    const Task* task = nullptr;
+    int index = -1;
+};
+DrawnRow drawnRows[maxScreenRows];
 
 int ch() {
     return screen::charHeight;
@@ -518,6 +524,7 @@ int drawTaskBar(Task* task, int row, int index) {
 }
 
 void drawRowBar(Task* task, int row, int index) {
+    if (row >= 0 && row < maxScreenRows) drawnRows[row] = {task, index};
     drawTaskBar(task, row, index);
     if (task == nullptr || !task->done()) return;
     // A done task is struck through across the whole row, its text included.
@@ -526,6 +533,20 @@ void drawRowBar(Task* task, int row, int index) {
     platform::setcolor(strikeColour);
     platform::line(0, ym, screen::screenWidth * cw() - 1, ym);
     platform::setlinestyle(platform::SOLID_LINE, 0, platform::NORM_WIDTH);
+}
+
+int knownIndex(const Task* task, int row) {
+    if (task == nullptr || row < 0 || row >= maxScreenRows) return -1;
+    if (drawnRows[row].task == task) return drawnRows[row].index;
+    // Rows are drawn from the top down; hidden tasks may lie between two rows.
+    if (row > 0 && drawnRows[row - 1].task != nullptr) {
+        const Task* t = drawnRows[row - 1].task;
+        for (int steps = 1; steps <= 64 && t != nullptr; ++steps) {
+            t = t->next;
+            if (t == task) return drawnRows[row - 1].index + steps;
+        }
+    }
+    return -1;
 }
 
 void redrawDiagram() {

@@ -54,6 +54,9 @@ int layoutDiagram();
 int drawTaskBar(Task* task, int row, int index);
 // A row of the list as the diagram shows it: the bar, and a done task struck through.
 void drawRowBar(Task* task, int row, int index);
+// The list index of a task about to be drawn on a row, from the rows drawn before: the same task
+// on that row, or a task a few places after the one drawn on the row above; -1 when not known.
+int knownIndex(const Task* task, int row);
 void redrawDiagram();
 // 1 when the scale was drawn, 0 when not.
 int drawTimeScale();

@@ -20,11 +20,15 @@ void redrawDiagram() {
 }
 
 void drawDiagramRow(int row, Task* task) {
-    // The row table names the task each row shows; a row not yet entered is looked up.
-    int number = row >= 0 && row < maxScreenRows ? settings.rowTask[row] : 0;
-    if (number <= 0 || number > taskList.count || core::taskAt(number) != task)
-        number = core::indexOf(task);
-    diagram::drawRowBar(task, row, number - 1);
+    // Rows drawn before tell the task's place in the list; the walk along the list is the last
+    // resort.
+    int index = diagram::knownIndex(task, row);
+    if (index < 0) {
+        const int number = row >= 0 && row < maxScreenRows ? settings.rowTask[row] : 0;
+        const bool named = number > 0 && number <= taskList.count && core::taskAt(number) == task;
+        index = (named ? number : core::indexOf(task)) - 1;
+    }
+    diagram::drawRowBar(task, row, index);
 }
 
 void drawDiagramScale() {

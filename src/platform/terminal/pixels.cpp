@@ -64,8 +64,16 @@ uint64_t mix(uint64_t hash, uint64_t value) {
     return (hash ^ value) * 1099511628211ull;
 }
 
+// Eight bytes at a time: a scan line of a cell is one word.
 uint64_t hashBytes(const uint8_t* bytes, size_t count, uint64_t hash) {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        hash = mix(hash, word);
+        hash ^= hash >> 29;
+    }
+    for (; i < count; ++i)
         hash = mix(hash, bytes[i]);
     return hash;
 }
@@ -137,6 +145,8 @@ struct PixelCells::Chafa {
     std::vector<uint8_t> rgba;
 
     Chafa() {
+        // One cell at a time is too little work to hand to a pool of threads.
+        chafa_set_n_threads(1);
         map = chafa_symbol_map_new();
         chafa_symbol_map_add_by_tags(
             map, ChafaSymbolTags(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
