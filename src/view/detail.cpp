@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/rollup.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "core/timecheck.h"
@@ -17,7 +18,6 @@
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "view/calendarview.h"
-#include "view/hooks.h"
 #include "view/listview.h"
 
 namespace view {
@@ -141,28 +141,20 @@ void drawDoneMark() {
     screen::putText(item(DONE_ITEM).row, item(DONE_ITEM).col, dialogColour(), mark);
 }
 
-// The master is recomputed from the list; the copy's new values reach it once written back.
+// The master is recomputed from the list, which still holds the task's old values; the copy's
+// reach it once written back. Rows are not drawn over the dialog: the list is redrawn after it.
 void rollUpMaster() {
     if (!settings.autoCalc || copy.master == nullptr) return;
-    rollUpFrom(copy.master);
+    core::rollUp(copy.master, nullptr);
     redrawList = true;
 }
 
-// Ctrl+D on the working copy: done, dated today unless it has a date, and for a master the
-// offer to mark its whole group; or undone without a date.
+// Ctrl+D on the working copy, with the offer to mark the group of a master done too. The copy
+// still links to the task's sub-tasks in the list.
 void toggleCopyDone() {
-    if (copy.done()) {
-        copy.setDone(false);
-        copy.doneDate = Date{};
-        return;
-    }
-    copy.setDone(true);
-    if (copy.doneDate.day == 0) copy.doneDate = settings.today;
-    if (!copy.hasSubtasks() || dialog::askYesNo(subTasksQuestion) != 1) return;
-    for (Task* task = copy.next; task != nullptr && task->level > copy.level; task = task->next) {
-        task->setDone(true);
-        if (task->doneDate.day == 0) task->doneDate = settings.today;
-    }
+    if (!core::toggleDone(&copy)) return;
+    if (dialog::askYesNo(subTasksQuestion) != 1) return;
+    core::markGroupDone(&copy, nullptr);
     redrawList = true;
 }
 
@@ -181,7 +173,7 @@ Command priorityHandler(Command result, DialogItem**) {
     settings.modified = true;
     copy.setAbc(value);
     if (settings.autoCalc && copy.hasSubtasks()) {
-        passDownAbc(&copy);
+        core::pushDownPriority(&copy, nullptr);
         redrawList = true;
     }
     if (copy.level > 1) dialog::msgBox(abcWarning);
@@ -321,7 +313,7 @@ void writeBack(Task* task) {
     const bool timeline = task->start != before.start || task->due != before.due ||
                           task->allow != before.allow || task->completed != before.completed;
     if (timeline && settings.autoCalc && task->master != nullptr) {
-        rollUpFrom(task->master);
+        core::rollUp(task->master, nullptr);
         redrawList = true;
     }
     if (timeline && settings.diagramShown) redrawList = true;

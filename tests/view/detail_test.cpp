@@ -278,6 +278,26 @@ TEST_F(Detail, RemainingAdjustsTheOtherTimes) {
     }
 }
 
+TEST_F(Detail, TheMasterShowsTheAcceptedTimesAndPriorities) {
+    // Allow 4 on the first of two sub-tasks: the master sums what was accepted, 4 + 3.
+    start(tabs(allowItem) + "Del Del Del \"4\" Tab Enter",
+          {{1, "Master"}, {2, "First"}, {2, "Second"}});
+    core::taskAt(2)->allow = 2;
+    core::taskAt(3)->allow = 3;
+    ASSERT_TRUE(zoom(2));
+    EXPECT_FLOAT_EQ(taskList.head->allow, 7.0f);
+    const std::string shown = currentScreen().row(settings.firstListRow).substr(19, 3);
+    EXPECT_EQ(shown, "7.0");
+
+    // A master's new priority reaches its group, also when the dialog is cancelled.
+    start("\"b\" Tab Esc", {{1, "Master"}, {2, "First"}, {3, "Deeper"}, {1, "Other"}});
+    ASSERT_TRUE(zoom(1));
+    EXPECT_EQ(core::taskAt(1)->abc(), 1);
+    EXPECT_EQ(core::taskAt(2)->abc(), 2);
+    EXPECT_EQ(core::taskAt(3)->abc(), 2);
+    EXPECT_EQ(core::taskAt(4)->abc(), 1);
+}
+
 TEST_F(Detail, TheCalendarSetsTheCopysDates) {
     // Ctrl+F1 on Start Date; the calendar opens at today, Start and then Due are pressed.
     start("Down Down C-F1 \"s\" Right \"d\" Enter C-End Enter", {{1, "Report"}});
