@@ -8,6 +8,7 @@
 #include "core/task.h"
 #include "dialog/message.h"
 #include "help/help.h"
+#include "help/viewer.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
@@ -134,7 +135,7 @@ Command listLoop(Command code) {
         if (code != CMD_MOUSE_DOWN) view::endDrag();
         code = dispatch(code);
         if (code == 0) {
-            help::popHelp();
+            help::popHelp(5);
             return 0;
         }
     }

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "dates/dates.h"
 #include "help/help.h"
+#include "help/viewer.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
@@ -583,7 +584,7 @@ Command runPullDown(Command menuCode) {
         if (pull.helpContext != 0) help::pushHelp(pull.helpContext);
         const Command result =
             runMenu(*pull.menu, 1, MENU_PULLDOWN, settings.colours.dialog, pull.title);
-        if (pull.helpContext != 0) help::popHelp();
+        if (pull.helpContext != 0) help::popHelp(pull.helpContext);
         if (result == CMD_LEFT_OUT || result == CMD_PREV_FIELD) {
             index = (index + count - 1) % count;
         } else if (result == CMD_RIGHT_OUT || result == CMD_NEXT_FIELD) {

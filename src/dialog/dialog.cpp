@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "dialog/editfld.h"
 #include "help/help.h"
+#include "help/viewer.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -307,7 +308,7 @@ bool openDialog(DialogRun& run) {
 void closeDialog(DialogRun& run) {
     screen::closeWindow(run.window);
     screen::putField(" ", statusFieldWidth, screen::lastRow, 0, settings.colours.editLine);
-    help::popHelp();
+    help::popHelp(helpContext);
 }
 
 // Alt with a letter means nothing in a dialog, but the editor reports Alt for as long as the

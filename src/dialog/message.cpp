@@ -48,28 +48,6 @@ int countLines(const char* text) {
     }
 }
 
-// Cuts one screen line off the text into `line`; returns how much of the text it consumed.
-int takeLine(const char* text, int width, char* line) {
-    int remaining = int(std::strlen(text));
-    int n = std::min(remaining + 1, width + 1);
-    std::memcpy(line, text, size_t(n));
-    line[n] = '\0';
-    if (char* end = std::strchr(line, lineBreak)) {
-        *end = '\0';
-        return int(end - line) + 1;
-    }
-    if (n == width + 1) {
-        // A blank in the first place would leave an empty line, so only later ones count.
-        char* blank = std::strrchr(line + 1, ' ');
-        if (blank) {
-            *blank = '\0';
-            return int(blank - line) + 1;
-        }
-    }
-    int length = int(std::strlen(line));
-    return length;
-}
-
 // Message boxes are never taller than the rows between the title line and the status line.
 void placeBox(int lines, int& top, int& shownLines) {
     const int last = screen::lastRow;
@@ -127,6 +105,27 @@ screen::Window openMessageWindow(const char* text) {
         return nullptr;
     }
     return window;
+}
+
+int takeLine(const char* text, int width, char* line) {
+    int remaining = int(std::strlen(text));
+    int n = std::min(remaining + 1, width + 1);
+    std::memcpy(line, text, size_t(n));
+    line[n] = '\0';
+    if (char* end = std::strchr(line, lineBreak)) {
+        *end = '\0';
+        return int(end - line) + 1;
+    }
+    if (n == width + 1) {
+        // A blank in the first place would leave an empty line, so only later ones count.
+        char* blank = std::strrchr(line + 1, ' ');
+        if (blank) {
+            *blank = '\0';
+            return int(blank - line) + 1;
+        }
+    }
+    int length = int(std::strlen(line));
+    return length;
 }
 
 const char* layoutText(int row, int col, const char* text, int width, int lines, uint8_t attr) {

@@ -12,6 +12,9 @@ void msgBox(const char* text);
 uint8_t askYesNo(const char* text);  // 1 Yes, 0 No, 27 Cancel or Esc
 screen::Window openMessageWindow(const char* text);
 const char* layoutText(int row, int col, const char* text, int width, int lines, uint8_t attr);
+// Cuts the next screen line of a message text into `line` (width + 3 bytes) as the layout wraps
+// it: at a line break, or at the last blank within the width. Gives how much text it consumed.
+int takeLine(const char* text, int width, char* line);
 [[noreturn]] void outOfMemoryQuit();
 // Routes the messages of the lower modules (task list, screen) to the message box.
 void installMessageHooks();

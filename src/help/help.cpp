@@ -4,26 +4,37 @@
 namespace help {
 
 namespace {
-constexpr int stackSize = 32;
+constexpr int stackSize = 20;
 int contexts[stackSize];
 int depth = 0;
 }  // namespace
 
-void pushHelp(int context) {
-    // A stack deeper than any screen nesting keeps its top current rather than overflowing.
-    if (depth < stackSize) {
-        contexts[depth++] = context;
-    } else {
-        contexts[stackSize - 1] = context;
+int pushHelp(int context) {
+    if (depth == stackSize) {
+        for (int i = 1; i < stackSize; ++i) contexts[i - 1] = contexts[i];
+        depth = stackSize - 1;
     }
+    contexts[depth++] = context;
+    return depth;
 }
 
-void popHelp() {
-    if (depth > 0) --depth;
+int popHelp(int context) {
+    if (depth == 0) return 0;
+    int found = depth - 1;
+    while (found >= 0 && contexts[found] != context) --found;
+    // A context that was never pushed still costs the top entry, so the depth always shrinks.
+    if (found < 0) found = depth - 1;
+    for (int i = found + 1; i < depth; ++i) contexts[i - 1] = contexts[i];
+    --depth;
+    return currentHelp();
 }
 
 int currentHelp() { return depth > 0 ? contexts[depth - 1] : 0; }
 
-void showContextHelp() {}
+int helpDepth() { return depth; }
+
+int helpAt(int position) {
+    return position >= 1 && position <= depth ? contexts[position - 1] : 0;
+}
 
 }  // namespace help

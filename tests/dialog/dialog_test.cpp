@@ -16,6 +16,7 @@
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "help/viewer.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
 
@@ -78,6 +79,9 @@ struct Outcome {
     ScreenDump screen;
 };
 
+// [ Help ] then finds no help file, whatever the directory the test runs in.
+std::FILE* noHelpFiles(const char*) { return nullptr; }
+
 class Dialog : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -96,6 +100,7 @@ class Dialog : public ::testing::Test {
 
     static Outcome run(const std::string& script, const DialogSpec& table = form) {
         startHeadless(script);
+        help::setFileOpener(noHelpFiles);
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
         // Dots under the box show that closing gives back what was there.
@@ -285,7 +290,7 @@ TEST_F(Dialog, DownOrEnterOnAButtonPressesIt) {
         {"S-Tab Down",                          0x040D},
         {"S-Tab Tab Down",                      27},
         {"S-Tab Tab Enter",                     27},
-        {"S-Tab Right Right Down Esc",          27},   // [ Help ] shows help and stays
+        {"S-Tab Right Right Down wait:11 Esc",  27},   // [ Help ] shows help and stays
         {"S-Tab Left Left Enter",               0x040D},  // from [Accept] back into the form
     };
     // clang-format on
@@ -384,7 +389,7 @@ TEST_F(Dialog, AClickOutsideTheBoxCancelsAndAClickOnAButtonPressesIt) {
         {"click:10,70",            27},
         {"click:14,22",            0x040D},
         {"click:14,36",            27},
-        {"click:14,55 Esc",        27},
+        {"click:14,55 wait:11 Esc", 27},  // help (here: no help file) and the dialog stays
     };
     // clang-format on
     for (const EndCase& c : cases) {

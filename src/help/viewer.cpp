@@ -1,0 +1,241 @@
+// The help viewer: a topic of the help file in a window with Prev, Next, Index and Cancel,
+// scrolled by line and by page, and the index of topics offered as a choice list.
+#include "help/viewer.h"
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/menus.h"
+#include "core/settings.h"
+#include "dialog/choices.h"
+#include "dialog/message.h"
+#include "help/help.h"
+#include "help/helpfile.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+
+namespace help {
+
+namespace {
+
+constexpr Command PREV_CODE = 0x0406;
+constexpr Command NEXT_CODE = 0x0407;
+constexpr Command INDEX_CODE = 0x040E;
+constexpr Command CANCEL_CODE = 0x041B;
+constexpr Command UP_CODE = 6;
+constexpr Command DOWN_CODE = 7;
+constexpr int lastTopic = 50;
+constexpr int titleRuleWidth = 40;
+constexpr uint8_t ruleChar = 0xC4;
+constexpr const char* notFoundText = "Couldn't find the help file.";
+constexpr const char* noMemoryText = "Out of Memory.";
+
+// clang-format off
+//  row col hot code         on  key      help     name
+const MenuItem buttonItems[] = {
+    {0,  10, 1,  PREV_CODE,   1,  nullptr, nullptr, "Prev"},
+    {0,  20, 1,  NEXT_CODE,   1,  nullptr, nullptr, "Next"},
+    {0,  40, 1,  INDEX_CODE,  1,  nullptr, nullptr, "Index"},
+    {0,  60, 1,  CANCEL_CODE, 1,  nullptr, nullptr, "Cancel"},
+    {0,  0,  0,  0,           0,  nullptr, nullptr, nullptr},
+};
+// clang-format on
+
+constexpr int buttonCount = std::size(buttonItems) - 1;
+
+// Each viewer has buttons of its own: F1 inside the viewer opens a second one over it.
+struct Buttons {
+    MenuItem items[std::size(buttonItems)];
+    Menu menu;
+};
+
+FileOpener fileOpener = nullptr;
+
+std::FILE* openHelpFile(const char* name) {
+    std::FILE* file = fileOpener ? fileOpener(name) : std::fopen(name, "rb");
+    if (file == nullptr) dialog::msgBox(notFoundText);
+    return file;
+}
+
+// The window's geometry for the screen in use.
+struct Frame {
+    int textTop, textLeft, textRows, textWidth;
+};
+
+Frame frame() {
+    const int r = screen::lastRow, w = screen::screenWidth;
+    return {8, 5, r - 14, w - 12};
+}
+
+// The positions at which the lines of the laid-out text begin, as the message layout wraps them.
+std::vector<size_t> lineStarts(const std::string& text, int width) {
+    std::vector<size_t> starts;
+    std::unique_ptr<char[]> line(new char[size_t(width) + 3]);
+    for (size_t at = 0; at < text.size();) {
+        starts.push_back(at);
+        at += size_t(dialog::takeLine(text.c_str() + at, width, line.get()));
+    }
+    return starts;
+}
+
+void drawTitle(const std::string& title) {
+    const int w = screen::screenWidth;
+    const uint8_t colour = settings.colours.help;
+    std::string rule(titleRuleWidth, char(ruleChar));
+    screen::putText(7, (w - titleRuleWidth) / 2, colour, rule.c_str());
+    if (title.empty()) return;
+    std::string shown = " " + title + " ";
+    screen::putText(7, (w - int(shown.size())) / 2, colour, shown.c_str());
+}
+
+// Draws the lines from `first` on, as many as fit; returns the line after the last one shown.
+size_t drawPage(const std::string& text, const std::vector<size_t>& starts, size_t first) {
+    const Frame f = frame();
+    const uint8_t colour = settings.colours.help;
+    screen::scrollArea(0, f.textTop, f.textLeft + 1, f.textTop + f.textRows - 1,
+                       f.textLeft + f.textWidth + 1, colour, 6);
+    size_t line = first;
+    for (int row = 0; row < f.textRows && line < starts.size(); ++row, ++line) {
+        dialog::layoutText(f.textTop + row, f.textLeft, text.c_str() + starts[line], f.textWidth,
+                           1, colour);
+    }
+    return line;
+}
+
+void drawLine(const std::string& text, const std::vector<size_t>& starts, size_t line, int row) {
+    const Frame f = frame();
+    dialog::layoutText(f.textTop + row, f.textLeft, text.c_str() + starts[line], f.textWidth, 1,
+                       settings.colours.help);
+}
+
+void scrollText(int direction) {
+    const Frame f = frame();
+    screen::scrollArea(1, f.textTop, f.textLeft + 1, f.textTop + f.textRows - 1,
+                       f.textLeft + f.textWidth + 1, settings.colours.help, direction);
+}
+
+// Shows one decoded topic and runs the buttons until a result other than scrolling.
+Command showTopic(const DecodedTopic& topic, Buttons& buttons) {
+    const Frame f = frame();
+    drawTitle(topic.title);
+    const std::vector<size_t> starts = lineStarts(topic.text, f.textWidth);
+    const size_t lines = starts.size();
+    size_t first = 0;
+    size_t after = drawPage(topic.text, starts, first);
+    for (;;) {
+        Command code = menus::runMenu(buttons.menu, 2, MENU_ARROWS, settings.colours.help, nullptr);
+        if (code == 27) code = CANCEL_CODE;
+        if (code == UP_CODE) {
+            if (first == 0) return PREV_CODE;
+            --first;
+            if (after - first > size_t(f.textRows)) --after;
+            scrollText(7);
+            drawLine(topic.text, starts, first, 0);
+        } else if (code == DOWN_CODE) {
+            if (after >= lines) return NEXT_CODE;
+            ++first;
+            scrollText(6);
+            drawLine(topic.text, starts, after, int(after - first));
+            ++after;
+        } else if ((code & ~CMD_END_FLAG) == CMD_PAGE_UP) {
+            if (first == 0) return PREV_CODE;
+            first = first > size_t(f.textRows) + 1 ? first - size_t(f.textRows) - 1 : 0;
+            after = drawPage(topic.text, starts, first);
+        } else if ((code & ~CMD_END_FLAG) == CMD_PAGE_DOWN) {
+            if (after >= lines) return NEXT_CODE;
+            first = after;
+            after = drawPage(topic.text, starts, first);
+        } else {
+            return code;
+        }
+    }
+}
+
+// Reads and shows topic t; false when the file has no such topic.
+bool findAndShow(std::FILE* file, int t, Buttons& buttons, Command& result) {
+    TopicHeader header;
+    if (!findTopic(file, t, header)) return false;
+    DecodedTopic topic;
+    try {
+        if (!readTopic(file, header, topic)) return false;
+    } catch (const std::bad_alloc&) {
+        dialog::msgBox(noMemoryText);
+        result = CANCEL_CODE;
+        return true;
+    }
+    result = showTopic(topic, buttons);
+    return true;
+}
+
+screen::Window openViewer(Buttons& buttons) {
+    const int r = screen::lastRow, w = screen::screenWidth;
+    const uint8_t colour = settings.colours.help;
+    screen::Window window = screen::openWindow(7, 5, r - 4, w - 5, colour, colour);
+    if (window == nullptr) return nullptr;
+    screen::drawSeparator(r - 6, 5, w - 5, colour, colour);
+    std::copy(std::begin(buttonItems), std::end(buttonItems), buttons.items);
+    for (int i = 0; i < buttonCount; ++i) buttons.items[i].row = int16_t(r - 5);
+    //             top           left bottom        right              count        items
+    buttons.menu = {int16_t(r - 5), 6, int16_t(r - 5), int16_t(w - 11), buttonCount, buttons.items, 0};
+    return window;
+}
+
+}  // namespace
+
+void setFileOpener(FileOpener opener) { fileOpener = opener; }
+
+void showHelp(int topic) {
+    std::FILE* file = openHelpFile(helpFileName);
+    if (file == nullptr) return;
+    Buttons buttons;
+    screen::Window window = openViewer(buttons);
+    if (window == nullptr) {
+        std::fclose(file);
+        return;
+    }
+    int h = helpDepth();
+    for (int t = topic; t > 0;) {
+        Command result = CANCEL_CODE;
+        if (!findAndShow(file, t, buttons, result)) {
+            t = helpIndex();
+            continue;
+        }
+        if (result == PREV_CODE) {
+            t = h > 1 ? helpAt(--h) : helpIndex();
+        } else if (result == NEXT_CODE) {
+            if (h < helpDepth()) {
+                t = helpAt(++h);
+            } else {
+                t = t < lastTopic ? t + 1 : helpIndex();
+            }
+        } else if (result == INDEX_CODE) {
+            t = helpIndex();
+        } else {
+            t = 0;
+        }
+    }
+    screen::closeWindow(window);
+    std::fclose(file);
+}
+
+int helpIndex() {
+    std::FILE* file = openHelpFile(indexFileName);
+    if (file == nullptr) return -1;
+    std::vector<std::string> titles = readIndex(file);
+    std::fclose(file);
+    std::vector<const char*> list;
+    for (const std::string& title : titles) list.push_back(title.c_str());
+    list.push_back("");
+    int chosen = dialog::chooseFromList(list.data(), 25, " Help Topics ");
+    return chosen >= 0 ? chosen + 1 : 0;
+}
+
+void showContextHelp() { showHelp(currentHelp()); }
+
+}  // namespace help

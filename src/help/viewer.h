@@ -1,0 +1,20 @@
+// The help viewer and the help index.
+#pragma once
+
+#include <cstdio>
+
+namespace help {
+
+// Shows topic `topic` of the help file and lets the user move on from it; returns when closed.
+void showHelp(int topic);
+// Offers the index of topics; the chosen topic's number, 0 after Esc, -1 without an index file.
+int helpIndex();
+// F1: help on the context on top of the stack.
+void showContextHelp();
+
+// How the help files are found and opened (for reading, binary); null when a file is not to be
+// had. The program points it at its file search; until then the current directory is used.
+using FileOpener = std::FILE* (*)(const char* name);
+void setFileOpener(FileOpener opener);
+
+}  // namespace help
