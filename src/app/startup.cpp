@@ -1,6 +1,10 @@
 // Start-up: brings the screen, mouse, today's date, the first task and the settings into being,
 // then runs the list loop until the program ends.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <string>
 
 #include "app/app.h"
 #include "app/cmdline.h"
@@ -8,6 +12,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
+#include "files/filename.h"
 #include "help/help.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -36,6 +41,15 @@ void createFirstTask() {
     }
     core::initTask(taskList.tail);
     taskList.current = 1;
+}
+
+// An installed program finds its help files in share/quillon beside its bin directory.
+void setHelpDataDirectory() {
+    char self[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return;
+    std::string exe(self, size_t(n));
+    files::setDataDirectory(exe.substr(0, exe.rfind('/')) + "/../share/quillon");
 }
 
 void drawStartScreen() {
@@ -83,6 +97,7 @@ void setForcedEndHook(void (*hook)(int signal)) {
 int run(const std::string& taskFile) {
     try {
         dialog::installMessageHooks();
+        setHelpDataDirectory();
         startUp();
         if (!taskFile.empty()) retrieveNamedFile(taskFile);
         Command code = CMD_START;

@@ -402,7 +402,7 @@ Command editDate(Date& date, int row, int16_t& cursorCol, int col, bool withYear
     Entry entry{date, date, row, cursorCol, col, withYear, attr, width};
     help::pushHelp(entryHelpContext);
     const Command result = runEntry(entry);
-    help::popHelp();
+    help::popHelp(entryHelpContext);
     // Every change counts, stepped ones included, so that no edited date goes unsaved.
     if (result != CMD_DONE && date != entry.before) settings.modified = true;
     return result;

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "dialog/choices.h"
 #include "dialog/message.h"
+#include "files/filename.h"
 #include "help/help.h"
 #include "help/helpfile.h"
 #include "screen/modes.h"
@@ -57,8 +58,14 @@ struct Buttons {
 
 FileOpener fileOpener = nullptr;
 
+// Help files are looked for as settings files are, and in the installed data directory.
+std::FILE* searchHelpFile(const char* name) {
+    const std::string path = files::findAlongPath(name, files::SearchFor::help);
+    return path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+}
+
 std::FILE* openHelpFile(const char* name) {
-    std::FILE* file = fileOpener ? fileOpener(name) : std::fopen(name, "rb");
+    std::FILE* file = fileOpener ? fileOpener(name) : searchHelpFile(name);
     if (file == nullptr) dialog::msgBox(notFoundText);
     return file;
 }

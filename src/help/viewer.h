@@ -13,7 +13,8 @@ int helpIndex();
 void showContextHelp();
 
 // How the help files are found and opened (for reading, binary); null when a file is not to be
-// had. The program points it at its file search; until then the current directory is used.
+// had. By default they are searched for as settings files are, and in the data directory;
+// tests point it at files of their own.
 using FileOpener = std::FILE* (*)(const char* name);
 void setFileOpener(FileOpener opener);
 
