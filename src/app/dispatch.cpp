@@ -92,6 +92,12 @@ Command helpCommand(Command) {
     return CMD_DONE;
 }
 
+Command helpIndexCommand(Command) {
+    const int topic = help::helpIndex();
+    if (topic > 0) help::showHelp(topic);
+    return CMD_DONE;
+}
+
 // clang-format off
 //  code                 function
 const CommandEntry commandTable[] = {
@@ -108,6 +114,7 @@ const CommandEntry commandTable[] = {
     {CMD_TOGGLE_LEVELS,  toggleLevelsCommand},
     {CMD_MARK,           markCommand},
     {CMD_HELP,           helpCommand},
+    {CMD_HELP_INDEX,     helpIndexCommand},
     {CMD_MOUSE_CLICK,    listCodeCommand},
     {CMD_MOUSE_DOWN,     listCodeCommand},
     {CMD_MOUSE_DOUBLE,   listCodeCommand},

@@ -1,0 +1,45 @@
+// F1 in the running program: the help window shows the topic of what the user is doing, from
+// the help files built beside the program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/screen_harness.h"
+
+namespace {
+
+// The title on the help window's top border, row 7.
+std::string helpTitle(const ScreenDump& s) {
+    const std::string& row = s.row(7);
+    size_t from = row.find(' ', 6), to = row.rfind(' ', 73);
+    return from == std::string::npos || to <= from ? "" : row.substr(from + 1, to - from - 1);
+}
+
+TEST(ContextHelp, F1ShowsTheTopicOfWhatTheUserIsDoing) {
+    struct Case {
+        const char* script;
+        const char* title;
+    } cases[] = {
+        {"F1", "Working in the list"},
+        {"M-f F1", "The File menu"},
+        {"M-s F1", "The Sort/Filter menu"},
+        {"F1 Up", "Using the mouse"},     // back along the stack: 15 under 5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunResult r = runQuillon(c.script);
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        EXPECT_EQ(helpTitle(r.screen), c.title) << r.screen.text();
+    }
+}
+
+TEST(ContextHelp, TheHelpIndexListsEveryTopicAndOpensTheChosenOne) {
+    RunResult r = runQuillon("M-h i");
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_NE(r.screen.text().find(" Help Topics "), std::string::npos);
+    EXPECT_NE(r.screen.text().find("About Quillon"), std::string::npos);
+    RunResult opened = runQuillon("M-h i Down Enter");
+    EXPECT_EQ(helpTitle(opened.screen), "The task list screen");
+}
+
+}  // namespace
