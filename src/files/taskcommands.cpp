@@ -31,8 +31,8 @@ constexpr const char* recoverySuffix = ".recovered";
 
 // clang-format off
 constexpr const char* existsQuestion    = "%s already exists, overwrite?\xa0";
-constexpr const char* changedQuestion   = "%s was changed on disk since it\rwas read or saved.  Overwrite it?\xa0";
-constexpr const char* unreadQuestion    = "%s could not be read.\rOverwrite it?\xa0";
+constexpr const char* changedQuestion   = "%s was changed on disk since it was\xa0\rread or saved.  Overwrite it?\xa0";
+constexpr const char* unreadQuestion    = "%s could not be read.\xa0\rOverwrite it?\xa0";
 constexpr const char* protectedText     = "%s is protected, can't\xa0\rwrite to it.\xa0";
 constexpr const char* cantOpenText      = "Can't open %s";
 constexpr const char* writeErrorText    = "Error writing to ";
@@ -46,7 +46,7 @@ constexpr const char* taskMemoryText    = "Out of memory.\xa0";
 constexpr const char* startFreshText    = "Error reading tasks, starting fresh.\xa0";
 constexpr const char* retrievedText     = " successfully retrieved.";
 constexpr const char* repairedText      = " retrieved; damaged parts were repaired.";
-constexpr const char* recoveredQuestion = "Unsaved changes to %s were\rrecovered when the program was ended.\rRetrieve them?\xa0";
+constexpr const char* recoveredQuestion = "Unsaved changes to %s were recovered\xa0\rwhen the program was ended.  Retrieve them?\xa0";
 constexpr const char* recoveredText     = "Recovered list retrieved; save it to keep it.";
 constexpr const char* recoveryKeptText  = "The recovered list stays in %s.";
 // clang-format on
@@ -118,6 +118,13 @@ bool mayOverwrite(const std::string& name) {
     }
     if (!settings.verifyFileActions) return true;
     return dialog::askYesNo(formatted(existsQuestion, name).c_str()) == 1;
+}
+
+// A file nobody may write to counts as protected also for the one user who could.
+bool isReadOnly(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0;
 }
 
 void dropTakenRecovery() {
@@ -209,6 +216,7 @@ bool readOpenedFile(int fd, const std::string& name, bool atStartUp) {
         result = readTaskFile(in, file);
     }
     fileOps().close(fd);
+    remember(name, result != ReadResult::ok);
     if (result != ReadResult::ok) {
         reportReadFailure(result, file, name, atStartUp);
         return false;
@@ -244,8 +252,7 @@ Command retrieveCurrent(bool atStartUp) {
                 continue;
             }
         }
-        bool read = readOpenedFile(fd, name, atStartUp);
-        remember(name, !read);
+        readOpenedFile(fd, name, atStartUp);
         settings.cursorRow = std::max<int16_t>(settings.cursorRow, settings.firstListRow);
         return CMD_DONE;
     }
@@ -303,7 +310,7 @@ Command saveTaskFile() {
     for (;;) {
         std::string name = currentName;
         if (!mayOverwrite(name)) return CMD_DONE;
-        bool isProtected = identityOf(name).exists && ::access(name.c_str(), W_OK) != 0;
+        bool isProtected = isReadOnly(name);
         if (isProtected) dialog::msgBox(formatted(protectedText, name).c_str());
         PendingSave save;
         if (!isProtected && beginSave(name, save)) return writeOpenedFile(save, name);

@@ -11,9 +11,9 @@ namespace files {
 
 // What the task file commands need from the program above them; each may be null.
 struct TaskFileHooks {
-    void (*diagramShown)(bool shown);     // the screen goes to or from the diagram's mode
-    void (*filteredChanged)(bool any);    // the menu items that act on filtered tasks
-    void (*levelChanged)();               // the display level was replaced
+    void (*diagramShown)(bool shown);   // the screen goes to or from the diagram's mode
+    void (*filteredChanged)(bool any);  // the menu items that act on filtered tasks
+    void (*levelChanged)();             // the display level was replaced
 };
 void setTaskFileHooks(const TaskFileHooks& hooks);
 

@@ -39,9 +39,9 @@ bool writeTaskFile(Output& out, const Task* list, const Task* filtered,
 
 // What was wrong with a file that was read anyway, mended on the way in.
 enum Repair : unsigned {
-    REPAIRED_LEVELS = 1,       // outline levels that did not form an outline
-    REPAIRED_LAYOUT = 2,       // a column layout that could not be shown: defaults instead
-    REPAIRED_POSITIONS = 4,    // current or top-row task numbers outside the list
+    REPAIRED_LEVELS = 1,     // outline levels that did not form an outline
+    REPAIRED_LAYOUT = 2,     // a column layout that could not be shown: defaults instead
+    REPAIRED_POSITIONS = 4,  // current or top-row task numbers outside the list
 };
 
 // A file read whole: it owns its two chains until they are taken over, and frees them otherwise.

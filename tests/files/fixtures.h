@@ -44,7 +44,7 @@ inline Bytes defaultPage() {
 struct Record {
     unsigned flags = 0x01;  // priority A
     unsigned level = 1;
-    bool next = false;      // a list task follows
+    bool next = false;  // a list task follows
     std::string description = " ";
     std::string assigned = " ";
     unsigned createdYear = 126;  // 2026
@@ -54,15 +54,15 @@ struct Record {
 // 1.5, completed 0.5, number 7, five links of which only next may be non-zero, two texts.
 inline Bytes record(const Record& r) {
     Bytes out = u8(r.flags) + u8(0) + u8(r.level) + u8(0);
-    out += zeros(6);                                     // start
-    out += u16(12) + u16(20) + u16(r.createdYear);       // created
-    out += zeros(6) + zeros(6);                          // due, done date
-    out += Bytes{0x00, 0x00, char(0xC0), 0x3F};          // allow 1.5
-    out += Bytes{0x00, 0x00, 0x00, 0x3F};                // completed 0.5
-    out += u8(7);                                        // number
-    out += zeros(12);                                    // master, description, assigned to
-    out += r.next ? Bytes{1, 0, 0, 0} : zeros(4);        // next
-    out += zeros(4);                                     // prev
+    out += zeros(6);                                // start
+    out += u16(12) + u16(20) + u16(r.createdYear);  // created
+    out += zeros(6) + zeros(6);                     // due, done date
+    out += Bytes{0x00, 0x00, char(0xC0), 0x3F};     // allow 1.5
+    out += Bytes{0x00, 0x00, 0x00, 0x3F};           // completed 0.5
+    out += u8(7);                                   // number
+    out += zeros(12);                               // master, description, assigned to
+    out += r.next ? Bytes{1, 0, 0, 0} : zeros(4);   // next
+    out += zeros(4);                                // prev
     return out + text(r.description) + text(r.assigned);
 }
 
@@ -70,8 +70,8 @@ inline Bytes record(const Record& r) {
 inline Bytes textModeTail() {
     Bytes out = u16(0);  // diagram not shown
     for (const char* h : {"ABC", "Has sub?", "Start", "Due", "Allow", "Completed", "Remaining",
-                          "Priority", "Description", "Assigned to", "Created", "Last",
-                          "Crit. Path", "Diagram", "Done", "Done?"})
+                          "Priority", "Description", "Assigned to", "Created", "Last", "Crit. Path",
+                          "Diagram", "Done", "Done?"})
         out += heading(h);
     out += s16s({0, 2, 4, 13, 19, 23, 27, 32, 35, 59, 73, 80, 90, 90, 90, 90});   // text starts
     out += s16s({0, 2, 11, 17, 20, 22, 50, 80, 85, 85, 85, 85, 85, 90, 90, 90});  // diagram
@@ -83,9 +83,9 @@ inline Bytes textModeTail() {
 // The same layouts saved while the diagram was shown: the diagram layout is the active one.
 inline Bytes diagramModeTail() {
     Bytes out = u16(1);
-    for (const char* h : {"ABC", "Start", "Due", "Allow", "Priority", "Description", "Diagram",
-                          "Last", "Completed", "Remaining", "Assigned to", "Created",
-                          "Crit. Path", "Done", "Done?", "Has sub?"})
+    for (const char* h :
+         {"ABC", "Start", "Due", "Allow", "Priority", "Description", "Diagram", "Last", "Completed",
+          "Remaining", "Assigned to", "Created", "Crit. Path", "Done", "Done?", "Has sub?"})
         out += heading(h);
     out += s16s({0, 2, 11, 17, 20, 22, 50, 80, 85, 85, 85, 85, 85, 90, 90, 90});
     out += s16s({0, 2, 4, 13, 19, 23, 27, 32, 35, 59, 73, 80, 90, 90, 90, 90});

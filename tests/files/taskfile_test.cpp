@@ -70,7 +70,8 @@ TEST_F(TaskFile, OneTaskIsWrittenByteForByteAndHasTheLengthOfItsParts) {
     EXPECT_EQ(out, fixture::oneTask());
     // Header, count, current, top row, page options, one record with "Plan" and " ", diagram
     // flag, headings, four arrays, year flags, display level.
-    EXPECT_EQ(out.size(), size_t(7 + 2 + 2 + 2 + 9 + (57 + 2 + 5 + 2 + 2) + 2 + 208 + 32 * 4 + 1 + 1));
+    EXPECT_EQ(out.size(),
+              size_t(7 + 2 + 2 + 2 + 9 + (57 + 2 + 5 + 2 + 2) + 2 + 208 + 32 * 4 + 1 + 1));
 }
 
 TEST_F(TaskFile, ANewTaskStoresItsBlankTextsWithLengthTwo) {
@@ -98,15 +99,16 @@ TEST_F(TaskFile, HandWrittenFilesReadBackAndWriteTheSameBytes) {
         r.flags = flags;
         return fixture::record(r);
     };
-    Bytes master =
-        at(1, true, 0x05) + at(2, true) + at(2, true, 0x05) + at(3, true) + at(1, false);
+    Bytes master = at(1, true, 0x05) + at(2, true) + at(2, true, 0x05) + at(3, true) + at(1, false);
     Bytes filtered = at(1, true) + at(1, false) + at(1, false, 0x05) + at(2, false);
     const Case cases[] = {
         {"one task", fixture::oneTask(), {1}, {}},
         {"master with sub-tasks", fixture::file(5, 2, 1, master), {1, 2, 2, 3, 1}, {}},
         {"filtered tasks follow the list's last", fixture::file(4, 1, 1, filtered), {1, 1}, {1, 2}},
         {"saved with the diagram shown",
-         fixture::file(1, 1, 1, fixture::record(plain), fixture::diagramModeTail()), {1}, {}},
+         fixture::file(1, 1, 1, fixture::record(plain), fixture::diagramModeTail()),
+         {1},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,8 +116,10 @@ TEST_F(TaskFile, HandWrittenFilesReadBackAndWriteTheSameBytes) {
         ASSERT_EQ(readBytes(c.bytes, file), files::ReadResult::ok);
         EXPECT_EQ(file.repairs, 0u);
         std::vector<int> levels, filteredLevels;
-        for (const Task* t : chain(file.list)) levels.push_back(t->level);
-        for (const Task* t : chain(file.filtered)) filteredLevels.push_back(t->level);
+        for (const Task* t : chain(file.list))
+            levels.push_back(t->level);
+        for (const Task* t : chain(file.filtered))
+            filteredLevels.push_back(t->level);
         EXPECT_EQ(levels, c.listLevels);
         EXPECT_EQ(filteredLevels, c.filteredLevels);
         EXPECT_EQ(file.listCount, int(c.listLevels.size()));
@@ -137,9 +141,9 @@ TEST_F(TaskFile, MastersAndTheirMarksAreRebuiltFromTheLevels) {
         r.flags = 0x05;  // a has-sub-tasks mark on every record, right or wrong
         return fixture::record(r);
     };
-    Bytes bytes = fixture::file(6, 1, 1,
-                                at(1, true) + at(2, true) + at(3, true) + at(2, true) +
-                                    at(1, true) + at(1, false));
+    Bytes bytes = fixture::file(
+        6, 1, 1,
+        at(1, true) + at(2, true) + at(3, true) + at(2, true) + at(1, true) + at(1, false));
     files::LoadedFile file;
     ASSERT_EQ(readBytes(bytes, file), files::ReadResult::ok);
     std::vector<const Task*> t = chain(file.list);
@@ -158,10 +162,10 @@ TEST_F(TaskFile, EveryFieldSurvivesARoundTrip) {
     core::setAssignedTo(task, "Anna-Lena Sch\x94n");
     task->flags = 0xFB;  // C, critical path 15, marked; the sub-task mark is rebuilt
     task->state = TASK_DONE;
-    task->start = Date{2, 29, 124};    // 2024, a leap day
-    task->due = Date{12, 31, 179};     // 2079
-    task->created = Date{1, 1, 100};   // 2000
-    task->doneDate = Date{7, 4, 99};   // 1999
+    task->start = Date{2, 29, 124};   // 2024, a leap day
+    task->due = Date{12, 31, 179};    // 2079
+    task->created = Date{1, 1, 100};  // 2000
+    task->doneDate = Date{7, 4, 99};  // 1999
     task->allow = 0.1f;
     task->completed = -1234.5f;
     task->number = 255;
@@ -238,8 +242,7 @@ TEST_F(TaskFile, AFileCutAnywhereIsAReadErrorAtTheRightStage) {
     const size_t tasksBegin = 22, tasksEnd = 22 + 68;
     for (size_t length = 7; length < good.size(); ++length) {
         files::LoadedFile file;
-        ASSERT_EQ(readBytes(good.substr(0, length), file), files::ReadResult::readError)
-            << length;
+        ASSERT_EQ(readBytes(good.substr(0, length), file), files::ReadResult::readError) << length;
         auto expected = length < tasksBegin ? files::LoadedFile::beforeTasks
                         : length < tasksEnd ? files::LoadedFile::inTasks
                                             : files::LoadedFile::afterTasks;
@@ -274,12 +277,15 @@ TEST_F(TaskFile, MendsLevelsThatDoNotFormAnOutline) {
                   files::ReadResult::ok);
         EXPECT_TRUE(file.repairs & files::REPAIRED_LEVELS);
         std::vector<int> levels;
-        for (const Task* t : chain(file.list)) levels.push_back(t->level);
-        for (const Task* t : chain(file.filtered)) levels.push_back(t->level);
+        for (const Task* t : chain(file.list))
+            levels.push_back(t->level);
+        for (const Task* t : chain(file.filtered))
+            levels.push_back(t->level);
         EXPECT_EQ(levels, c.read);
         // No filtered task has a master in the list.
         for (const Task* t : chain(file.filtered)) {
-            for (const Task* l : chain(file.list)) EXPECT_NE(t->master, l);
+            for (const Task* l : chain(file.list))
+                EXPECT_NE(t->master, l);
         }
     }
 }

@@ -1,0 +1,190 @@
+// Getting a task file: names completed and found without regard to case, the chooser when no
+// file has the name, the file put in place of the list, and every way a read can fail leaving
+// the list in memory as it was.
+#include <cerrno>
+#include <cstring>
+
+#include "files/commands_fixture.h"
+#include "files/fixtures.h"
+#include "filter/filtered.h"
+#include "view/layout.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::Record;
+
+Bytes twoTasksAndOneFiltered() {
+    Record a, b, c;
+    a.description = "First";
+    a.next = true;
+    b.description = "Second";
+    c.description = "Held out";
+    return fixture::file(3, 2, 1, fixture::record(a) + fixture::record(b) + fixture::record(c));
+}
+
+class Retrieve : public FileCommands {
+  protected:
+    std::string descriptions() const {
+        std::string text;
+        for (Task* t = taskList.head; t; t = t->next)
+            text += std::string(t->description) + ";";
+        return text;
+    }
+};
+
+TEST_F(Retrieve, NamesAreCompletedAndFoundWithoutRegardToCase) {
+    struct Case {
+        const char* present;  // the file on disk
+        const char* given;
+        const char* opened;  // the current file name afterwards
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"JOBS.QLN", "JOBS",     "JOBS.QLN"},
+        {"JOBS.QLN", "JOBS.",    "JOBS.QLN"},
+        {"JOBS.QLN", "jobs",     "JOBS.QLN"},
+        {"jobs.qln", "JOBS.QLN", "jobs.qln"},
+        {"JOBS.TXT", "JOBS.TXT", "JOBS.TXT"},
+        {"JOBS.TXT", "jobs.txt", "JOBS.TXT"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.present) + " as " + c.given);
+        for (const std::string& name : entries())
+            std::filesystem::remove(name);
+        write(c.present, twoTasksAndOneFiltered());
+        start("");
+        ScreenDump shown = run([&] { files::retrieveTaskFile(c.given); });
+        EXPECT_STREQ(files::currentFileName(), c.opened);
+        EXPECT_EQ(descriptions(), "First;Second;");
+        EXPECT_EQ(statusLine(shown).substr(0, std::strlen(c.opened) + 24),
+                  std::string(c.opened) + " successfully retrieved.");
+    }
+}
+
+TEST_F(Retrieve, TheFileReplacesTheListWithItsFilteredTasksAndPlaces) {
+    write("JOBS.QLN", twoTasksAndOneFiltered());
+    start("");
+    settings.modified = true;
+    ScreenDump shown = run([] { files::retrieveTaskFile("JOBS.QLN"); });
+    EXPECT_EQ(taskList.count, 2);
+    EXPECT_EQ(taskList.current, 2);
+    EXPECT_EQ(taskList.tail->next, nullptr);
+    ASSERT_EQ(filter::filteredCount(), 1);
+    EXPECT_STREQ(filter::filteredFirst()->description, "Held out");
+    EXPECT_EQ(filter::filteredFirst()->prev, nullptr);
+    EXPECT_FALSE(settings.modified);
+    EXPECT_EQ(shown.row(3).substr(35, 5), "First");
+    EXPECT_EQ(shown.row(4).substr(35, 6), "Second");
+    EXPECT_EQ(settings.cursorRow, 4);
+}
+
+TEST_F(Retrieve, AFileSavedWithTheDiagramKeepsItsLayoutsInTheModeShown) {
+    Record r;
+    r.description = "Bar";
+    write("JOBS.QLN", fixture::file(1, 1, 1, fixture::record(r), fixture::diagramModeTail()));
+    start("");
+    run([] { files::retrieveTaskFile("JOBS.QLN"); });
+    // Whichever mode the screen could take, the active layout belongs to it, and every heading
+    // stayed with its field.
+    EXPECT_EQ(view::fieldSlot(FID_DIAGRAM) == 6, settings.diagramShown);
+    EXPECT_STREQ(view::slotHeading(view::fieldSlot(FID_DESCRIPTION)), "Description");
+    EXPECT_STREQ(view::slotHeading(view::fieldSlot(FID_HASSUB)), "Has sub?");
+}
+
+TEST_F(Retrieve, AnUnknownNameOpensTheChooserOnTheTaskFilesThere) {
+    for (const char* name : {"a.qln", "B.QLN", "c.Qln", "notes.txt"})
+        write(name, "x");
+    start("");
+    ScreenDump shown = run([] { files::retrieveTaskFile("missing.qln"); });
+    EXPECT_TRUE(holds(shown, " Choose File ")) << shown.text();
+    EXPECT_TRUE(holds(shown, "a.qln"));
+    EXPECT_TRUE(holds(shown, "B.QLN"));
+    EXPECT_TRUE(holds(shown, "c.Qln"));
+    EXPECT_FALSE(holds(shown, "notes.txt"));
+
+    for (const std::string& name : entries())
+        std::filesystem::remove(name);
+    start("");
+    shown = run([] { files::retrieveTaskFile("missing.qln"); });
+    EXPECT_EQ(statusLine(shown).substr(0, 18), "No Matching Files.");
+    EXPECT_EQ(descriptions(), "Plan;");
+}
+
+TEST_F(Retrieve, EveryFailureKeepsTheListAndSaysWhatHappened) {
+    Bytes good = twoTasksAndOneFiltered();
+    const size_t tasksEnd = good.size() - fixture::textModeTail().size();
+    Bytes wrongVersion = good;
+    wrongVersion.replace(3, 3, "1.1");
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* shows;
+        const char* second;  // a second line, or null
+    };
+    const Case cases[] = {
+        {"version 1.1", wrongVersion, "Incompatible file type, or version.", nullptr},
+        {"cut before the tasks", good.substr(0, 15), "Error reading JOBS.QLN.", nullptr},
+        {"cut in the tasks", good.substr(0, 40), "Error reading JOBS.QLN.",
+         "The list is unchanged."},
+        {"cut after the tasks", good.substr(0, tasksEnd + 30), "Error reading JOBS.QLN.",
+         "The list is unchanged."},
+        {"a text running past the end", good.substr(0, 22 + 57) + fixture::u16(9000) + "abc",
+         "Error reading JOBS.QLN.", "The list is unchanged."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("JOBS.QLN", c.bytes);
+        // Get file: the name typed in the dialog, the message left open for reading.
+        start("Tab End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace \"JOBS.QLN\" Enter");
+        settings.modified = true;
+        ScreenDump shown = run([] { files::retrieveTaskFile(); });
+        EXPECT_TRUE(holds(shown, c.shows)) << shown.text();
+        if (c.second) {
+            EXPECT_TRUE(holds(shown, c.second)) << shown.text();
+        }
+        EXPECT_EQ(descriptions(), "Plan;");
+        EXPECT_EQ(filter::filteredCount(), 0);
+        EXPECT_TRUE(settings.modified);
+    }
+}
+
+TEST_F(Retrieve, AtStartUpADamagedTaskRecordStartsFresh) {
+    write("JOBS.QLN", twoTasksAndOneFiltered().substr(0, 40));
+    start("");
+    core::setDescription(taskList.head, " ");
+    ScreenDump shown = run([] { files::retrieveTaskFile("JOBS.QLN"); });
+    EXPECT_TRUE(holds(shown, "Error reading tasks, starting fresh.")) << shown.text();
+    EXPECT_EQ(taskList.count, 1);
+    // Saving over the damaged file asks first, whatever the verify option says.
+    start("\"n\"");
+    settings.verifyFileActions = false;
+    settings.modified = true;
+    EXPECT_TRUE(runUntilIdle([] { files::saveTaskFile(); }));
+    EXPECT_EQ(read("JOBS.QLN"), twoTasksAndOneFiltered().substr(0, 40));
+}
+
+TEST_F(Retrieve, AReadErrorAtAnyCallKeepsTheList) {
+    files::setBufferSize(8);
+    Bytes good = twoTasksAndOneFiltered();
+    write("JOBS.QLN", good);
+    const int reads = int((good.size() + 7) / 8) + 1;  // the last read finds the end
+    for (int n = 1; n <= reads; ++n) {
+        SCOPED_TRACE("failing read " + std::to_string(n));
+        start("Enter");
+        static int left;
+        left = n;
+        files::fileOps().read = [](int fd, void* out, size_t size) -> ssize_t {
+            if (--left == 0) return errno = EIO, -1;
+            return files::systemFileOps().read(fd, out, size);
+        };
+        run([] { files::retrieveTaskFile("JOBS.QLN"); });
+        files::fileOps() = files::systemFileOps();
+        if (n < reads) {
+            EXPECT_EQ(descriptions(), "Plan;");
+        }
+    }
+}
+
+}  // namespace
