@@ -1,0 +1,156 @@
+// Saving and loading the longest list a task file can hold (32,767 tasks with descriptions of
+// 30 characters), against copying the same file with cp in the same run, and the memory the
+// process takes with the list loaded.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/settings.h"
+#include "core/task.h"
+#include "files/fileio.h"
+#include "files/taskfile.h"
+#include "filter/filtered.h"
+#include "view/layout.h"
+
+namespace {
+
+std::string directory() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/quillon-bench-XXXXXX";
+        return std::string(mkdtemp(pattern));
+    }();
+    return dir;
+}
+std::string taskPath() {
+    return directory() + "/JOBS.QLN";
+}
+
+files::TaskFileFields fields() {
+    files::TaskFileFields f;
+    const ColumnLayout& active = view::columnLayout();
+    for (int s = 0; s < savedSlots; ++s)
+        std::snprintf(f.headings[s], sizeof f.headings[s], "%s", view::slotHeading(s));
+    for (int s = 0; s < savedSlots; ++s) {
+        f.activeStart[s] = active.slotStart[s];
+        f.asideStart[s] = view::asideLayout().slotStart[s];
+        f.activeSlot[s] = active.fieldSlot[s];
+        f.asideSlot[s] = view::asideLayout().fieldSlot[s];
+    }
+    return f;
+}
+
+void fillList() {
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    settings.today = Date{12, 20, 126};
+    view::initColumnLayout();
+    char text[31];
+    for (int n = 1; n <= maxTasks; ++n) {
+        core::appendTask();
+        core::initTask(taskList.tail);
+        std::snprintf(text, sizeof text, "Task number %05d of the list.", n);
+        core::setDescription(taskList.tail, text);
+        taskList.tail->level = uint8_t(n % 3 == 0 ? 2 : 1);
+    }
+    taskList.current = 1;
+}
+
+bool save() {
+    const files::TaskFileFields f = fields();
+    return files::saveAtomically(taskPath(), [&](files::Output& out) {
+        return files::writeTaskFile(out, taskList.head, filter::filteredFirst(), f);
+    });
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The whole save: a new file beside the old one, written, synced and renamed over it.
+void BM_Save(benchmark::State& state) {
+    fillList();
+    for (auto _ : state) {
+        if (!save()) state.SkipWithError("save failed");
+    }
+    state.counters["bytes"] = double(::lseek(::open(taskPath().c_str(), O_RDONLY), 0, SEEK_END));
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+// Reading the file whole into new lists and checking it, then releasing them.
+void BM_Load(benchmark::State& state) {
+    fillList();
+    save();
+    for (auto _ : state) {
+        int fd = ::open(taskPath().c_str(), O_RDONLY);
+        files::LoadedFile file;
+        {
+            files::Input in(fd);
+            if (files::readTaskFile(in, file) != files::ReadResult::ok)
+                state.SkipWithError("load failed");
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(file.listCount);
+    }
+    // Both lists are in memory at once while a file replaces the list.
+    state.counters["peak_rss_MB"] = double(peakKilobytes()) / 1024.0;
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// The memory of a process that loads the file at start-up, with no other list: measured in a
+// child, so that the list this benchmark built does not count.
+void BM_PeakMemoryWithTheListLoaded(benchmark::State& state) {
+    fillList();
+    save();
+    double megabytes = 0;
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) state.SkipWithError("no pipe");
+        pid_t child = ::fork();
+        if (child == 0) {
+            core::releaseAll();
+            ::malloc_trim(0);
+            int fd = ::open(taskPath().c_str(), O_RDONLY);
+            files::LoadedFile file;
+            files::Input in(fd);
+            long kilobytes = files::readTaskFile(in, file) == files::ReadResult::ok ? 0 : -1;
+            if (kilobytes == 0) kilobytes = peakKilobytes();
+            ssize_t ignored = ::write(pipeEnds[1], &kilobytes, sizeof kilobytes);
+            (void)ignored;
+            ::_exit(0);
+        }
+        long kilobytes = -1;
+        ssize_t got = ::read(pipeEnds[0], &kilobytes, sizeof kilobytes);
+        ::waitpid(child, nullptr, 0);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        if (got != sizeof kilobytes || kilobytes < 0) state.SkipWithError("child failed");
+        megabytes = double(kilobytes) / 1024.0;
+    }
+    state.counters["peak_rss_MB"] = megabytes;
+}
+BENCHMARK(BM_PeakMemoryWithTheListLoaded)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The yardstick: cp of the same file, process start included, as a user would run it.
+void BM_CopyWithCp(benchmark::State& state) {
+    fillList();
+    save();
+    const std::string command = "cp " + taskPath() + " " + directory() + "/copy.qln";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+    }
+}
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
