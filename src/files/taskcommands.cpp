@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/printdef.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
@@ -52,7 +53,6 @@ constexpr const char* recoveryKeptText  = "The recovered list stays in %s.";
 // clang-format on
 
 char currentName[fileTextMax + 1] = "JOBS.QLN";  // the default task file
-uint8_t pageOptions[pageOptionCount] = {66, 5, 3, 4, 3, 10, 80, 1, 1};
 TaskFileHooks hooks{};
 
 // The file last read or written, to tell when something else has changed it since.
@@ -258,6 +258,23 @@ Command retrieveCurrent(bool atStartUp) {
     }
 }
 
+// The page options in the order the file keeps them.
+uint8_t* const pageOptionFields[pageOptionCount] = {
+    &pageOptions.pageLength, &pageOptions.marginTop,    &pageOptions.marginBottom,
+    &pageOptions.marginLeft, &pageOptions.marginRight,  &pageOptions.charsPerInch,
+    &pageOptions.pageWidth,  &pageOptions.showDate,     &pageOptions.showPageNumber,
+};
+
+void packPageOptions(uint8_t out[pageOptionCount]) {
+    for (int i = 0; i < pageOptionCount; ++i)
+        out[i] = *pageOptionFields[i];
+}
+
+void unpackPageOptions(const uint8_t in[pageOptionCount]) {
+    for (int i = 0; i < pageOptionCount; ++i)
+        *pageOptionFields[i] = in[i];
+}
+
 void copyLayoutIn(const TaskFileFields& fields, bool repaired) {
     if (repaired) {
         // A layout that cannot be shown gives way to the defaults of the file's mode.
@@ -296,10 +313,6 @@ void showRetrievedList(int topRow) {
 
 void setTaskFileHooks(const TaskFileHooks& installed) {
     hooks = installed;
-}
-
-uint8_t* pageOptionBytes() {
-    return pageOptions;
 }
 
 Command saveTaskFile() {
@@ -354,7 +367,7 @@ TaskFileFields currentFields() {
     fields.current = uint16_t(taskList.current);
     int top = settings.rowTask[settings.firstListRow];
     fields.topRow = uint16_t(top > 0 ? top : 1);
-    std::memcpy(fields.pageOptions, pageOptions, pageOptionCount);
+    packPageOptions(fields.pageOptions);
     fields.diagramShown = settings.diagramShown ? 1 : 0;
     for (int slot = 0; slot < savedSlots; ++slot)
         std::snprintf(fields.headings[slot], sizeof fields.headings[slot], "%s",
@@ -379,7 +392,7 @@ void applyLoadedFile(LoadedFile& file) {
     file.release();
 
     const TaskFileFields& fields = file.fields;
-    std::memcpy(pageOptions, fields.pageOptions, pageOptionCount);
+    unpackPageOptions(fields.pageOptions);
     bool diagram = fields.diagramShown != 0;
     if (diagram != settings.diagramShown) {
         if (hooks.diagramShown) hooks.diagramShown(diagram);

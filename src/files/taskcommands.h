@@ -17,9 +17,6 @@ struct TaskFileHooks {
 };
 void setTaskFileHooks(const TaskFileHooks& hooks);
 
-// The page options as the task file keeps them, in file order.
-uint8_t* pageOptionBytes();
-
 // CMD_SAVE: writes the list under the current file name.
 Command saveTaskFile();
 // CMD_SAVE_AS: asks for a name first; CMD_DONE when cancelled, else the dialog's result.

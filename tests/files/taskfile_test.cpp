@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/printdef.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "files/fixtures.h"
@@ -174,7 +175,7 @@ TEST_F(TaskFile, EveryFieldSurvivesARoundTrip) {
     view::setSlotHeading(3, "Thirteen char");
     settings.yearFlags = 0x55;
     settings.displayLevel = 3;
-    files::pageOptionBytes()[0] = 40;
+    pageOptions.pageLength = 40;
     taskList.current = 2;
 
     Bytes out = written();
