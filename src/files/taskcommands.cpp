@@ -260,9 +260,9 @@ Command retrieveCurrent(bool atStartUp) {
 
 // The page options in the order the file keeps them.
 uint8_t* const pageOptionFields[pageOptionCount] = {
-    &pageOptions.pageLength, &pageOptions.marginTop,    &pageOptions.marginBottom,
-    &pageOptions.marginLeft, &pageOptions.marginRight,  &pageOptions.charsPerInch,
-    &pageOptions.pageWidth,  &pageOptions.showDate,     &pageOptions.showPageNumber,
+    &pageOptions.pageLength, &pageOptions.marginTop,   &pageOptions.marginBottom,
+    &pageOptions.marginLeft, &pageOptions.marginRight, &pageOptions.charsPerInch,
+    &pageOptions.pageWidth,  &pageOptions.showDate,    &pageOptions.showPageNumber,
 };
 
 void packPageOptions(uint8_t out[pageOptionCount]) {
@@ -350,6 +350,12 @@ Command retrieveTaskFile(const char* name) {
     setFileDialogTitle(retrieveTitle);
     if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
     return retrieveCurrent(false);
+}
+
+void startWithTaskFile(const char* name) {
+    if (name && !takeGivenName(name)) return;
+    if (offerRecoveredList()) return;
+    if (name) retrieveCurrent(true);
 }
 
 const char* currentFileName() {

@@ -25,6 +25,9 @@ Command saveTaskFileAs();
 // CMD_DONE.
 Command retrieveTaskFile(const char* name = nullptr);
 
+// At start-up: the file named on the command line (or none), a recovered list offered first.
+void startWithTaskFile(const char* name);
+
 // The current file name, "JOBS.QLN" until changed.
 const char* currentFileName();
 void setCurrentFileName(const char* name);
