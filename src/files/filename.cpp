@@ -200,7 +200,7 @@ DialogItem* prepareItems() {
         fileItems[ITEM_EXTRA] = extraItem;
         DialogItem& extra = fileItems[ITEM_EXTRA];
         extra.row = 12;
-        extra.col = 21;
+        if (extra.col == 0) extra.col = 21;
         extra.linkPrev = extra.linkUp = ITEM_FILE;
         extra.linkNext = extra.linkDown = uint8_t(buttonIndex);
     }

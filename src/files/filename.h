@@ -21,7 +21,8 @@ constexpr int fileTextMax = 255;
 // stays as the last caller set it.
 void setFileDialogTitle(const char* title);
 // One more item a caller shows below the file item (a mark such as "add to the file"), for the
-// next askFileName only: its row and column are set by the dialog, its links are the dialog's.
+// next askFileName only: its row is set by the dialog, and its column unless the item gives one;
+// its links are the dialog's.
 void addFileDialogItem(const DialogItem& item);
 
 // Shows the dialog on name (the caller's current file name, at most fileTextMax characters, in a

@@ -1,0 +1,242 @@
+// The four commands of the filter's files: "Save Logic", "Retrieve Logic", "Archive Filtered"
+// and "Retrieve Archived", each asking for its file's name with the file-name dialog.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/settings.h"
+#include "core/task.h"
+#include "dialog/dialog.h"
+#include "dialog/message.h"
+#include "files/fileio.h"
+#include "files/filename.h"
+#include "filter/archive.h"
+#include "filter/filtered.h"
+#include "screen/input.h"
+#include "screen/output.h"
+#include "view/listview.h"
+
+namespace filter {
+
+namespace {
+
+const char logicTitle[] = "Filter Logic File Name";
+const char archiveTitle[] = "Archive File Name";
+const char logicDefault[] = "FILT.QLF";
+const char archiveDefault[] = "ARCHIVE.QLA";
+const char cantOpenText[] = "Can't open %s";
+const char writeErrorText[] = "%s%s.\xa0";
+const char writeErrorStart[] = "Error writing to ";
+const char readErrorText[] = "Error reading %s.\xa0";
+const char incompatibleText[] = "Incompatible file type, or version.\xa0";
+const char noneFilteredText[] = "No tasks currently filtered.\xa0";
+const char overwriteText[] = " already exists, overwrite?\xa0";
+const char logicSavedText[] = "Logic saved.";
+const char archivedText[] = "Filtered tasks successfully archived.";
+const char addHelp[] = "Add filtered tasks to archive file.  Off to overwrite the archive.";
+
+std::string formatted(const char* format, const std::string& name) {
+    int length = std::snprintf(nullptr, 0, format, name.c_str());
+    std::string text(size_t(length > 0 ? length : 0) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, name.c_str());
+    text.resize(text.size() - 1);
+    return text;
+}
+
+// One name typed into the file-name dialog; each command starts from its default name.
+struct FileName {
+    char text[files::fileTextMax + 1];
+    explicit FileName(const char* start) { std::snprintf(text, sizeof text, "%s", start); }
+    std::string str() const { return text; }
+};
+
+// The check box of "Archive Filtered", shown below the file item.
+DialogItem addItem() {
+    DialogItem item{};
+    item.col = 16;  // the box's "(" in column 15
+    item.kind = ITEM_MARK;
+    item.editWidth = 1;
+    item.maxLen = 1;
+    item.var = &addToArchive();
+    item.help = addHelp;
+    std::snprintf(item.label, sizeof item.label, "%s", " Add filtered to any existing archive.");
+    return item;
+}
+
+Command askName(const char* title, FileName& name, bool withAddBox) {
+    files::setFileDialogTitle(title);
+    if (withAddBox) files::addFileDialogItem(addItem());
+    return files::askFileName(name.text);
+}
+
+// After a file could not be opened: the message, and a key typed ahead is not taken for the
+// dialog that follows.
+void cannotOpen(const std::string& name) {
+    files::reportFileError(formatted(cantOpenText, name).c_str());
+    if (screen::keyWaiting()) screen::readBiosKey();
+}
+
+void writeError(const std::string& name) {
+    std::string text(std::strlen(writeErrorStart) + name.size() + 3, '\0');
+    std::snprintf(text.data(), text.size(), writeErrorText, writeErrorStart, name.c_str());
+    dialog::msgBox(text.c_str());
+}
+
+enum class Written { ok, notOpened, failed };
+
+// Writes the bytes as the whole new file, replacing the old one only when all is written.
+Written writeWhole(const std::string& name, const std::string& bytes) {
+    files::PendingSave save;
+    if (!files::beginSave(name, save)) return Written::notOpened;
+    bool written;
+    {
+        files::Output out(save.fd);
+        out.put(bytes.data(), bytes.size());
+        written = out.flush();
+    }
+    if (!written) {
+        files::abandonSave(save);
+        return Written::failed;
+    }
+    return files::finishSave(save) ? Written::ok : Written::failed;
+}
+
+// A file to read: the name as typed, or the file whose name differs from it only in letter case.
+std::string existingName(const std::string& name) {
+    if (files::identityOf(name).exists) return name;
+    size_t slash = name.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    std::string found = files::findIgnoringCase(directory, name.substr(slash + 1));
+    if (found.empty()) return name;
+    return slash == std::string::npos ? found : directory + found;
+}
+
+std::FILE* openToRead(const std::string& name) {
+    return std::fopen(existingName(name).c_str(), "rb");
+}
+
+// The whole of an existing file; false when it exists but cannot be read.
+bool readWhole(const std::string& name, std::string& bytes) {
+    bytes.clear();
+    if (!files::identityOf(name).exists) return true;
+    std::FILE* in = openToRead(name);
+    if (!in) return false;
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        bytes.append(buffer, n);
+    bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
+}
+
+void reportRead(FileRead result, const std::string& name) {
+    switch (result) {
+        case FileRead::incompatible:
+            dialog::msgBox(incompatibleText);
+            break;
+        case FileRead::readError:
+            dialog::msgBox(formatted(readErrorText, name).c_str());
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+Command saveLogic(Command) {
+    FileName name(logicDefault);
+    for (;;) {
+        Command result = askName(logicTitle, name, false);
+        if (result == CMD_DONE) return CMD_DONE;
+        Written written = writeWhole(name.str(), logicFileBytes());
+        if (written == Written::notOpened) {
+            cannotOpen(name.str());
+            continue;
+        }
+        if (written == Written::failed) {
+            writeError(name.str());
+        } else {
+            screen::showStatus(logicSavedText);
+        }
+        return result;
+    }
+}
+
+Command retrieveLogic(Command) {
+    FileName name(logicDefault);
+    for (;;) {
+        Command result = askName(logicTitle, name, false);
+        if (result == CMD_DONE) return CMD_DONE;
+        std::FILE* in = openToRead(name.str());
+        if (!in) {
+            cannotOpen(name.str());
+            continue;
+        }
+        reportRead(readLogicFile(in), name.str());
+        std::fclose(in);
+        return result;
+    }
+}
+
+Command archiveFiltered(Command) {
+    if (filteredCount() == 0) {
+        dialog::msgBox(noneFilteredText);
+        return CMD_DONE;
+    }
+    FileName name(archiveDefault);
+    for (;;) {
+        Command result = askName(archiveTitle, name, true);
+        if (result == CMD_DONE) return CMD_DONE;
+        std::string bytes;
+        std::string target = name.str();
+        if (addToArchive()) {
+            // Adding writes the old blocks and the new one as one new file, so that a failed
+            // write leaves the archive as it was.
+            target = existingName(target);
+            if (!readWhole(target, bytes)) {
+                cannotOpen(name.str());
+                continue;
+            }
+        } else if (files::identityOf(target).exists &&
+                   dialog::askYesNo((target + overwriteText).c_str()) != 1) {
+            return result;
+        }
+        bytes += archiveBlockBytes();
+        Written written = writeWhole(target, bytes);
+        if (written == Written::notOpened) {
+            cannotOpen(name.str());
+            continue;
+        }
+        if (written == Written::failed) {
+            writeError(name.str());
+        } else {
+            screen::showStatus(archivedText);
+        }
+        return result;
+    }
+}
+
+Command retrieveArchive(Command) {
+    FileName name(archiveDefault);
+    for (;;) {
+        Command result = askName(archiveTitle, name, false);
+        if (result == CMD_DONE) return CMD_DONE;
+        std::FILE* in = openToRead(name.str());
+        if (!in) {
+            cannotOpen(name.str());
+            continue;
+        }
+        int appended = 0;
+        FileRead read = readArchiveFile(in, appended);
+        std::fclose(in);
+        if (appended > 0) settings.modified = true;
+        reportRead(read, name.str());
+        int top = settings.rowTask[settings.firstListRow];
+        view::redrawFrom(top > 0 ? top : 1);
+        return result;
+    }
+}
+
+}  // namespace filter
