@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "core/settings.h"
 #include "core/task.h"
+#include "dates/dates.h"
 #include "sort/sort.h"
 #include "view/layout.h"
 
@@ -30,6 +32,57 @@ Task values[2];
 char descriptionText[2][descriptionValueLength + 1];
 char assignedText[2][assignedValueLength + 1];
 uint8_t join = DONE_OR;
+
+// The day numbers of the value records' dates, worked out again only when a date or today's
+// year (which an empty date stands in) has changed.
+struct DayCache {
+    Date date;
+    uint16_t todayYear = 0;
+    DayNumber day = 0;
+    bool valid = false;
+};
+DayCache dayCache[2][4];
+
+int dateSlot(int key) {
+    switch (key) {
+        case FID_START:
+            return 0;
+        case FID_DUE:
+            return 1;
+        case FID_CREATED:
+            return 2;
+        case FID_DONEDATE:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+const Date& dateOf(const Task& t, int slot) {
+    const Date* dates[4] = {&t.start, &t.due, &t.created, &t.doneDate};
+    return *dates[slot];
+}
+
+DayNumber valueDay(int record, int slot, const Date& date) {
+    DayCache& cache = dayCache[record][slot];
+    if (!cache.valid || !(cache.date == date) || cache.todayYear != settings.today.year) {
+        cache.date = date;
+        cache.todayYear = settings.today.year;
+        cache.day = dates::toDayNumber(date);
+        cache.valid = true;
+    }
+    return cache.day;
+}
+
+// compareByKey of sorting, with the value records' day numbers taken from the cache.
+int compareWithValue(const Task& task, int key, const Task& value) {
+    int slot = dateSlot(key);
+    int record = &value == &values[0] ? 0 : &value == &values[1] ? 1 : -1;
+    if (slot < 0 || record < 0) return sort::compareByKey(key, task, value);
+    DayNumber a = dates::toDayNumber(dateOf(task, slot));
+    DayNumber b = valueDay(record, slot, dateOf(value, slot));
+    return (a > b) - (a < b);
+}
 
 int indexOf(const Task& value) {
     return &value == &values[1] ? 1 : 0;
@@ -95,7 +148,7 @@ void resetCriteria() {
 
 bool testValue(const Task& task, int key, unsigned op, const Task& value) {
     if (key == FID_ABC || op < 1 || op > 6) return false;
-    int c = sort::compareByKey(key, task, value);
+    int c = compareWithValue(task, key, value);
     return ((op & opLess) && c < 0) || ((op & opEqual) && c == 0) || ((op & opGreater) && c > 0);
 }
 
@@ -103,10 +156,11 @@ bool matchesFilter(const Task& task) {
     bool total = false;
     for (int r = 0; r < filterRowCount; ++r) {
         const FilterRow& row = rows[r];
+        // A row joined with Or adds nothing once the task matches; only And rows can still fail.
+        if (total && !row.joinAll) continue;
         bool t = testValue(task, row.key, row.firstOp, values[0]);
         if (r < filterRowCount - 1) {
-            bool s = testValue(task, row.key, row.secondOp, values[1]);
-            t = row.joinBoth ? t && s : t || s;
+            if (row.joinBoth ? t : !t) t = testValue(task, row.key, row.secondOp, values[1]);
         }
         if (row.joinAll && !t) return false;
         total = total || t;

@@ -155,9 +155,15 @@ int keyAtDepth(int depth) {
 
 struct Unit {
     Task* task;
-    int begin;  // index of the unit's first task in the run
-    int end;    // one past its last task
+    int begin;         // index of the unit's first task in the run
+    int end;           // one past its last task
+    DayNumber day;     // the day of the key at the depth being sorted, for the date keys
+    const char* text;  // or its text, for the text keys
 };
+
+bool isDateKey(int key) {
+    return key == FID_START || key == FID_DUE || key == FID_CREATED || key == FID_DONEDATE;
+}
 
 // One sort of a run: the run copied into an array in its old order, the end of every task's
 // group, and the new order built into a second array before any link is touched.
@@ -186,7 +192,7 @@ class RunSorter {
         std::vector<Unit> units;
         for (int i = begin; i < end;) {
             int stop = tasks_[i]->hasSubtasks() ? std::min(groupEnd_[i], end) : i + 1;
-            units.push_back({tasks_[i], i, stop});
+            units.push_back({tasks_[i], i, stop, 0, nullptr});
             i = stop;
         }
         sortUnits(units.data(), int(units.size()), 1);
@@ -206,12 +212,31 @@ class RunSorter {
     static void sortUnits(Unit* units, int count, int depth) {
         int key = keyAtDepth(depth);
         if (key < 0 || count < 2) return;
-        std::sort(units, units + count, [key](const Unit& a, const Unit& b) {
-            return sortCompare(key, *a.task, *b.task) < 0;
-        });
+        // Day numbers are worked out once per unit rather than twice per comparison.
+        const bool byDay = isDateKey(key);
+        const bool byText = key == FID_DESCRIPTION || key == FID_ASSIGNED;
+        if (byText) {
+            for (int i = 0; i < count; ++i)
+                units[i].text =
+                    key == FID_DESCRIPTION ? units[i].task->description : units[i].task->assignedTo;
+            std::sort(units, units + count, [](const Unit& a, const Unit& b) {
+                return compareWholeText(a.text, b.text) < 0;
+            });
+        } else if (byDay) {
+            for (int i = 0; i < count; ++i)
+                units[i].day = dates::toDayNumber(dateOf(key, *units[i].task));
+            std::sort(units, units + count,
+                      [](const Unit& a, const Unit& b) { return a.day < b.day; });
+        } else {
+            std::sort(units, units + count, [key](const Unit& a, const Unit& b) {
+                return sortCompare(key, *a.task, *b.task) < 0;
+            });
+        }
         for (int i = 0; i < count;) {
             int j = i + 1;
-            while (j < count && sameRun(key, *units[i].task, *units[j].task))
+            while (j < count && (byText  ? compareWholeText(units[i].text, units[j].text) == 0
+                                 : byDay ? units[i].day == units[j].day
+                                         : sameRun(key, *units[i].task, *units[j].task)))
                 ++j;
             if (j - i > 1) sortUnits(units + i, j - i, depth + 1);
             i = j;
