@@ -369,6 +369,38 @@ int detailedScale(int left, int pixels, int months) {
     return 1;
 }
 
+// Graphics mode by the adapter: the 640 by 480 mode on VGA, 640 by 200 on EGA. MCGA's colour
+// graphics mode is 320 pixels wide, too narrow for 80 columns of text, and its wide modes have
+// two colours, in which the list's colours would vanish: it gets the message of the adapters
+// without graphics.
+bool startGraphics() {
+    int mode;
+    switch (screen::screenInfo.adapter) {
+        case screen::ADAPTER_VGA:
+            mode = platform::VGAHI;
+            break;
+        case screen::ADAPTER_EGA:
+            mode = platform::EGALO;
+            break;
+        default:
+            screen::showMessageBox(noGraphicsText);
+            return false;
+    }
+    return screen::setGraphicsMode(int16_t(mode)) == 1;
+}
+
+bool stopGraphics() {
+    screen::setCursorShape(settings.insertOn);
+    screen::setGraphicsMode(3);
+    return screen::graphicsText == 0;
+}
+
+void clearScreen() {
+    screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
+                       6);
+    menus::drawTitleLine();
+}
+
 }  // namespace
 
 const DiagramState& state() {
@@ -397,21 +429,7 @@ Command diagramCommand(Command) {
 }
 
 Command enterDiagram() {
-    int mode;
-    switch (screen::screenInfo.adapter) {
-        case screen::ADAPTER_VGA:
-            mode = platform::VGAHI;
-            break;
-        case screen::ADAPTER_EGA:
-            mode = platform::EGALO;
-            break;
-        default:
-            // MCGA's colour graphics mode is 320 pixels wide, too narrow for 80 columns of text,
-            // and its wide modes have two colours, in which the list's colours would vanish.
-            screen::showMessageBox(noGraphicsText);
-            return CMD_DONE;
-    }
-    if (screen::setGraphicsMode(int16_t(mode)) != 1) return CMD_DONE;
+    if (!startGraphics()) return CMD_DONE;
     view::exchangeLayouts();
     settings.diagramShown = true;
     menus::setDiagramItem(true);
@@ -422,21 +440,26 @@ Command enterDiagram() {
 }
 
 Command leaveDiagram() {
-    if (!screen::graphicsText) return CMD_DONE;
-    screen::setCursorShape(settings.insertOn);
-    screen::setGraphicsMode(3);
-    if (screen::graphicsText) return CMD_DONE;
+    if (!settings.diagramShown) return CMD_DONE;
+    // A file may have asked for the diagram where the screen could not show it: the layouts
+    // still go back.
+    if (screen::graphicsText && !stopGraphics()) return CMD_DONE;
     view::exchangeLayouts();
     settings.diagramShown = false;
     menus::setDiagramItem(false);
-    screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
-                       6);
-    menus::drawTitleLine();
+    clearScreen();
     view::drawHeadings();
     taskList.current = 1;
     settings.cursorRow = settings.firstListRow;
     view::redrawFrom(1);
     return CMD_DONE;
+}
+
+void screenForFile(bool shown) {
+    if (shown == (screen::graphicsText != 0)) return;
+    if (shown ? !startGraphics() : !stopGraphics()) return;
+    menus::setDiagramItem(shown);
+    if (!shown) clearScreen();
 }
 
 int layoutDiagram() {

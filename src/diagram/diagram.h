@@ -48,6 +48,9 @@ int dayX(DayNumber day);
 Command diagramCommand(Command code);
 Command enterDiagram();
 Command leaveDiagram();
+// A retrieved task file brings its own layouts and says whether the diagram is shown: only the
+// screen goes into or out of graphics mode here, before the file's list is drawn.
+void screenForFile(bool shown);
 // 0 after laying out, 1 when the diagram column is not shown, 27 after "Out of memory.".
 int layoutDiagram();
 // Draws a task's bar on its row; returns the pixel x of its due date or of the last point drawn.

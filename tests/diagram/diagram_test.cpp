@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/menus.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dates/dates.h"
@@ -414,6 +415,86 @@ TEST_F(Diagram, EgaUsesItsSixHundredAndFortyByTwoHundredMode) {
     EXPECT_EQ(platform::getmaxy(), 199);
     EXPECT_EQ(screen::charHeight, 8);
     EXPECT_EQ(diagram::thickness(1), 6);
+}
+
+std::string diagramItemName() {
+    for (const menus::PullDown* p = menus::pullDowns(); p->menu != nullptr; ++p) {
+        for (int i = 0; i < p->menu->itemCount; ++i) {
+            if (p->menu->items[i].code == CMD_DIAGRAM) return p->menu->items[i].name;
+        }
+    }
+    return "";
+}
+
+TEST_F(Diagram, TheCommandTogglesAndTheMenuItemFollows) {
+    start();
+    build({{1, 0, 10}});
+    EXPECT_EQ(diagramItemName(), "Diagram timeline");
+    diagram::diagramCommand(CMD_DIAGRAM);
+    EXPECT_TRUE(settings.diagramShown);
+    EXPECT_EQ(diagramItemName(), "Restore maximum text");
+    diagram::diagramCommand(CMD_DIAGRAM);
+    EXPECT_FALSE(settings.diagramShown);
+    EXPECT_EQ(screen::graphicsText, 0);
+    EXPECT_EQ(diagramItemName(), "Diagram timeline");
+}
+
+// A task file read in brings its layouts; only the screen's mode follows it.
+TEST_F(Diagram, AFileSwitchesOnlyTheScreenMode) {
+    start();
+    build({{1, 0, 10}});
+    diagram::screenForFile(true);
+    EXPECT_EQ(screen::graphicsText, 1);
+    EXPECT_EQ(diagramItemName(), "Restore maximum text");
+    EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);  // the file's layout comes in afterwards
+    diagram::screenForFile(false);
+    EXPECT_EQ(screen::graphicsText, 0);
+    EXPECT_EQ(diagramItemName(), "Diagram timeline");
+}
+
+// A file that asks for the diagram on a screen without graphics leaves the diagram layout in
+// text mode; the command still takes the list back to its text layout.
+TEST_F(Diagram, LeavingWithoutGraphicsStillGivesTheTextLayoutBack) {
+    start();
+    build({{1, 0, 10}});
+    view::exchangeLayouts();
+    settings.diagramShown = true;
+    ASSERT_EQ(screen::graphicsText, 0);
+    diagram::leaveDiagram();
+    EXPECT_FALSE(settings.diagramShown);
+    EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);
+    EXPECT_EQ(view::shownCount(), 11);
+}
+
+// Scrolling and paging: every bar stays with its task.
+TEST_F(Diagram, BarsFollowTheirTasksWhenTheListScrollsAndPages) {
+    start();
+    std::vector<Plan> plan;
+    for (int i = 0; i < 60; ++i)
+        plan.push_back({1, i, none});  // task i + 1 starts on day i
+    plan.push_back({1, none, 99});
+    build(plan);
+    enter();
+    const int bottom = screen::lastRow - 1;
+    auto barsMatchRows = [&] {
+        for (int row = settings.firstListRow; row <= bottom; ++row) {
+            const int n = settings.rowTask[row];
+            if (n == 0 || n > 60) continue;
+            const int x = diagram::dayX(diagram::state().firstDay + n - 1);
+            if (pixel(x, row * ch + 1) != yellow)
+                return ::testing::AssertionFailure() << "row " << row << " task " << n;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(barsMatchRows());
+    taskList.current = settings.rowTask[bottom];
+    settings.cursorRow = int16_t(bottom);
+    view::navigate(CMD_DOWN);
+    EXPECT_EQ(settings.rowTask[settings.firstListRow], 2);
+    EXPECT_TRUE(barsMatchRows());
+    view::navigate(CMD_PAGE_DOWN);
+    EXPECT_GT(settings.rowTask[settings.firstListRow], 2);
+    EXPECT_TRUE(barsMatchRows());
 }
 
 struct NoGraphicsCase {
