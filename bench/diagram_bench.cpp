@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// Takes the frames the program presents, with the scrolls that came since the last one.
+platform::Frame presented;
+class FrameRecorder : public platform::Backend {
+  public:
+    void present(const platform::Frame& frame) override { presented = frame; }
+    bool wait(int64_t, platform::InputEvent&) override { return false; }
+    int64_t nowMicros() override { return 0; }
+    void sleep(int64_t) override {}
+    void bell() override {}
+    void shutdown(int) override {}
+};
 
 // Every task a file can hold, in groups of a master and four sub-tasks, one of them critical,
 // with dates over two years and some time left on each.
@@ -76,6 +89,7 @@ void fillList() {
     }
     taskList.current = 1;
     view::redrawFrom(1);
+    platform::installBackend(std::make_unique<FrameRecorder>());
 }
 
 struct Terminal {
@@ -85,7 +99,8 @@ struct Terminal {
 
     Terminal() { painter.setTerminalSize(80, 30); }
     size_t present() {
-        const platform::Frame& frame = pixels.frameFor(platform::currentFrame());
+        platform::presentFrame();
+        const platform::Frame& frame = pixels.frameFor(presented);
         shown.assign(frame.cells, frame.cells + size_t(frame.columns) * frame.rows);
         std::string out;
         painter.paint(frame, true, out);

@@ -443,6 +443,10 @@ uint8_t* framebuffer() {
     return pixels.data();
 }
 
+void noteCellScroll(int top, int left, int bottom, int right, int lines) {
+    if (active && lines != 0 && top < bottom) noteScroll({top, left, bottom, right, lines});
+}
+
 void setShadowCells(const uint16_t* cells, int columns, int rows) {
     shadowCells = cells;
     shadowColumns = cells ? columns : 0;

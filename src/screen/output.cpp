@@ -222,6 +222,7 @@ void scrollGraphics(int lines, int top, int left, int bottom, int right, uint8_t
     } else {
         platform::bar(x0, y0, x1, y0 + shift - 1);
     }
+    platform::noteCellScroll(top, left, bottom, right, up ? lines : -lines);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "dialog/message.h"
 #include "platform/machine.h"
 #include "screen/input.h"
+#include "screen/modes.h"
 #include "support/screen_harness.h"
 #include "terminal/least_cost.h"
 #include "terminal/terminal_rig.h"
+#include "view/listview.h"
 
 namespace {
 
@@ -35,6 +38,21 @@ Date planDay(int offset) {
     dates::addDays(date, offset);
     return date;
 }
+
+// Takes the frames the program presents, with the scrolls that came since the last one.
+class FrameRecorder : public platform::Backend {
+  public:
+    explicit FrameRecorder(platform::Frame& last) : last_(last) {}
+    void present(const platform::Frame& frame) override { last_ = frame; }
+    bool wait(int64_t, platform::InputEvent&) override { throw platform::ScriptExhausted(); }
+    int64_t nowMicros() override { return 0; }
+    void sleep(int64_t) override {}
+    void bell() override {}
+    void shutdown(int) override {}
+
+  private:
+    platform::Frame& last_;
+};
 
 class DiagramInTerminal : public ::testing::Test {
   protected:
@@ -76,11 +94,13 @@ class DiagramInTerminal : public ::testing::Test {
         painter_.setTerminalSize(80, 30);
         ASSERT_EQ(diagram::enterDiagram(), CMD_DONE);
         ASSERT_EQ(platform::currentFrame().rows, 30);
+        platform::installBackend(std::make_unique<FrameRecorder>(presented_));
     }
 
     // Paints the program's frame as the terminal back end does and feeds it to the terminal.
     std::string present() {
-        const platform::Frame& frame = pixels_.frameFor(platform::currentFrame());
+        platform::presentFrame();
+        const platform::Frame& frame = pixels_.frameFor(presented_);
         shown_.assign(frame.cells, frame.cells + size_t(frame.columns) * frame.rows);
         std::string out;
         painter_.paint(frame, true, out);
@@ -92,6 +112,7 @@ class DiagramInTerminal : public ::testing::Test {
     int bg(int row, int col) const { return rig::pcColourOf(vt_.cell(row, col).bg, mode_); }
 
     ColourMode mode_ = ColourMode::trueColour;
+    platform::Frame presented_;
     platform::PixelCells pixels_;
     platform::Painter painter_{mode_};
     rig::VirtualTerminal vt_{30, 80};
@@ -155,6 +176,41 @@ TEST_F(DiagramInTerminal, ASecondFrameAfterOneEditWritesOnlyTheChangedCells) {
     EXPECT_LE(bytes.size() * 2, least * 3) << bytes.size() << " bytes, least " << least;
     // The terminal shows the new frame: the longer bar reaches further right.
     EXPECT_EQ(vt_.text(firstListRow + 1).substr(24, 13), "Lay the floor");
+}
+
+TEST_F(DiagramInTerminal, AScrollOfTheListMovesTheTerminalsLines) {
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(core::appendTask());
+        core::initTask(taskList.tail);
+        taskList.tail->start = planDay(i);
+        taskList.tail->due = planDay(i + 3);
+        core::setDescription(taskList.tail, ("Step " + std::to_string(i)).c_str());
+    }
+    view::redrawFrom(1);
+    present();
+    const int bottom = screen::lastRow - 1;
+    taskList.current = settings.rowTask[bottom];
+    settings.cursorRow = int16_t(bottom);
+    view::navigate(CMD_DOWN);
+    const std::vector<uint16_t> before = shown_;
+    const std::string bytes = present();
+    // The lines are moved up by the terminal, not written again.
+    EXPECT_NE(bytes.find("\x1b[M"), std::string::npos);
+    std::vector<uint16_t> rewritten(before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        rewritten[i] = uint16_t(~shown_[i]);
+    const size_t everyCell = rig::leastCost(rewritten, shown_, mode_);
+    EXPECT_LT(bytes.size() * 3, everyCell) << bytes.size() << " bytes";
+    // And the terminal shows the frame: text where text is, the bars' blocks beside it.
+    const platform::Frame& frame = pixels_.frameFor(platform::currentFrame());
+    for (int row = 0; row < 30; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            const uint8_t ch = frame.cells[row * 80 + col] & 0xFF;
+            const char32_t want = ch == 0 || ch == 0xFF ? U' ' : platform::cp437Unicode[ch];
+            ASSERT_EQ(uint32_t(vt_.character(row, col)), uint32_t(want))
+                << "row " << row << " col " << col;
+        }
+    }
 }
 
 TEST_F(DiagramInTerminal, TheBlinkingCursorBarStaysTextAndPlacesTheTerminalsCursor) {

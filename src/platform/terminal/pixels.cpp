@@ -187,8 +187,8 @@ const Frame& PixelCells::frameFor(const Frame& frame) {
     uint64_t paletteHash = hashBytes(frame.palette, sizeof frame.palette, hashSeed);
     palette_.assign(frame.palette, frame.palette + 16);
     block_.resize(size_t(cellPixels) * points);
+    // Scrolls of the frame go with it: the painter moves the terminal's lines when that is cheaper.
     derived_ = frame;
-    derived_.scrolls.clear();
     derived_.cursorVisible = false;
     symbolCells_ = 0;
     for (int r = 0; r < frame.rows; ++r) {

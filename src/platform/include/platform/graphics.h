@@ -53,6 +53,10 @@ void putimage(int left, int top, const void* image, int op);
 // row-major, getmaxx() + 1 pixels wide. The program's graphics-mode text renderer draws here.
 uint8_t* framebuffer();
 
+// The pixels of a rectangle of text cells were moved by whole rows (lines > 0 up, < 0 down), as
+// graphics-text mode scrolls; a back end may move what it shows the same way.
+void noteCellScroll(int top, int left, int bottom, int right, int lines);
+
 // The program's shadow copy of the text cells in graphics-text mode; the back ends present these
 // cells as the text of the screen while graphics is active. Null gives the text memory back.
 void setShadowCells(const uint16_t* cells, int columns, int rows);
