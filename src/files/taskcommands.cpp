@@ -96,14 +96,6 @@ void consumeWaitingKey() {
     if (screen::keyWaiting()) screen::readBiosKey();
 }
 
-void freeChain(Task* task) {
-    while (task) {
-        Task* next = task->next;
-        core::freeTask(task);
-        task = next;
-    }
-}
-
 bool writeList(Output& out) {
     return writeTaskFile(out, taskList.head, filter::filteredFirst(), currentFields());
 }
@@ -389,7 +381,7 @@ TaskFileFields currentFields() {
 
 void applyLoadedFile(LoadedFile& file) {
     core::releaseAll();
-    freeChain(filter::filteredFirst());
+    filter::releaseFiltered();
     taskList.head = file.list;
     taskList.tail = file.listTail;
     taskList.count = int16_t(file.listCount);
