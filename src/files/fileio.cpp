@@ -196,6 +196,10 @@ std::string resolvedTarget(const std::string& path) {
     return target;
 }
 
+PendingSave::~PendingSave() {
+    abandonSave(*this);
+}
+
 bool beginSave(const std::string& path, PendingSave& save) {
     save.target = resolvedTarget(path);
     std::string directory = directoryOf(save.target);

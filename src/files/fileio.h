@@ -104,11 +104,17 @@ std::string resolvedTarget(const std::string& path);
 template <class Body>
 bool saveAtomically(const std::string& path, Body&& body);
 
-// The pieces saveAtomically is made of.
+// The pieces saveAtomically is made of. A save that is neither finished nor abandoned when it
+// goes out of scope (an exception on the way) is abandoned then.
 struct PendingSave {
     std::string target;
     std::string temporary;
     int fd = -1;
+
+    PendingSave() = default;
+    ~PendingSave();
+    PendingSave(const PendingSave&) = delete;
+    PendingSave& operator=(const PendingSave&) = delete;
 };
 bool beginSave(const std::string& path, PendingSave& save);
 bool finishSave(PendingSave& save);  // sync, close, rename over the target

@@ -36,6 +36,8 @@ constexpr const char* changedQuestion   = "%s was changed on disk since it was\x
 constexpr const char* unreadQuestion    = "%s could not be read.\xa0\rOverwrite it?\xa0";
 constexpr const char* protectedText     = "%s is protected, can't\xa0\rwrite to it.\xa0";
 constexpr const char* cantOpenText      = "Can't open %s";
+constexpr const char* saveMemoryText    = "Out of memory.\xa0";
+constexpr const char* retrieveMemoryText = "Out of memory\xa0";
 constexpr const char* writeErrorText    = "Error writing to ";
 constexpr const char* savedText         = " successfully saved.";
 constexpr const char* tooManyText       = "Too many tasks to save: the list and the\rfiltered tasks hold more than 32767.\xa0";
@@ -301,13 +303,7 @@ void showRetrievedList(int topRow) {
     settings.cursorRow = settings.firstListRow;
 }
 
-}  // namespace
-
-void setTaskFileHooks(const TaskFileHooks& installed) {
-    hooks = installed;
-}
-
-Command saveTaskFile() {
+Command saveUnderCurrentName() {
     if (taskList.count + filter::filteredCount() > maxTasks) {
         dialog::msgBox(tooManyText);
         return CMD_DONE;
@@ -326,6 +322,21 @@ Command saveTaskFile() {
     }
 }
 
+}  // namespace
+
+void setTaskFileHooks(const TaskFileHooks& installed) {
+    hooks = installed;
+}
+
+Command saveTaskFile() {
+    try {
+        return saveUnderCurrentName();
+    } catch (const std::bad_alloc&) {
+        dialog::msgBox(saveMemoryText);
+        return CMD_DONE;
+    }
+}
+
 Command saveTaskFileAs() {
     setFileDialogTitle(saveTitle);
     Command result = askFileName(currentName);
@@ -335,13 +346,18 @@ Command saveTaskFileAs() {
 }
 
 Command retrieveTaskFile(const char* name) {
-    if (name) {
-        if (!takeGivenName(name)) return CMD_DONE;
-        return retrieveCurrent(true);
+    try {
+        if (name) {
+            if (!takeGivenName(name)) return CMD_DONE;
+            return retrieveCurrent(true);
+        }
+        setFileDialogTitle(retrieveTitle);
+        if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
+        return retrieveCurrent(false);
+    } catch (const std::bad_alloc&) {
+        dialog::msgBox(retrieveMemoryText);
+        return CMD_DONE;
     }
-    setFileDialogTitle(retrieveTitle);
-    if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
-    return retrieveCurrent(false);
 }
 
 void startWithTaskFile(const char* name) {
