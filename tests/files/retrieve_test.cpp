@@ -150,6 +150,19 @@ TEST_F(Retrieve, EveryFailureKeepsTheListAndSaysWhatHappened) {
     }
 }
 
+TEST_F(Retrieve, AFileThatCannotBeOpenedAsksForTheNameAgain) {
+    write("JOBS.QLN", twoTasksAndOneFiltered());
+    files::fileOps().open = [](const char*, int, mode_t) { return errno = EACCES, -1; };
+    start("");
+    ScreenDump shown = run([] { files::retrieveTaskFile("JOBS"); });
+    EXPECT_TRUE(holds(shown, "Can't open JOBS.QLN")) << shown.text();
+    EXPECT_TRUE(holds(shown, "Please try again."));
+    start("Enter");
+    shown = run([] { files::retrieveTaskFile("JOBS"); });
+    EXPECT_NE(shown.row(8).find("Retrieve File Name"), std::string::npos) << shown.text();
+    EXPECT_EQ(descriptions(), "Plan;");
+}
+
 TEST_F(Retrieve, AtStartUpADamagedTaskRecordStartsFresh) {
     write("JOBS.QLN", twoTasksAndOneFiltered().substr(0, 40));
     start("");
