@@ -29,8 +29,6 @@ const char doneJoinHelp[] = "Enter And, Or, Not (for Or Not done), or use shift 
 const char* const joinChoices[] = {"And", "Or ", ""};
 const char* const opChoices[] = {"= ", "> ", "< ", ">=", "<=", "<>", ""};
 const char* const doneChoices[] = {"And", "Or ", "Not", ""};
-constexpr uint16_t opChoiceCodes[] = {
-    opEqual, opGreater, opLess, opGreater | opEqual, opLess | opEqual, opLess | opGreater};
 
 // What an item holds, for its handler.
 enum Role : uint8_t { JOIN_ALL, JOIN_BOTH, FIRST_OP, SECOND_OP, DONE_JOIN, LETTER, OTHER };
