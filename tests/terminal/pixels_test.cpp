@@ -16,6 +16,8 @@
 #include "diagram/diagram.h"
 #include "dialog/message.h"
 #include "platform/machine.h"
+#include "platform/terminal/images.h"
+#include "platform/terminal/terminal.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "support/screen_harness.h"
@@ -220,6 +222,115 @@ TEST_F(DiagramInTerminal, TheBlinkingCursorBarStaysTextAndPlacesTheTerminalsCurs
     EXPECT_TRUE(vt_.cursorVisible);
     EXPECT_EQ(vt_.cursor().row, firstListRow);
     EXPECT_EQ(vt_.cursor().col, 25);
+}
+
+// The base64 payload of every picture sequence in the bytes, joined.
+std::string pictureBytes(const std::string& out) {
+    static const std::string digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1)) {
+        const size_t semi = out.find(';', at), end = out.find("\x1b\\", at);
+        if (semi != std::string::npos && semi < end) text += out.substr(semi + 1, end - semi - 1);
+    }
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t v = digits.find(c);
+        if (v == std::string::npos) continue;
+        bits = bits << 6 | uint32_t(v);
+        if ((count += 6) >= 8) {
+            count -= 8;
+            bytes += char((bits >> count) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+uint32_t bigEndian(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+}
+
+struct ProtocolCase {
+    const char *term, *kittyWindow, *tmux;
+    platform::ImageProtocol want;
+};
+
+TEST(ImageProtocol, TheEnvironmentNamesKittyAndTmuxPassesNoPictures) {
+    using platform::ImageProtocol;
+    const ProtocolCase cases[] = {
+        {"xterm-kitty", nullptr, nullptr, ImageProtocol::kitty},
+        {"xterm-256color", "3", nullptr, ImageProtocol::kitty},
+        {"xterm-kitty", "3", "/tmp/tmux-0/default,41,0", ImageProtocol::none},
+        {"tmux-256color", "3", nullptr, ImageProtocol::none},
+        {"screen", nullptr, nullptr, ImageProtocol::none},
+        {"xterm-256color", nullptr, nullptr, ImageProtocol::none},
+        {"xterm-256color", "", "", ImageProtocol::none},
+        {nullptr, nullptr, nullptr, ImageProtocol::none},
+    };
+    for (const ProtocolCase& c : cases) {
+        EXPECT_EQ(platform::imageProtocolFor(c.term, c.kittyWindow, c.tmux), c.want)
+            << (c.term ? c.term : "(no TERM)") << " " << (c.kittyWindow ? c.kittyWindow : "-")
+            << " " << (c.tmux ? c.tmux : "-");
+    }
+}
+
+TEST_F(DiagramInTerminal, KittyGetsTheDiagramAsOnePictureOnceItHasAnswered) {
+    platform::TerminalConfig config = rig::Rig::configFor(mode_, 30, 80, false);
+    config.images = platform::ImageProtocol::kitty;
+    platform::presentFrame();
+
+    // Named by the environment, but no answer to the kitty question: block symbols only.
+    rig::Rig silent(config);
+    silent.backend->present(presented_);
+    EXPECT_EQ(silent.pump().find("\x1b_G"), std::string::npos);
+
+    rig::Rig kitty(config);
+    kitty.type("\x1b[?0u\x1b[?62;22c");
+    platform::InputEvent event;
+    kitty.backend->wait(20'000, event);
+    kitty.backend->present(presented_);
+    const std::string first = kitty.pump();
+    pixels_.frameFor(presented_);
+    const platform::CellArea area = pixels_.symbolArea();
+    ASSERT_FALSE(area.empty());
+    EXPECT_EQ(area.left, diagramCol);
+    EXPECT_EQ(area.right, 79);
+    const std::string placed = "a=T,f=100,q=2,C=1,i=31,c=" + std::to_string(80 - diagramCol) +
+                               ",r=" + std::to_string(area.bottom - area.top + 1) + ",";
+    EXPECT_NE(first.find(placed), std::string::npos);
+    const std::string png = pictureBytes(first);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(bigEndian(png, 16), uint32_t(80 - diagramCol) * 8);
+    EXPECT_EQ(bigEndian(png, 20), uint32_t(area.bottom - area.top + 1) * 16);
+    // The list beside it is still text, written before the picture. (libvterm does not know the
+    // picture's sequences and shows them as text, so its screen is not read here.)
+    EXPECT_LT(first.find("Build the shed"), first.find("\x1b_G"));
+
+    // The same pixels again: nothing is sent.
+    kitty.backend->present(presented_);
+    EXPECT_EQ(kitty.pump().find("\x1b_G"), std::string::npos);
+
+    // A bar moves: the old picture goes, the new one comes.
+    taskList.tail->start = planDay(2);
+    taskList.tail->due = planDay(9);
+    diagram::redrawDiagram();
+    platform::presentFrame();
+    kitty.backend->present(presented_);
+    const std::string again = kitty.pump();
+    EXPECT_NE(again.find("a=d,d=i,i=31"), std::string::npos);
+    EXPECT_NE(again.find("a=T,f=100"), std::string::npos);
+
+    // Back in text mode the picture is taken away.
+    diagram::leaveDiagram();
+    platform::presentFrame();
+    kitty.backend->present(presented_);
+    const std::string text = kitty.pump();
+    EXPECT_NE(text.find("a=d,d=i,i=31"), std::string::npos);
+    EXPECT_EQ(text.find("a=T"), std::string::npos);
 }
 
 }  // namespace

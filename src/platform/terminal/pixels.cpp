@@ -172,6 +172,7 @@ PixelCells::PixelCells() : chafa_(std::make_unique<Chafa>()) {}
 PixelCells::~PixelCells() = default;
 
 const Frame& PixelCells::frameFor(const Frame& frame) {
+    area_ = CellArea{};
     int points = 0;
     const uint8_t* font = graphicsFont(points);
     if (!frame.graphics || !frame.pixels || !frame.cells || !font || points <= 0 ||
@@ -224,7 +225,13 @@ const Frame& PixelCells::frameFor(const Frame& frame) {
                 derived_.cursorRow = r;
                 derived_.cursorCol = c;
             }
-            symbolCells_ += kind_[i] == symbolCell;
+            if (kind_[i] == symbolCell) {
+                ++symbolCells_;
+                if (area_.empty()) area_ = {r, c, r, c};
+                area_.left = std::min(area_.left, c);
+                area_.right = std::max(area_.right, c);
+                area_.bottom = r;
+            }
         }
     }
     derived_.cursorBlock = false;

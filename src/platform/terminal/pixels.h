@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/terminal/images.h"
 
 namespace platform {
 
@@ -23,8 +24,10 @@ class PixelCells {
     // cells are the text cells and the block symbols, valid until the next call.
     const Frame& frameFor(const Frame& frame);
 
-    // Cells of the last graphics frame that were drawn as symbols.
+    // Cells of the last graphics frame that were drawn as symbols, and the smallest rectangle
+    // that holds them all (empty in text mode).
     int symbolCells() const { return symbolCells_; }
+    const CellArea& symbolArea() const { return area_; }
 
   private:
     struct Chafa;
@@ -39,6 +42,7 @@ class PixelCells {
     std::unordered_map<uint64_t, uint16_t> symbols_;  // pixels of a cell to its symbol
     std::vector<uint8_t> block_;
     int symbolCells_ = 0;
+    CellArea area_;
 };
 
 }  // namespace platform

@@ -131,6 +131,7 @@ struct TerminalBackend::State {
     TerminalConfig config;
     Painter painter;
     PixelCells pixels;
+    ImageArea images;
     InputParser parser;
     int selfPipe[2] = {-1, -1};
     termios savedTty{};
@@ -196,6 +197,7 @@ struct TerminalBackend::State {
         while ((n = read(selfPipe[0], buf, sizeof buf)) > 0)
             continued |= std::memchr(buf, 'c', static_cast<size_t>(n)) != nullptr;
         int oldColumns = columns, oldRows = rows;
+        images.forget();
         if (continued) painter.invalidate();
         querySize(config.columns, config.rows);
         if (columns == oldColumns && rows == oldRows) {
@@ -211,6 +213,9 @@ struct TerminalBackend::State {
     void handleReplies() {
         TerminalReply reply;
         while (parser.nextReply(reply)) {
+            // Only kitty answers the kitty keyboard question where the environment names it.
+            if (reply.kind == TerminalReply::kittyFlags && config.images == ImageProtocol::kitty)
+                images.setProtocol(ImageProtocol::kitty);
             if (reply.kind == TerminalReply::kittyFlags && !kittyPushed) {
                 // Pushed once: the exit string pops once.
                 writeAll(outFd, kittyPush);
@@ -344,6 +349,7 @@ void TerminalBackend::present(const Frame& given) {
     s.anyBlink = blink;
     std::string out;
     s.painter.paint(frame, s.blinkOn, out);
+    if (!s.painter.showingNote()) s.images.paint(given, s.pixels.symbolArea(), out);
     if (!out.empty()) writeAll(s.outFd, out);
 }
 
@@ -453,6 +459,7 @@ std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
     config.modifyOtherKeys = !linuxConsole;
     config.shiftedFunctionKeys = linuxConsole || (term && std::strncmp(term, "rxvt", 4) == 0);
     config.ownTty = true;
+    config.images = imageProtocolFor(term, std::getenv("KITTY_WINDOW_ID"), std::getenv("TMUX"));
     return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, config);
 }
 

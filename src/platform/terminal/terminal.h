@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/system.h"
+#include "platform/terminal/images.h"
 #include "platform/terminal/painter.h"
 
 namespace platform {
@@ -28,6 +29,8 @@ struct TerminalConfig {
     // a tty.
     int columns = 80, rows = 25;
     int cellWidth = 0, cellHeight = 0;
+    // Pictures the environment suggests the terminal shows; used once its answers confirm it.
+    ImageProtocol images = ImageProtocol::none;
 };
 
 // Mouse events carry the cell; px and py are set only in graphics mode, when the terminal

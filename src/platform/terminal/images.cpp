@@ -1,0 +1,129 @@
+// Pictures in the terminal: the kitty graphics protocol, with the area's pixels as a PNG laid
+// over its cells, replaced only when they change.
+#include "platform/terminal/images.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include "platform/terminal/painter.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int cellPixels = 8;
+constexpr size_t chunkSize = 4096;  // base64 bytes in one escape sequence, as the protocol asks
+constexpr int imageId = 31;
+
+// q=2: the terminal answers nothing, so that no reply reaches the keyboard.
+constexpr const char* removeAll = "\x1b_Ga=d,d=i,i=31,q=2\x1b\\";
+
+void appendBase64(const uint8_t* data, size_t size, std::string& out) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < size; i += 3) {
+        const uint32_t n = uint32_t(data[i]) << 16 |
+                           (i + 1 < size ? uint32_t(data[i + 1]) << 8 : 0) |
+                           (i + 2 < size ? data[i + 2] : 0);
+        out += digits[n >> 18 & 63];
+        out += digits[n >> 12 & 63];
+        out += i + 1 < size ? digits[n >> 6 & 63] : '=';
+        out += i + 2 < size ? digits[n & 63] : '=';
+    }
+}
+
+uint64_t hashArea(const Frame& frame, const CellArea& area, int points) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = area.top * points; y < (area.bottom + 1) * points; ++y) {
+        const uint8_t* row = frame.pixels + size_t(y) * frame.widthPx;
+        for (int x = area.left * cellPixels; x < (area.right + 1) * cellPixels; ++x)
+            hash = (hash ^ frame.palette[row[x] & 15]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+bool encodePng(const Frame& frame, const CellArea& area, int points, std::vector<uint8_t>& png) {
+    const int width = (area.right - area.left + 1) * cellPixels;
+    const int height = (area.bottom - area.top + 1) * points;
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = frame.pixels + size_t(area.top * points + y) * frame.widthPx;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = pcPalette[frame.palette[row[area.left * cellPixels + x] & 15] & 15];
+            uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+            p[0] = uint8_t(c >> 16);
+            p[1] = uint8_t(c >> 8);
+            p[2] = uint8_t(c);
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
+    png.resize(size);
+    return png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+ImageProtocol imageProtocolFor(const char* term, const char* kittyWindowId, const char* tmux) {
+    if (tmux != nullptr && *tmux != '\0') return ImageProtocol::none;
+    if (term != nullptr &&
+        (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0))
+        return ImageProtocol::none;
+    if (term != nullptr && std::strcmp(term, "xterm-kitty") == 0) return ImageProtocol::kitty;
+    if (kittyWindowId != nullptr && *kittyWindowId != '\0') return ImageProtocol::kitty;
+    return ImageProtocol::none;
+}
+
+void ImageArea::paint(const Frame& frame, const CellArea& area, std::string& out) {
+    if (!active()) return;
+    const int points = frame.rows > 0 ? frame.heightPx / frame.rows : 0;
+    const bool drawable = frame.graphics && frame.pixels && !area.empty() && points > 0 &&
+                          (area.right + 1) * cellPixels <= frame.widthPx &&
+                          (area.bottom + 1) * points <= frame.heightPx;
+    if (!drawable) {
+        if (shown_) out += removeAll;
+        shown_ = false;
+        return;
+    }
+    const uint64_t hash = hashArea(frame, area, points);
+    if (shown_ && area == area_ && hash == hash_) return;
+    if (!encodePng(frame, area, points, png_)) return;
+    if (shown_) out += removeAll;
+    // The picture goes where the cursor is, over as many cells as the area; the cursor is saved
+    // and given back, so that the painter's idea of where it stands stays true.
+    out +=
+        "\x1b"
+        "7\x1b[" +
+        std::to_string(area.top + 1) + ';' + std::to_string(area.left + 1) + 'H';
+    std::string data;
+    appendBase64(png_.data(), png_.size(), data);
+    for (size_t at = 0; at < data.size(); at += chunkSize) {
+        const bool last = at + chunkSize >= data.size();
+        out += "\x1b_G";
+        if (at == 0) {
+            out += "a=T,f=100,q=2,C=1,i=" + std::to_string(imageId) +
+                   ",c=" + std::to_string(area.right - area.left + 1) +
+                   ",r=" + std::to_string(area.bottom - area.top + 1) + ',';
+        }
+        out += last ? "m=0;" : "m=1;";
+        out.append(data, at, chunkSize);
+        out += "\x1b\\";
+    }
+    out +=
+        "\x1b"
+        "8";
+    shown_ = true;
+    area_ = area;
+    hash_ = hash;
+}
+
+void ImageArea::forget() {
+    shown_ = false;
+}
+
+}  // namespace platform
