@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "core/task.h"
+#include "dates/calendar.h"
 #include "dates/dates.h"
 #include "dialog/choices.h"
 #include "dialog/dialog.h"
@@ -373,11 +374,14 @@ Command itemEdited(Command result, DialogItem** current) {
 
 Command dateEdited(Command result, DialogItem** current);
 
-// The calendar on a row's two dates; gives the code editing goes on with.
-Command showCalendar(Date& first, Date& second, bool secondActive) {
-    (void)first;
-    (void)second;
-    (void)secondActive;
+// The calendar on a row's two dates, the First as its start date and the Second as its due
+// date, with a scratch done date; editing stays in the item afterwards.
+Command showCalendar(Date& first, Date& second, bool secondActive, int row, int col,
+                     const char* caption) {
+    Date scratch;
+    const CalendarFrame frame{"First", "Second", "Done", col, row, settings.firstListRow};
+    dates::popCalendar(first, second, scratch, secondActive ? CALENDAR_DUE : CALENDAR_START,
+                       caption, frame);
     return 0;
 }
 
@@ -398,7 +402,11 @@ Command dateEdited(Command result, DialogItem** current) {
     int r = rowOfItem[i];
     Date& first = dateOf(firstValue(), r);
     Date& second = dateOf(secondValue(), r);
-    Command next = showCalendar(first, second, items[i].col >= 45);
+    char caption[40];
+    snprintf(caption, sizeof caption, "%s Date",
+             view::slotHeading(view::fieldSlot(FieldId(rowKey(r)))));
+    Command next =
+        showCalendar(first, second, items[i].col >= 45, items[i].row, items[i].col, caption);
     for (int j = 0; j < itemCount; ++j) {
         if (items[j].var == &first || items[j].var == &second)
             dates::drawDate(items[j].row, items[j].col, *static_cast<Date*>(items[j].var), true,

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "dates/calendar.h"
+#include "dates/dateentry.h"
+#include "dialog/dialog.h"
 #include "filter/criteria.h"
 #include "support/program_run.h"
 #include "view/layout.h"
@@ -125,6 +128,31 @@ TEST_F(CriteriaDialog, TextsAndNumbersEditTheValues) {
     ASSERT_TRUE(run.finished);
     EXPECT_STREQ(filter::firstValue().description, "rep");
     EXPECT_EQ(filter::firstValue().number, 12);
+}
+
+TEST_F(CriteriaDialog, TheCalendarNamesTheTwoDatesFirstAndSecond) {
+    dates::resetCalendar();
+    dialog::setDateEntry(dates::editDate);
+    // On the start row's First date: the calendar, "First" there, two days on "Second".
+    CommandRun open = this->open("click:6,33 C-F1 \"f\" Right Right");
+    EXPECT_NE(open.screen.text().find("First"), std::string::npos);
+    EXPECT_NE(open.screen.text().find("Second"), std::string::npos);
+    dialog::setDateEntry(nullptr);
+}
+
+TEST_F(CriteriaDialog, TheCalendarSetsBothDatesOfARow) {
+    dates::resetCalendar();
+    dialog::setDateEntry(dates::editDate);
+    CommandRun run = finish("click:6,33 C-F1 \"f\" Right Right \"s\" Enter click:21,12");
+    dialog::setDateEntry(nullptr);
+    ASSERT_TRUE(run.finished);
+    Date first = filter::firstValue().start;
+    Date expected = first;
+    dates::addDays(expected, 2);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(filter::secondValue().start, expected);
+    EXPECT_TRUE(filter::firstValue().due.empty());
+    EXPECT_EQ(run.result, CMD_MENU_SORT);
 }
 
 }  // namespace
