@@ -72,6 +72,8 @@ Task* filteredFirst() {
 }
 
 void setFilteredFirst(Task* chain) {
+    // The filtered tasks are replaced together with the list, where Find stopped.
+    findPosition = nullptr;
     first = chain;
     last = nullptr;
     count = 0;
@@ -94,6 +96,11 @@ void releaseFiltered() {
     }
     first = last = nullptr;
     count = 0;
+}
+
+void clearFiltered() {
+    releaseFiltered();
+    findPosition = nullptr;
 }
 
 Task* takeOut(Task* task, int& counter) {

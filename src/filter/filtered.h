@@ -14,12 +14,16 @@ int filteredCount();
 // The first task held out, or null when none is.
 Task* filteredFirst();
 // Hands over a whole chain (its last task has no next), replacing what was held; the task file
-// uses it when it reads the filtered tasks back. The old chain is not freed.
+// uses it when it reads the filtered tasks back. The old chain is not freed. Find starts at the
+// top again.
 void setFilteredFirst(Task* first);
 // The last task held out, or null.
 Task* filteredLast();
 // Frees every task held out, with its texts; the chain becomes empty.
 void releaseFiltered();
+// For a list started afresh: the filtered tasks are freed with the rest of the old list, and
+// Find starts at the top.
+void clearFiltered();
 
 // Moves a task and its sub-tasks from the task list to the end of the filtered tasks, adding the
 // number moved to counter; the taken task becomes a top-level task. Gives the task that followed
