@@ -56,7 +56,6 @@ struct Session {
     int master = -1;
     int slave = -1;
     int report = -1;
-    termios before{};
     std::string output;
     rig::VirtualTerminal vt{25, 80};
 
@@ -151,7 +150,6 @@ struct Session {
 // The program with a task typed in, waiting for the next key.
 void typeATask(Session& s) {
     ASSERT_GT(s.pid, 0);
-    tcgetattr(s.slave, &s.before);
     ASSERT_TRUE(s.showsText("Description")) << "the program never drew";
     s.type("Keep me\r");
     ASSERT_TRUE(s.showsText("Keep me"));
@@ -183,10 +181,11 @@ TEST_P(AskedToEnd, RunsTheHookThenGivesTheTerminalBack) {
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
     EXPECT_EQ(s.hookSaid(), std::to_string(GetParam().signal) + ":Keep me:wait-returned:esc\n");
+    // The tty is back in the line mode a new pseudo-terminal starts in.
     termios after{};
     tcgetattr(s.slave, &after);
-    EXPECT_EQ(after.c_lflag, s.before.c_lflag);
-    EXPECT_EQ(after.c_iflag, s.before.c_iflag);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), ICANON | ECHO | ISIG | IEXTEN);
+    EXPECT_EQ(after.c_iflag & (IXON | ICRNL), static_cast<tcflag_t>(IXON | ICRNL));
     EXPECT_FALSE(s.vt.altScreen);
     EXPECT_TRUE(s.vt.cursorVisible);
     EXPECT_EQ(s.vt.mouseMode, 0);

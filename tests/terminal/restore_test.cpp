@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,7 +29,9 @@ enum class WayOut {
     sighup,
     sigint,
     segv,
-    overflow
+    overflow,
+    raised,  // the signal of the table row
+    ignored  // the signal of the row, ignored from before the start as nohup does
 };
 
 volatile bool stopDeepening = false;  // never set: the recursion runs until the stack is gone
@@ -40,7 +43,7 @@ int deepen(volatile char* previous) {
     return deepen(block) + block[0];  // not a tail call: every level keeps its block
 }
 
-[[noreturn]] void leave(WayOut way, TerminalBackend& backend) {
+[[noreturn]] void leave(WayOut way, int signal, TerminalBackend& backend) {
     switch (way) {
         case WayOut::shutdown:
             backend.shutdown(0);
@@ -65,14 +68,24 @@ int deepen(volatile char* previous) {
             break;
         case WayOut::overflow:
             std::exit(deepen(nullptr));
+        case WayOut::raised:
+            raise(signal);
+            break;
+        case WayOut::ignored:
+            raise(signal);
+            backend.shutdown(0);
+            _exit(100);  // still running: the signal stayed ignored
     }
     _exit(100);  // the signal did not end the process
 }
 
 // The child: waits for the parent's go, starts the back end on its terminal, draws, leaves.
-[[noreturn]] void child(WayOut way) {
+[[noreturn]] void child(WayOut way, int signal) {
     char go;
     if (read(STDIN_FILENO, &go, 1) != 1) _exit(101);
+    rlimit noCore{0, 0};  // the signals that dump core leave no file behind
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (way == WayOut::ignored) ::signal(signal, SIG_IGN);
     platform::TerminalConfig config;
     config.ownTty = true;
     auto* backend = new TerminalBackend(STDIN_FILENO, STDOUT_FILENO, config);
@@ -80,7 +93,7 @@ int deepen(volatile char* previous) {
     s.put(3, 3, "DRAWN BY THE PROGRAM", 0x1F);
     s.cursorVisible = true;
     backend->present(s.frame());
-    leave(way, *backend);
+    leave(way, signal, *backend);
 }
 
 struct Outcome {
@@ -89,14 +102,14 @@ struct Outcome {
     termios before{}, after{};
 };
 
-Outcome runChild(WayOut way) {
+Outcome runChild(WayOut way, int signal = 0) {
     Outcome o;
     int master = -1;
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
     pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) child(way);
+    if (pid == 0) child(way, signal);
     EXPECT_GT(pid, 0);
     if (pid < 0) return o;
     int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -166,16 +179,35 @@ INSTANTIATE_TEST_SUITE_P(Terminal, EveryWayOut, ::testing::Values(
     Way{"sighup",             WayOut::sighup,            SIGHUP,  0},
     Way{"sigint",             WayOut::sigint,            SIGINT,  0},
     Way{"segv",               WayOut::segv,              SIGSEGV, 0},
-    Way{"stackOverflow",      WayOut::overflow,          SIGSEGV, 0}),
+    Way{"stackOverflow",      WayOut::overflow,          SIGSEGV, 0},
+    Way{"sigquit",            WayOut::raised,            SIGQUIT, 0},
+    Way{"sigusr1",            WayOut::raised,            SIGUSR1, 0},
+    Way{"sigusr2",            WayOut::raised,            SIGUSR2, 0},
+    Way{"sigalrm",            WayOut::raised,            SIGALRM, 0},
+    Way{"sigpipe",            WayOut::raised,            SIGPIPE, 0},
+    Way{"sigxcpu",            WayOut::raised,            SIGXCPU, 0},
+    Way{"sigxfsz",            WayOut::raised,            SIGXFSZ, 0},
+    Way{"sigvtalrm",          WayOut::raised,            SIGVTALRM, 0},
+    Way{"sigprof",            WayOut::raised,            SIGPROF, 0},
+    Way{"sigsys",             WayOut::raised,            SIGSYS,  0},
+    Way{"sigtrap",            WayOut::raised,            SIGTRAP, 0},
+    Way{"sigstkflt",          WayOut::raised,            SIGSTKFLT, 0},
+    Way{"sigpwr",             WayOut::raised,            SIGPWR,  0},
+    Way{"sigpoll",            WayOut::raised,            SIGPOLL, 0},
+    Way{"sigrtmin",           WayOut::raised,            -1,      0},
+    Way{"sigrtmax",           WayOut::raised,            -2,      0},
+    Way{"ignoredSighup",      WayOut::ignored,           SIGHUP,  100}),
     [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST_P(EveryWayOut, RestoresTheTerminal) {
     const Way& w = GetParam();
-    Outcome o = runChild(w.way);
-    if (w.signal) {
+    // The real-time signals are numbered at run time.
+    int signal = w.signal == -1 ? SIGRTMIN : w.signal == -2 ? SIGRTMAX : w.signal;
+    Outcome o = runChild(w.way, signal);
+    if (signal && w.way != WayOut::ignored) {
         ASSERT_TRUE(WIFSIGNALED(o.status)) << "status " << o.status;
-        EXPECT_EQ(WTERMSIG(o.status), w.signal);
+        EXPECT_EQ(WTERMSIG(o.status), signal);
     } else {
         ASSERT_TRUE(WIFEXITED(o.status)) << "status " << o.status;
         EXPECT_EQ(WEXITSTATUS(o.status), w.status);

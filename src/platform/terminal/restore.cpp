@@ -15,8 +15,12 @@
 
 namespace platform {
 
-const int restoreSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                              SIGBUS,  SIGFPE, SIGILL, SIGABRT, 0};
+// Every signal whose default action ends the process, but for the real-time ones, which are
+// counted from SIGRTMIN (not a constant) when the handlers are installed.
+const int restoreSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGBUS,
+                              SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,   SIGSYS,  SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,   SIGXFSZ, SIGVTALRM,
+                              SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT, 0};
 
 namespace {
 
@@ -119,6 +123,14 @@ void onTerminate() {
     std::abort();
 }
 
+// A signal the process was started with ignored (nohup, a parent's choice) stays ignored:
+// it does not end the process, so there is nothing to restore.
+void catchUnlessIgnored(int sig, const struct sigaction& action) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    sigaction(sig, &action, nullptr);
+}
+
 void installHandlers() {
     if (installed) return;
     installed = true;
@@ -131,7 +143,9 @@ void installHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
     for (const int* s = restoreSignals; *s; ++s)
-        sigaction(*s, &action, nullptr);
+        catchUnlessIgnored(*s, action);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        catchUnlessIgnored(s, action);
     // The continue handler runs inside the stop handler, which takes the terminal itself.
     struct sigaction pause {};
     pause.sa_handler = onStop;

@@ -25,7 +25,7 @@ void restoreTerminal();
 void armResume(const termios& raw, const std::string& resumeString, int notifyFd);
 
 // The signals whose arrival restores the terminal and then ends the process as the signal
-// would have; the list ends with 0.
+// would have (with the real-time signals, SIGRTMIN to SIGRTMAX, besides); the list ends with 0.
 extern const int restoreSignals[];
 
 }  // namespace platform
