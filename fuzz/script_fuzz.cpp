@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto steps = platform::parseScript("fuzz.txt", text);
         for (const platform::ScriptStep& s : steps) {
             if (s.kind == platform::ScriptStep::wait && s.micros < 0) __builtin_trap();
-            if (s.line < 1 || s.column < 1) __builtin_trap();
+            if (s.kind == platform::ScriptStep::mouse && (s.row < 0 || s.col < 0)) __builtin_trap();
         }
     } catch (const platform::ScriptError&) {
     }

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace app {
@@ -136,11 +134,7 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
 }
 
 void readScript(platform::StartOptions& options) {
-    std::ifstream in(options.scriptName, std::ios::binary);
-    if (!in) throw std::runtime_error(options.scriptName + ": cannot read the key script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    options.scriptText = text.str();
+    options.scriptText = platform::readScriptFile(options.scriptName);
     platform::checkScript(options.scriptName, options.scriptText);
 }
 

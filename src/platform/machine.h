@@ -58,6 +58,10 @@ void resetClock();
 // Puts a back end of the caller's in place of the one start chose (tests) (system.cpp).
 void installBackend(std::unique_ptr<Backend> backend);
 
+// Ends the process at once with `status`, output flushed (and, in the sanitizer build, the
+// leak check run first) (system.cpp).
+[[noreturn]] void endProcess(int status);
+
 // The file a request to end is announced on (a back end's self-pipe), or -1 (system.cpp).
 void setEndWake(int fd);
 

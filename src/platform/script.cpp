@@ -2,7 +2,13 @@
 // actions, each token turned into the input events a user's hands would make.
 #include "platform/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -17,19 +23,53 @@ namespace {
 constexpr int64_t maxWaitSeconds = 1'000'000;
 constexpr int maxMouseCell = 999;
 
-// The token as an error message shows it: control bytes escaped, long tokens cut.
+// Decodes one UTF-8 character starting at s[i] and moves i past it; -1 when it is not valid.
+long decodeUtf8(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80             ? 0
+                : (c & 0xE0) == 0xC0 ? 1
+                : (c & 0xF0) == 0xE0 ? 2
+                : (c & 0xF8) == 0xF0 ? 3
+                                     : -1;
+    if (extra < 0) return -1;
+    long u = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i + 1 + k >= s.size()) return -1;
+        unsigned char d = static_cast<unsigned char>(s[i + 1 + k]);
+        if ((d & 0xC0) != 0x80) return -1;
+        u = u << 6 | (d & 0x3F);
+    }
+    static const long least[] = {0, 0x80, 0x800, 0x10000};
+    if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
+    i += extra + 1;
+    return u;
+}
+
+void escapeByte(std::string& out, unsigned char c) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    out += hex;
+}
+
+// The token as an error message shows it: whole characters only, at most 40 of them; control
+// bytes, C1 controls and bytes that are not UTF-8 escaped, since a terminal would act on them.
 std::string shown(std::string_view token) {
+    constexpr int most = 40;
     std::string out;
-    for (unsigned char c : token.substr(0, 40)) {
-        if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
+    size_t i = 0;
+    for (int count = 0; i < token.size() && count < most; ++count) {
+        size_t start = i;
+        long u = decodeUtf8(token, i);
+        if (u < 0) {
+            escapeByte(out, static_cast<unsigned char>(token[i++]));
+        } else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
+            for (size_t k = start; k < i; ++k)
+                escapeByte(out, static_cast<unsigned char>(token[k]));
         } else {
-            out += static_cast<char>(c);
+            out.append(token.substr(start, i - start));
         }
     }
-    if (token.size() > 40) out += "...";
+    if (i < token.size()) out += "...";
     return out;
 }
 
@@ -47,6 +87,8 @@ class Parser {
     Parser(const std::string& name, const std::string& text) : name_(name), text_(text) {}
 
     std::vector<ScriptStep> run() {
+        static const char byteOrderMark[] = "\xEF\xBB\xBF";
+        if (text_.compare(0, 3, byteOrderMark) == 0) pos_ = 3;
         while (skipSpace()) {
             startLine_ = line_;
             startColumn_ = column_;
@@ -56,6 +98,7 @@ class Parser {
                 word();
             }
         }
+        steps_.shrink_to_fit();
         return std::move(steps_);
     }
 
@@ -95,66 +138,37 @@ class Parser {
         return false;
     }
 
-    void addInput(const InputEvent& e) {
-        ScriptStep s;
-        s.kind = ScriptStep::input;
-        s.event = e;
-        s.line = startLine_;
-        s.column = startColumn_;
-        steps_.push_back(s);
-    }
+    void addStep(ScriptStep step) { steps_.push_back(step); }
 
     void addKey(uint16_t code, uint8_t shift) {
-        InputEvent e;
-        e.kind = InputEvent::key;
-        e.keyCode = code;
-        e.shift = shift;
-        addInput(e);
+        ScriptStep s;
+        s.kind = ScriptStep::key;
+        s.keyCode = code;
+        s.shift = shift;
+        addStep(s);
     }
 
     void addMouse(int row, int col, int buttons) {
-        InputEvent e;
-        e.kind = InputEvent::mouse;
-        e.row = row;
-        e.col = col;
-        e.buttons = buttons;
-        addInput(e);
+        ScriptStep s;
+        s.kind = ScriptStep::mouse;
+        s.row = static_cast<int16_t>(row);
+        s.col = static_cast<int16_t>(col);
+        s.buttons = static_cast<uint8_t>(buttons & 3);
+        addStep(s);
         buttons_ = buttons;
     }
 
     void addModifiers(uint8_t shift) {
-        InputEvent e;
-        e.kind = InputEvent::modifiers;
-        e.shift = shift;
-        addInput(e);
+        ScriptStep s;
+        s.kind = ScriptStep::modifiers;
+        s.shift = shift;
+        addStep(s);
     }
 
     void typeChar(uint8_t c) {
         uint8_t shift = 0;
         uint16_t code = keyCodeForChar(c, shift);
         addKey(code, shift);
-    }
-
-    // Decodes one UTF-8 sequence starting at s[i]; -1 when it is not valid.
-    static long decodeUtf8(std::string_view s, size_t& i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80             ? 0
-                    : (c & 0xE0) == 0xC0 ? 1
-                    : (c & 0xF0) == 0xE0 ? 2
-                    : (c & 0xF8) == 0xF0 ? 3
-                                         : -1;
-        if (extra < 0) return -1;
-        long u = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 0; k < extra; ++k) {
-            if (i + 1 + k >= s.size()) return -1;
-            unsigned char d = static_cast<unsigned char>(s[i + 1 + k]);
-            if ((d & 0xC0) != 0x80) return -1;
-            u = u << 6 | (d & 0x3F);
-        }
-        static const long least[] = {0, 0x80, 0x800, 0x10000};
-        if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
-        i += extra + 1;
-        return u;
     }
 
     // Text in double quotes: each character typed as its key; \" and \\ stand for themselves.
@@ -231,9 +245,7 @@ class Parser {
         ScriptStep s;
         s.kind = ScriptStep::wait;
         s.micros = whole * 1'000'000 + fraction;
-        s.line = startLine_;
-        s.column = startColumn_;
-        steps_.push_back(s);
+        addStep(s);
     }
 
     static bool readNumber(std::string_view text, size_t& i, int& value) {
@@ -315,8 +327,53 @@ class Parser {
 
 }  // namespace
 
+InputEvent ScriptStep::input() const {
+    InputEvent e;
+    e.kind = kind == key         ? InputEvent::key
+             : kind == modifiers ? InputEvent::modifiers
+             : kind == mouse     ? InputEvent::mouse
+                                 : InputEvent::none;
+    e.keyCode = keyCode;
+    e.shift = shift;
+    e.row = row;
+    e.col = col;
+    e.buttons = buttons;
+    return e;
+}
+
 std::vector<ScriptStep> parseScript(const std::string& name, const std::string& text) {
+    if (text.size() > maxScriptBytes)
+        throw ScriptError(name + ": the key script is larger than 4 MB");
     return Parser(name, text).run();
+}
+
+std::string readScriptFile(const std::string& name) {
+    auto refuse = [&name](const std::string& why) { return ScriptError(name + ": " + why); };
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw refuse(std::string("cannot read the key script: ") + std::strerror(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
+        close(fd);
+        throw refuse(S_ISDIR(st.st_mode) ? "is a directory, not a key script"
+                                         : "a key script must be a file or a pipe");
+    }
+    // Read one byte past the limit: a pipe tells its size only by its end.
+    std::string text;
+    char buffer[65536];
+    while (text.size() <= maxScriptBytes) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            close(fd);
+            throw refuse(std::string("cannot read the key script: ") + std::strerror(error));
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (text.size() > maxScriptBytes) throw refuse("the key script is larger than 4 MB");
+    return text;
 }
 
 }  // namespace platform

@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
@@ -35,7 +39,9 @@ bool endHandlersSet = false;
 
 void onEndRequest(int sig) {
     int savedErrno = errno;
-    if (endSignal != 0) {
+    // A hang-up comes more than once (the tty's end of input, the kernel's signal, the shell's
+    // forward of it): only another kind of request counts as asking again.
+    if (endSignal != 0 && sig != SIGHUP) {
         // Asked again: the program did not reach a wait (or its way out hangs). End now, the
         // way the signal would have ended it.
         restoreTerminal();
@@ -56,20 +62,25 @@ void catchEndRequests() {
     action.sa_handler = onEndRequest;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_NODEFER;
-    for (const int* s = endSignals; *s; ++s)
+    for (const int* s = endSignals; *s; ++s) {
+        // A signal the program was started with ignored (nohup) stays ignored.
+        struct sigaction current {};
+        if (sigaction(*s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         sigaction(*s, &action, nullptr);
+    }
 }
 
-void shutdownOnce(int status) {
-    if (shutDown || !active) return;
+// False when the back end could not write what the run had to leave behind.
+bool shutdownOnce(int status) {
+    if (shutDown || !active) return true;
     shutDown = true;
-    active->shutdown(status);
+    return active->shutdown(status);
 }
 
 // A program that returns from main instead of terminating still gets its dump written and its
 // terminal restored.
 void atExit() {
-    shutdownOnce(0);
+    if (!shutdownOnce(0)) _exit(1);
 }
 
 void resetAll(const StartOptions& o) {
@@ -146,12 +157,21 @@ void terminate(int status) {
 }
 
 void terminate(int status, const char* message) {
-    shutdownOnce(status);
+    if (!shutdownOnce(status) && status == 0) status = 1;
     // The message goes out after the back end gave the terminal back, so it stays on the
     // user's screen instead of vanishing with the program's.
     if (message != nullptr) std::fputs(message, stderr);
     if (options.inProcess) throw ProgramEnded(status);
+    endProcess(status);
+}
+
+void endProcess(int status) {
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _exit skips the leak check that the sanitizer build runs at exit: run it here, while
+    // everything the program still holds is reachable.
+    __lsan_do_leak_check();
+#endif
     _exit(status);
 }
 

@@ -49,6 +49,9 @@ TEST(CommandLine, BadArgumentsGiveStatusTwoAndSayWhy) {
         {"--dump out.txt", "--dump and --screenshot go with --script"},
         {"one.qln two.qln", "only one task file can be named"},
         {"--script /nonexistent/keys.txt", "/nonexistent/keys.txt: cannot read the key script"},
+        {"--script /", "/: is a directory, not a key script"},
+        {"--script /dev/zero", "/dev/zero: a key script must be a file or a pipe"},
+        {"--clock 2026-01-01", "--clock goes with --script"},
     };
     for (const Case& c : cases) {
         Plain run = runPlain(c.args);

@@ -75,11 +75,7 @@ TEST(Dump, EveryCharacterSurvivesTheTripThroughUtf8) {
 TEST(Dump, TheScreenshotIsAPngOfTheScreensSize) {
     startHeadless("");
     textMemory()[0] = 0x1F41;
-    std::string path = (std::filesystem::temp_directory_path() / "quillon-shot-test.png").string();
-    writeScreenshot(path, currentFrame());
-    std::ifstream in(path, std::ios::binary);
-    std::string head(24, '\0');
-    in.read(head.data(), 24);
+    std::string head = screenshotPng(currentFrame());
     EXPECT_EQ(head.substr(1, 3), "PNG");
     auto be32 = [&](int at) {
         return static_cast<uint8_t>(head[at]) << 24 | static_cast<uint8_t>(head[at + 1]) << 16 |
@@ -88,9 +84,6 @@ TEST(Dump, TheScreenshotIsAPngOfTheScreensSize) {
     EXPECT_EQ(be32(16), 640);
     EXPECT_EQ(be32(20), 400);
     enterGraphics();
-    writeScreenshot(path, currentFrame());
-    in = std::ifstream(path, std::ios::binary);
-    in.read(head.data(), 24);
+    head = screenshotPng(currentFrame());
     EXPECT_EQ(be32(20), 480);
-    std::remove(path.c_str());
 }

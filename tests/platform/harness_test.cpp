@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "support/screen_harness.h"
 
@@ -70,4 +73,74 @@ TEST(Harness, ABadClockTimeIsRefused) {
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.stderrText.find("bad --clock time"), std::string::npos) << r.stderrText;
     }
+}
+
+// Whatever stops the dump or the screenshot from being written is said, with the file's name,
+// and the run ends with a non-zero status.
+TEST(Harness, AnOutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
+    struct Case {
+        const char* option;
+        const char* path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--dump", "/nonexistent-quillon-dir/screen.dump", "No such file or directory"},
+        {"--dump", "/dev/full", "No space left on device"},
+        {"--screenshot", "/dev/full", "No space left on device"},
+        {"--dump", "/proc/screen.dump", ""},  // a directory nobody can write in
+        {"--screenshot", "/nonexistent-quillon-dir/shot.png", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runQuillon("", {c.option, c.path});
+        EXPECT_EQ(r.status, 1) << c.option << " " << c.path;
+        std::string what = std::string(c.option) == "--dump" ? "dump" : "screenshot";
+        EXPECT_NE(
+            r.stderrText.find("quillon: cannot write the " + what + " " + c.path + ": " + c.says),
+            std::string::npos)
+            << r.stderrText;
+    }
+}
+
+TEST(Harness, AFullDiskLeavesTheOldDumpAsItWasAndNoPartOfTheNewOne) {
+    std::string dir = "/tmp/quillon-full-" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    { std::ofstream(dir + "/screen.dump") << "OLD"; }
+    { std::ofstream(dir + "/keys.txt") << ""; }
+    // The file size limit stands in for a full disk: writes past 1 KB fail (the signal that
+    // would end the process is ignored, as a full disk sends none).
+    std::string command = "cd " + dir + " && sh -c 'ulimit -f 2; trap \"\" XFSZ; exec " +
+                          QUILLON_BINARY +
+                          " --script keys.txt --dump screen.dump' 2> stderr.txt; echo $? > status";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto read = [&](const std::string& name) {
+        std::ifstream in(dir + "/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read("status"), "1\n");
+    EXPECT_NE(read("stderr.txt").find("cannot write the dump screen.dump: File too large"),
+              std::string::npos)
+        << read("stderr.txt");
+    EXPECT_EQ(read("screen.dump"), "OLD");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 4) << "a temporary file was left behind";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Harness, ADumpToAFullStandardOutputIsReported) {
+    std::string dir = "/tmp/quillon-stdout-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir + "/keys.txt") << ""; }
+    std::string command = "cd " + dir + " && " + QUILLON_BINARY +
+                          " --script keys.txt > /dev/full 2> stderr.txt; echo $? > status";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream status(dir + "/status"), err(dir + "/stderr.txt");
+    std::string s(std::istreambuf_iterator<char>(status), {});
+    std::string e(std::istreambuf_iterator<char>(err), {});
+    EXPECT_EQ(s, "1\n");
+    EXPECT_NE(e.find("cannot write the dump to standard output"), std::string::npos) << e;
+    std::filesystem::remove_all(dir);
 }

@@ -2,7 +2,15 @@
 // that the script's waits and the program's timeouts move.
 #include "platform/script.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
@@ -60,9 +68,9 @@ TEST(Script, KeyTokensGiveThePcKeyCodeAndTheModifiersTheyWereTypedWith) {
         SCOPED_TRACE(c.token);
         auto steps = parse(c.token);
         ASSERT_EQ(steps.size(), 1u);
-        EXPECT_EQ(steps[0].event.kind, InputEvent::key);
-        EXPECT_EQ(steps[0].event.keyCode, c.code);
-        EXPECT_EQ(steps[0].event.shift, c.shift);
+        EXPECT_EQ(steps[0].input().kind, InputEvent::key);
+        EXPECT_EQ(steps[0].input().keyCode, c.code);
+        EXPECT_EQ(steps[0].input().shift, c.shift);
     }
 }
 
@@ -71,7 +79,7 @@ TEST(Script, StringsTypeTheirCharactersAndMapUtf8BackToCodePage437) {
                        " \"\xC3\xA9\xE2\x94\x82\"");  // é and │
     std::vector<std::pair<uint16_t, uint8_t>> got;
     for (const ScriptStep& s : steps)
-        got.push_back({s.event.keyCode, s.event.shift});
+        got.push_back({s.input().keyCode, s.input().shift});
     std::vector<std::pair<uint16_t, uint8_t>> want = {{0x1352, 0x02}, {0x1E61, 0},    {0x3920, 0},
                                                       {0x0231, 0},    {0x2822, 0x02}, {0x2B5C, 0},
                                                       {0x0082, 0},    {0x00B3, 0}};
@@ -82,8 +90,8 @@ TEST(Script, MouseTokensPressAndReleaseInCells) {
     auto steps = parse("click:3,7 dclick:0,1 down:2,2 move:4,5 up:4,6 move:1,1");
     std::vector<std::tuple<int, int, int>> got;
     for (const ScriptStep& s : steps) {
-        ASSERT_EQ(s.event.kind, InputEvent::mouse);
-        got.push_back({s.event.row, s.event.col, s.event.buttons});
+        ASSERT_EQ(s.input().kind, InputEvent::mouse);
+        got.push_back({s.input().row, s.input().col, s.input().buttons});
     }
     std::vector<std::tuple<int, int, int>> want = {{3, 7, 1}, {3, 7, 0}, {0, 1, 1}, {0, 1, 0},
                                                    {0, 1, 1}, {0, 1, 0}, {2, 2, 1}, {4, 5, 1},
@@ -94,24 +102,19 @@ TEST(Script, MouseTokensPressAndReleaseInCells) {
 TEST(Script, AltAloneIsAPressAndAReleaseOfTheModifier) {
     auto steps = parse("Alt");
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_EQ(steps[0].event.kind, InputEvent::modifiers);
-    EXPECT_EQ(steps[0].event.shift, SHIFT_ALT);
-    EXPECT_EQ(steps[1].event.kind, InputEvent::modifiers);
-    EXPECT_EQ(steps[1].event.shift, 0);
+    EXPECT_EQ(steps[0].input().kind, InputEvent::modifiers);
+    EXPECT_EQ(steps[0].input().shift, SHIFT_ALT);
+    EXPECT_EQ(steps[1].input().kind, InputEvent::modifiers);
+    EXPECT_EQ(steps[1].input().shift, 0);
 }
 
-TEST(Script, WaitsCommentsAndPositions) {
+TEST(Script, WaitsAndComments) {
     auto steps = parse("# a comment \"not a string\"\n  wait:1.5 Enter # more\n\twait:2");
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].kind, ScriptStep::wait);
     EXPECT_EQ(steps[0].micros, 1'500'000);
-    EXPECT_EQ(steps[0].line, 2);
-    EXPECT_EQ(steps[0].column, 3);
-    EXPECT_EQ(steps[1].event.keyCode, 0x1C0D);
-    EXPECT_EQ(steps[1].column, 12);
+    EXPECT_EQ(steps[1].input().keyCode, 0x1C0D);
     EXPECT_EQ(steps[2].micros, 2'000'000);
-    EXPECT_EQ(steps[2].line, 3);
-    EXPECT_EQ(steps[2].column, 2);
 }
 
 TEST(Script, ErrorsNameTheFileThePositionAndTheToken) {
@@ -132,7 +135,11 @@ TEST(Script, ErrorsNameTheFileThePositionAndTheToken) {
         {"\"ab\ncd\"",                "keys.txt:1:1: unterminated string \"\"ab\""},
         {"\"a\\n\"",                  "keys.txt:1:1: bad escape in string \"\"a\\n\""},
         {"\"\xE2\x82\xAC\"",          "keys.txt:1:1: character not in code page 437 in string \"\"\xE2\x82\xAC\"\""},
-        {"\"\xFF\"",                  "keys.txt:1:1: invalid UTF-8 in string \"\"\xFF\"\""},
+        {"\"\xFF\"",                  "keys.txt:1:1: invalid UTF-8 in string \"\"\\xFF\"\""},
+        {"\xC2\x9B""1m",               "keys.txt:1:1: unknown key \"\\xC2\\x9B1m\""},
+        {"x \x9B""2J",                  "keys.txt:1:3: unknown key \"\\x9B2J\""},
+        {"# \"x\"\n\twait:1 Entr",       "keys.txt:2:9: unknown key \"Entr\""},
+        {"\xEF\xBB\xBF""Entr",           "keys.txt:1:1: unknown key \"Entr\""},
         {"\xC3\xA9 \xE2\x82\xAC",     "keys.txt:1:3: unknown key \"\xE2\x82\xAC\""},
         {"Ent\x01r",                  "keys.txt:1:1: unknown key \"Ent\\x01r\""},
     };
@@ -217,4 +224,67 @@ TEST_F(VirtualClock, AUsedUpScriptEndsTheRunOnlyWhenTheProgramReallyWaits) {
     EXPECT_TRUE(backend_->scriptUsedUp());
     EXPECT_THROW(backend_->wait(1000, event), ScriptExhausted);
     EXPECT_THROW(backend_->wait(-1, event), ScriptExhausted);
+}
+
+TEST(Script, AnErrorShowsALongTokenCutBetweenWholeCharacters) {
+    std::string token;
+    for (int i = 0; i < 45; ++i)
+        token += "\xC3\xA9";  // é, two bytes each
+    std::string shown;
+    for (int i = 0; i < 40; ++i)
+        shown += "\xC3\xA9";
+    EXPECT_EQ(errorOf("\xC3\xA9 " + token), "keys.txt:1:3: unknown key \"" + shown + "...\"");
+}
+
+// The script file: what may be read as one, and how much.
+class ScriptFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = "/tmp/quillon-script-" + std::to_string(getpid());
+        mkdir(dir_.c_str(), 0700);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string errorReading(const std::string& name) {
+        try {
+            readScriptFile(name);
+        } catch (const ScriptError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+    std::string dir_;
+};
+
+TEST_F(ScriptFile, OnlyFilesAndPipesOfAtMostFourMegabytesAreRead) {
+    std::string big = dir_ + "/big.txt";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << std::string(maxScriptBytes + 1, ' ');
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {dir_, dir_ + ": is a directory, not a key script"},
+        {"/dev/zero", "/dev/zero: a key script must be a file or a pipe"},
+        {big, big + ": the key script is larger than 4 MB"},
+        {dir_ + "/none.txt", dir_ + "/none.txt: cannot read the key script: No such file"},
+    };
+    for (const auto& [name, says] : cases)
+        EXPECT_EQ(errorReading(name).substr(0, says.size()), says);
+    std::ofstream(dir_ + "/ok.txt") << "\xEF\xBB\xBF\"ok\" Enter";
+    std::string text = readScriptFile(dir_ + "/ok.txt");
+    EXPECT_EQ(parseScript("ok.txt", text).size(), 3u);  // the byte-order mark is no key
+}
+
+TEST_F(ScriptFile, AnEndlessPipeIsCutOffAtTheLimit) {
+    std::string fifo = dir_ + "/endless";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        int fd = open(fifo.c_str(), O_WRONLY);
+        std::string chunk(65536, 'x');
+        while (write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        close(fd);
+    });
+    EXPECT_EQ(errorReading(fifo), fifo + ": the key script is larger than 4 MB");
+    writer.join();
 }

@@ -133,7 +133,7 @@ struct Spy : Backend {
     int64_t nowMicros() override { return 0; }
     void sleep(int64_t) override {}
     void bell() override {}
-    void shutdown(int) override {}
+    bool shutdown(int) override { return true; }
 };
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "platform/machine.h"
 
@@ -42,9 +43,9 @@ int64_t HeadlessBackend::passTime(int64_t micros) {
 bool HeadlessBackend::wait(int64_t timeoutMicros, InputEvent& event) {
     while (next_ < steps_.size()) {
         ScriptStep& step = steps_[next_];
-        if (step.kind == ScriptStep::input) {
+        if (step.kind != ScriptStep::wait) {
             // Input is delivered the moment the program looks; no time passes.
-            event = step.event;
+            event = step.input();
             ++next_;
             return true;
         }
@@ -59,10 +60,9 @@ bool HeadlessBackend::wait(int64_t timeoutMicros, InputEvent& event) {
     }
     // A look without waiting finds nothing; a real wait with nothing left ends the run.
     if (timeoutMicros == 0) return false;
-    writeOutputs();
+    bool written = writeOutputs();
     if (options_.inProcess) throw ScriptExhausted();
-    std::fflush(nullptr);
-    _exit(0);
+    endProcess(written ? 0 : 1);
 }
 
 void HeadlessBackend::sleep(int64_t micros) {
@@ -73,29 +73,37 @@ void HeadlessBackend::sleep(int64_t micros) {
     clock_ += micros;
 }
 
-void HeadlessBackend::shutdown(int) {
-    writeOutputs();
+bool HeadlessBackend::shutdown(int) {
+    return writeOutputs();
 }
 
-void HeadlessBackend::writeOutputs() {
-    if (finished_) return;
+bool HeadlessBackend::writeOutputs() {
+    if (finished_) return outputsWritten_;
     finished_ = true;
+    auto failed = [this](const char* what, const std::string& path, const std::string& why) {
+        std::fprintf(stderr, "quillon: cannot write the %s %s: %s\n", what, path.c_str(),
+                     why.c_str());
+        outputsWritten_ = false;
+    };
     std::string dump = dumpScreen();
     if (!options_.dumpPath.empty()) {
-        std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
-        out << dump;
-        if (!out)
-            std::fprintf(stderr, "quillon: cannot write the dump %s\n", options_.dumpPath.c_str());
+        std::string why = writeWholeFile(options_.dumpPath, dump);
+        if (!why.empty()) failed("dump", options_.dumpPath, why);
     } else if (!options_.inProcess) {
         std::fwrite(dump.data(), 1, dump.size(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            failed("dump", "to standard output", std::strerror(errno));
     }
     if (!options_.screenshotPath.empty()) {
+        std::string why;
         try {
-            writeScreenshot(options_.screenshotPath, currentFrame());
+            why = writeWholeFile(options_.screenshotPath, screenshotPng(currentFrame()));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "quillon: %s\n", e.what());
+            why = e.what();
         }
+        if (!why.empty()) failed("screenshot", options_.screenshotPath, why);
     }
+    return outputsWritten_;
 }
 
 }  // namespace platform

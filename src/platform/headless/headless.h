@@ -21,7 +21,7 @@ class HeadlessBackend : public Backend {
     int64_t nowMicros() override { return clock_; }
     void sleep(int64_t micros) override;
     void bell() override { ++bells_; }
-    void shutdown(int status) override;
+    bool shutdown(int status) override;
 
     int bells() const { return bells_; }
     int frames() const { return frames_; }
@@ -30,7 +30,8 @@ class HeadlessBackend : public Backend {
   private:
     // Lets up to `micros` of the waiting step pass; returns the time left over.
     int64_t passTime(int64_t micros);
-    void writeOutputs();
+    // False when the dump or the screenshot could not be written (the reason is on stderr).
+    bool writeOutputs();
 
     StartOptions options_;
     std::vector<ScriptStep> steps_;
@@ -39,10 +40,16 @@ class HeadlessBackend : public Backend {
     int bells_ = 0;
     int frames_ = 0;
     bool finished_ = false;
+    bool outputsWritten_ = true;
 };
 
-// Writes the frame as a PNG: text cells drawn with the PC fonts, or the graphics pixels.
-// Throws std::runtime_error when the file cannot be written.
-void writeScreenshot(const std::string& path, const Frame& frame);
+// The frame as a PNG image: text cells drawn with the PC fonts, or the graphics pixels. Throws
+// std::runtime_error when it cannot be made.
+std::string screenshotPng(const Frame& frame);
+
+// Writes `bytes` as the file at `path`, whole or not at all: through a temporary file in the same
+// directory renamed over it (a device or a pipe is written directly). Returns an empty text, or
+// why it failed.
+std::string writeWholeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace platform

@@ -2,9 +2,8 @@
 // PC colours, or of the graphics framebuffer.
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/fonts/fonts.h"
@@ -64,43 +63,58 @@ Image drawPixels(const Frame& frame) {
     return img;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
+// libpng's output, gathered in memory; the file is written whole afterwards.
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
 
-}  // namespace
+void noFlush(png_structp) {}
 
-void writeScreenshot(const std::string& path, const Frame& frame) {
-    Image img = frame.graphics && frame.pixels ? drawPixels(frame) : drawCells(frame);
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) throw std::runtime_error("cannot write the screenshot " + path);
+// The image as RGB rows, one row after the other.
+std::vector<uint8_t> rgbOf(const Image& img) {
+    std::vector<uint8_t> rgb(img.colours.size() * 3);
+    for (size_t i = 0; i < img.colours.size(); ++i) {
+        const uint8_t* c = pcColours[img.colours[i] & 15];
+        rgb[i * 3] = c[0];
+        rgb[i * 3 + 1] = c[1];
+        rgb[i * 3 + 2] = c[2];
+    }
+    return rgb;
+}
+
+// Runs libpng over prepared memory only: its error jump crosses no C++ object with a destructor.
+bool encodePng(const Image& img, const std::vector<uint8_t>& rgb, std::string& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("cannot write the screenshot " + path);
+        return false;
     }
-    std::vector<uint8_t> rgb(static_cast<size_t>(img.width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot write the screenshot " + path);
+        return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &out, appendBytes, noFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(img.width),
                  static_cast<png_uint_32>(img.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* c = pcColours[img.colours[static_cast<size_t>(y) * img.width + x] & 15];
-            rgb[x * 3] = c[0];
-            rgb[x * 3 + 1] = c[1];
-            rgb[x * 3 + 2] = c[2];
-        }
-        png_write_row(png, rgb.data());
-    }
+    for (int y = 0; y < img.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * img.width * 3]));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::string screenshotPng(const Frame& frame) {
+    Image img = frame.graphics && frame.pixels ? drawPixels(frame) : drawCells(frame);
+    std::string out;
+    out.reserve(img.colours.size() / 4);
+    if (!encodePng(img, rgbOf(img), out)) throw std::runtime_error("cannot make the PNG image");
+    return out;
 }
 
 }  // namespace platform

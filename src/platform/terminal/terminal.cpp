@@ -421,15 +421,16 @@ void TerminalBackend::bell() {
     writeAll(s.outFd, "\a");
 }
 
-void TerminalBackend::shutdown(int) {
+bool TerminalBackend::shutdown(int) {
     State& s = *s_;
-    if (s.shutDown) return;
+    if (s.shutDown) return true;
     s.shutDown = true;
     if (s.config.ownTty) {
         restoreTerminal();
     } else {
         writeAll(s.outFd, exitModes(s.config));
     }
+    return true;
 }
 
 void TerminalBackend::resized(int columns, int rows) {

@@ -56,6 +56,11 @@ int endRequested();
 // the first request is still on its way ends the process at once, terminal restored).
 void requestEnd(int signal);
 
+// Reads the key script file `name`: a regular file or a pipe of at most 4 MB. Throws ScriptError
+// with a message naming the file when it cannot be read, is something else (a directory, a
+// device) or is too big.
+std::string readScriptFile(const std::string& name);
+
 // Checks a key script without starting anything; throws ScriptError.
 void checkScript(const std::string& name, const std::string& text);
 
