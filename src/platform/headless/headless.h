@@ -47,6 +47,10 @@ class HeadlessBackend : public Backend {
 // std::runtime_error when it cannot be made.
 std::string screenshotPng(const Frame& frame);
 
+// Writes the frame's PNG to `path`, whole or not at all; throws std::runtime_error naming the
+// file when it cannot.
+void writeScreenshot(const std::string& path, const Frame& frame);
+
 // Writes `bytes` as the file at `path`, whole or not at all: through a temporary file in the same
 // directory renamed over it (a device or a pipe is written directly). Returns an empty text, or
 // why it failed.

@@ -117,4 +117,9 @@ std::string screenshotPng(const Frame& frame) {
     return out;
 }
 
+void writeScreenshot(const std::string& path, const Frame& frame) {
+    std::string why = writeWholeFile(path, screenshotPng(frame));
+    if (!why.empty()) throw std::runtime_error("cannot write the screenshot " + path + ": " + why);
+}
+
 }  // namespace platform
