@@ -50,7 +50,7 @@ class FrameRecorder : public platform::Backend {
     int64_t nowMicros() override { return 0; }
     void sleep(int64_t) override {}
     void bell() override {}
-    void shutdown(int) override {}
+    bool shutdown(int) override { return true; }
 
   private:
     platform::Frame& last_;
