@@ -49,7 +49,7 @@ class FrameRecorder : public platform::Backend {
     int64_t nowMicros() override { return 0; }
     void sleep(int64_t) override {}
     void bell() override {}
-    void shutdown(int) override {}
+    bool shutdown(int) override { return true; }
 };
 
 // Every task a file can hold, in groups of a master and four sub-tasks, one of them critical,
