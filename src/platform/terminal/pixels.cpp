@@ -105,8 +105,8 @@ bool blankGlyph(uint8_t ch) {
 
 // The cell shows its shadow cell's character: the pixels are the glyph in the cell's colours, but
 // for at most two scan lines crossed by a line of one colour (the frame of the diagram's scale,
-// the strike-through of a done task, the blinking cursor). On a blank, which has nothing to read,
-// only whole lines at its top and bottom edge are let pass; any other mark there is a drawing.
+// the dotted strike-through of a done task, the blinking cursor). On a blank a whole line across
+// its middle is a drawing (a thin bar), and so is anything crossing more than two lines.
 bool showsText(const uint8_t* block, uint16_t cell, const uint8_t* font, int points) {
     const uint8_t ch = cell & 0xFF, attr = uint8_t(cell >> 8);
     const uint8_t fg = attr & 15, bg = (attr >> 4) & 7;
@@ -119,7 +119,7 @@ bool showsText(const uint8_t* block, uint16_t cell, const uint8_t* font, int poi
         if (rule > 15 || ++crossed > 2) return false;
         const bool edge = line == 0 || line >= points - 2;
         const bool whole = std::all_of(row, row + cellPixels, [&](uint8_t p) { return p == rule; });
-        if (blank && !(edge && whole)) return false;
+        if (blank && whole && !edge) return false;
     }
     return true;
 }
