@@ -55,6 +55,8 @@ class Backend {
     // Lets time pass without taking input (delays); real back ends sleep.
     virtual void sleep(int64_t micros) = 0;
     virtual void bell() = 0;
+    // The text rows the device can show at once; 0 when it sets no limit.
+    virtual int displayRows() { return 0; }
     // Called once by terminate and on every way out: restore the device, write the dump. False
     // when something the run had to leave behind could not be written (said on stderr).
     virtual bool shutdown(int status) = 0;

@@ -263,6 +263,10 @@ int screenHeight() {
     return textRows;
 }
 
+int displayRows() {
+    return backend().displayRows();
+}
+
 void noteScroll(const ScrollOp& op) {
     // Scrolls only spare the back end bytes; past a screenful of them a plain redraw is as cheap,
     // and a long command that never waits must not pile them up.

@@ -273,6 +273,9 @@ int16_t setRows(int16_t wanted) {
     } else {
         rows = 50;
     }
+    // More rows than the display in front of the user can show are rows it does not offer.
+    const int room = platform::displayRows();
+    if (rows > 25 && room > 0 && rows > room) return 0;
     if (graphics) {
         platform::biosLoadGraphicsFont(fontForRows(rows), uint8_t(rows));
     } else {

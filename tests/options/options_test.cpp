@@ -58,10 +58,18 @@ class Options : public ::testing::Test {
         fs::remove_all(dir_);
     }
 
-    void start(const std::string& script, platform::Adapter adapter = platform::Adapter::vga) {
+    // displayRows: the rows the pretend display shows at once (0 for any).
+    void start(const std::string& script, platform::Adapter adapter = platform::Adapter::vga,
+               int displayRows = 0) {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
-        startHeadless(script, adapter);
+        platform::StartOptions options;
+        options.adapter = adapter;
+        options.headless = options.inProcess = true;
+        options.scriptName = "script";
+        options.scriptText = script;
+        options.displayRows = displayRows;
+        platform::start(options);
         dialog::installMessageHooks();
         app::startUp();
     }
@@ -257,6 +265,15 @@ TEST_F(Options, FiftyRowsRedrawTheWholeScreen) {
     EXPECT_EQ(screen_.row(0).substr(32, 9), " QUILLON ");
     EXPECT_EQ(screen_.row(4).substr(35, 4), "Beta");
     EXPECT_EQ(screen_.row(49).substr(68, 5), "Insrt");
+}
+
+TEST_F(Options, MoreRowsThanTheDisplayShowsAreNotOffered) {
+    start("Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"50\" Enter", platform::Adapter::vga,
+          40);
+    EXPECT_FALSE(run(options::setGeneralOptions));
+    EXPECT_TRUE(holds(screen_, "This system does not support 50 row"));
+    EXPECT_TRUE(holds(screen_, "Will use 25."));
+    EXPECT_EQ(screen::lastRow, 24);
 }
 
 TEST_F(Options, LevelOneShowsMastersOnlyAndSwitchesTheTasksMenuItem) {

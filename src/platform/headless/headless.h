@@ -21,6 +21,7 @@ class HeadlessBackend : public Backend {
     int64_t nowMicros() override { return clock_; }
     void sleep(int64_t micros) override;
     void bell() override { ++bells_; }
+    int displayRows() override { return options_.displayRows; }
     bool shutdown(int status) override;
 
     int bells() const { return bells_; }

@@ -433,6 +433,10 @@ bool TerminalBackend::shutdown(int) {
     return true;
 }
 
+int TerminalBackend::displayRows() {
+    return s_->rows;
+}
+
 void TerminalBackend::resized(int columns, int rows) {
     s_->config.columns = columns;
     s_->config.rows = rows;

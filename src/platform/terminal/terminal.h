@@ -48,6 +48,7 @@ class TerminalBackend final : public Backend {
     int64_t nowMicros() override;
     void sleep(int64_t micros) override;
     void bell() override;
+    int displayRows() override;
     bool shutdown(int status) override;
 
     // The terminal has a new size, as SIGWINCH reports for a tty (the size is then asked of the

@@ -19,6 +19,7 @@ struct StartOptions {
     bool quiet = false;          // --quiet: no bell
     bool forceTrueColour = false;
     bool mouse = true;  // false: no mouse driver is installed
+    int displayRows = 0;  // headless: the rows its pretend display shows at once; 0 for any
     // Headless: the clock's start in microseconds since the Unix epoch (--clock); -1 starts it
     // at the system time, on its whole second, so that a run's timings never depend on when
     // in a second it began.

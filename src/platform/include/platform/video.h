@@ -76,5 +76,8 @@ constexpr int C80 = 3;
 constexpr int C4350 = 64;
 void textMode(int mode);
 int screenHeight();
+// The text rows the display in front of the user can show at once (a terminal's height); 0
+// when it sets no limit.
+int displayRows();
 
 }  // namespace platform
