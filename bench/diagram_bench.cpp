@@ -64,7 +64,7 @@ void fillList() {
     options.scriptName = "diagram_bench";
     platform::start(options);
     app::startUp();
-    settings.today = Date{6, 1, 126};
+    dates::setToday(Date{6, 1, 126});
     char text[31];
     Task* master = nullptr;
     for (int n = 1; n <= maxTasks; ++n) {
@@ -80,7 +80,7 @@ void fillList() {
         task->master = isMaster ? nullptr : master;
         if (isMaster) master = task;
         if (!isMaster) master->setHasSubtasks(true);
-        task->start = settings.today;
+        task->start = dates::today();
         dates::addDays(task->start, (n * 7) % 700);
         task->due = task->start;
         dates::addDays(task->due, 5 + n % 40);
@@ -119,7 +119,7 @@ void enterDiagram(benchmark::State& state) {
     double cpu = 0, wall = 0;
     int runs = 0;
     for (auto _ : state) {
-        if (settings.diagramShown) diagram::leaveDiagram();
+        if (runState.diagramShown) diagram::leaveDiagram();
         Terminal terminal;
         const double c0 = threadSeconds(), w0 = wallSeconds();
         diagram::enterDiagram();
@@ -136,7 +136,7 @@ void enterDiagram(benchmark::State& state) {
 // One Down inside the diagram, from the list row given, and the frame after it.
 void downInDiagram(benchmark::State& state) {
     fillList();
-    if (!settings.diagramShown) diagram::enterDiagram();
+    if (!runState.diagramShown) diagram::enterDiagram();
     Terminal terminal;
     double cpu = 0, wall = 0;
     size_t bytes = 0, rowsCost = 0;
@@ -148,8 +148,8 @@ void downInDiagram(benchmark::State& state) {
         const std::vector<uint16_t> before = terminal.shown;
         const double c0 = threadSeconds(), w0 = wallSeconds();
         view::navigate(CMD_DOWN);
-        view::drawRow(settings.cursorRow, core::taskAt(taskList.current));
-        screen::setCursor(settings.cursorRow, settings.cursorCol);
+        view::drawRow(listView.cursorRow, core::taskAt(taskList.current));
+        screen::setCursor(listView.cursorRow, listView.cursorCol);
         bytes += terminal.present();
         const double c = threadSeconds() - c0, w = wallSeconds() - w0;
         state.SetIterationTime(c);

@@ -22,7 +22,7 @@ const char* const people[] = {"Ann", "bob", "Carla", "dave", "Eve", "frank", "Gu
 void buildList(int n) {
     core::releaseAll();
     filter::releaseFiltered();
-    settings.today = Date{6, 15, 126};
+    dates::setToday(Date{6, 15, 126});
     std::mt19937 random(7);
     std::vector<Task*> lastAt(32, nullptr);
     int level = 1;

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "app/app.h"
-#include "app/commands.h"
+#include "core/commands.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "platform/platform.h"
@@ -24,7 +24,7 @@ double threadSeconds() {
 }
 
 int listTop() {
-    return settings.firstListRow;
+    return listView.firstListRow;
 }
 int listBottom() {
     return screen::lastRow - 1;

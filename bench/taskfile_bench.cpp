@@ -50,7 +50,7 @@ void fillList() {
     static bool filled = false;
     if (filled) return;
     filled = true;
-    settings.today = Date{12, 20, 126};
+    dates::setToday(Date{12, 20, 126});
     view::initColumnLayout();
     char text[31];
     for (int n = 1; n <= maxTasks; ++n) {

@@ -29,7 +29,7 @@ void checkList() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     core::releaseAll();
-    settings.today = Date{6, 15, 126};
+    dates::setToday(Date{6, 15, 126});
     core::appendTask();
     core::initTask(taskList.tail);
     taskList.current = 1;

@@ -3,10 +3,13 @@
 
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 namespace app {
 
+// Gives the lower modules their ways up to the program: the message box, the key map, the
+// dispatcher and the menu bar. Runs before start-up; tests that run modules alone call it too.
+void installHooks();
 void startUp();
 // The start-up once more, for New List: the help contexts pushed by the first one stay, so that
 // the list loop's own context is still on top.

@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
-#include "help/help.h"
+#include "help/contexts.h"
 #include "help/viewer.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -34,13 +34,14 @@ constexpr const char* clearQuestion = "Clear without saving?\xa0";
 // that follows is drawn in text mode, without the diagram.
 void leaveDiagram() {
     if (screen::graphicsText) screen::setGraphicsMode(3);
-    settings.diagramShown = false;
+    runState.diagramShown = false;
 }
 
 Command exitCommand(Command) {
-    if (settings.modified && dialog::askYesNo(quitQuestion) != 1) return CMD_DONE;
+    if (runState.modified && dialog::askYesNo(quitQuestion) != 1) return CMD_DONE;
     leaveDiagram();
-    screen::restoreVideoState();
+    // The screen is left in the colours it had before the program started.
+    settings.colours.normal = screen::restoreVideoState();
     screen::setCursor(3, 2);
     screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
                        6);
@@ -49,10 +50,10 @@ Command exitCommand(Command) {
 }
 
 Command newListCommand(Command) {
-    if (settings.modified && dialog::askYesNo(clearQuestion) != 1) return CMD_DONE;
+    if (runState.modified && dialog::askYesNo(clearQuestion) != 1) return CMD_DONE;
     leaveDiagram();
     core::releaseAll();
-    settings.modified = false;
+    runState.modified = false;
     startAgain();
     return CMD_DONE;
 }
@@ -129,20 +130,20 @@ Command dispatch(Command code) {
         if (entry->code == code) return entry->run(code);
     }
     // Codes nobody handles act as "stay", less the flag that menus add.
-    return Command(code & ~CMD_END_FLAG);
+    return withoutEnd(code);
 }
 
 Command listLoop(Command code) {
-    help::pushHelp(5);
+    help::pushHelp(help::HELP_LIST);
     view::startListColumn();
     for (;;) {
-        view::drawRow(settings.cursorRow, core::taskAt(taskList.current));
+        view::drawRow(listView.cursorRow, core::taskAt(taskList.current));
         code = view::editFields(code);
         code = view::navigate(code);
         if (code != CMD_MOUSE_DOWN) view::endDrag();
         code = dispatch(code);
         if (code == 0) {
-            help::popHelp(5);
+            help::popHelp(help::HELP_LIST);
             return 0;
         }
     }

@@ -1,36 +1,15 @@
-// The title line, the menu bar and its seven pull-down menus, the generic menu routine that also
-// runs the answer rows of prompts, and the key map from extended keys to commands.
+// The title line, the menu bar and its seven pull-down menus, and the key map from extended keys
+// to commands. The menu routine that runs them is the dialog module's (dialog/menu.h).
 #pragma once
 
 #include <cstdint>
 
-#include "app/commands.h"
-
-struct MenuItem {
-    int16_t row, col;      // screen position of the item text
-    uint8_t hotIndex;      // 1-based index of the hot letter in name
-    Command code;          // returned when the item is chosen
-    uint8_t enabled;       // 0: grey, cannot be chosen by Enter, Alt+letter or mouse
-    const char* keyLabel;  // key shown at the right of the box, or null
-    const char* help;      // help line on the status row, or null
-    const char* name;
-};
-
-struct Menu {
-    int16_t top, left, bottom, right;
-    int16_t itemCount;
-    MenuItem* items;
-    uint8_t open;  // set while on screen; an open menu is not opened again
-};
-
-// Menu modes.
-constexpr int MENU_PULLDOWN = 0, MENU_ARROWS = 1, MENU_BAR = 2, MENU_ARROWS_FLAGGED = 3;
+#include "core/commands.h"
+#include "dialog/menu.h"
 
 namespace menus {
 
 void drawTitleLine();
-// selected is the 1-based item highlighted first; title null for none.
-Command runMenu(Menu& menu, int selected, int mode, uint8_t colour, const char* title);
 Command commandForKey(uint8_t scan);
 
 // The menu bar opened from the list (the Alt key alone): returns the chosen command.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/menus.h"
+#include "core/keys.h"
+#include "help/contexts.h"
 #include "core/settings.h"
 
 namespace {
@@ -104,71 +106,64 @@ MenuItem helpItems[] = {
     {0,  0,  0,  0,                     0, nullptr,       nullptr,                                                                        nullptr},
 };
 
-//        top left bottom right count items        open
-Menu bar         = {0, 0,  0,  79, 7,  barItems,    0};
-Menu fileMenu    = {1, 0,  12, 31, 6,  fileItems,   0};
-Menu viewMenu    = {1, 1,  9,  36, 4,  viewItems,   0};
-Menu tasksMenu   = {1, 4,  18, 46, 11, taskItems,   0};
-Menu printMenu   = {1, 8,  8,  47, 5,  printItems,  0};
-Menu sortMenu    = {1, 40, 19, 66, 11, sortItems,   0};
-Menu optionsMenu = {1, 48, 8,  76, 4,  optionItems, 0};
-Menu helpMenu    = {1, 61, 4,  76, 2,  helpItems,   0};
+//        top left bottom right items        open
+Menu bar         = {0, 0,  0,  79, barItems,    0};
+Menu fileMenu    = {1, 0,  12, 31, fileItems,   0};
+Menu viewMenu    = {1, 1,  9,  36, viewItems,   0};
+Menu tasksMenu   = {1, 4,  18, 46, taskItems,   0};
+Menu printMenu   = {1, 8,  8,  47, printItems,  0};
+Menu sortMenu    = {1, 40, 19, 66, sortItems,   0};
+Menu optionsMenu = {1, 48, 8,  76, optionItems, 0};
+Menu helpMenu    = {1, 61, 4,  76, helpItems,   0};
 
 // The pull-downs in the order of the bar, each with the title on its border and the help
 // context it pushes while open (0: none).
 //  code               menu          title           help
 const menus::PullDown pullDownTable[] = {
-    {CMD_MENU_FILE,    &fileMenu,    " File ",        9},
-    {CMD_MENU_VIEW,    &viewMenu,    " View ",        7},
-    {CMD_MENU_TASKS,   &tasksMenu,   " Tasks ",       8},
-    {CMD_MENU_PRINT,   &printMenu,   " Print ",       10},
-    {CMD_MENU_SORT,    &sortMenu,    " Sort/Filter ", 11},
-    {CMD_MENU_OPTIONS, &optionsMenu, " Options ",     12},
+    {CMD_MENU_FILE,    &fileMenu,    " File ",        help::HELP_FILE_MENU},
+    {CMD_MENU_VIEW,    &viewMenu,    " View ",        help::HELP_VIEW_MENU},
+    {CMD_MENU_TASKS,   &tasksMenu,   " Tasks ",       help::HELP_TASKS_MENU},
+    {CMD_MENU_PRINT,   &printMenu,   " Print ",       help::HELP_PRINT},
+    {CMD_MENU_SORT,    &sortMenu,    " Sort/Filter ", help::HELP_SORT_MENU},
+    {CMD_MENU_OPTIONS, &optionsMenu, " Options ",     help::HELP_OPTIONS_MENU},
     {CMD_MENU_HELP,    &helpMenu,    " Help ",        0},
     {0,                nullptr,      nullptr,         0},
 };
 
-struct KeyCommand {
-    uint8_t scan;
-    Command code;
-};
-
 // The extended keys that give a command wherever a field is edited. F3 is not here: it prints
 // at once. Ctrl+F7 gives what the "Filter Marked" item shows as its key.
-//  scan  code                    key
-const KeyCommand keyMap[] = {
-    {0x0E, CMD_RENAME},           // Alt+Backspace
-    {0x0F, CMD_REARRANGE},        // Shift+Tab
-    {0x3B, CMD_HELP},             // F1
-    {0x3C, CMD_ZOOM},             // F2
-    {0x3E, CMD_FILTER},           // F4
-    {0x3F, CMD_TOGGLE_LEVELS},    // F5
-    {0x40, CMD_CALCULATE},        // F6
-    {0x41, CMD_MARK},             // F7
-    {0x42, CMD_SAVE},             // F8
-    {0x43, CMD_SORT},             // F9
-    {0x44, CMD_ARCHIVE},          // F10
-    {0x54, CMD_CHOICES},          // Shift+F1
-    {0x57, CMD_FILTER_OFF},       // Shift+F4
-    {0x58, CMD_COPY_MARKED},      // Shift+F5
-    {0x5A, CMD_UNMARK_ALL},       // Shift+F7
-    {0x5B, CMD_SAVE_AS},          // Shift+F8
-    {0x5E, CMD_CALENDAR},         // Ctrl+F1
-    {0x5F, CMD_DIAGRAM},          // Ctrl+F2
-    {0x60, CMD_PAGE_OPTIONS},     // Ctrl+F3
-    {0x61, CMD_FILTER_LOGIC},     // Ctrl+F4
-    {0x62, CMD_MOVE_MARKED},      // Ctrl+F5
-    {0x64, CMD_FILTER_MARKED},    // Ctrl+F7
-    {0x65, CMD_GET_FILE},         // Ctrl+F8
-    {0x66, CMD_FIND},             // Ctrl+F9
-    {0x67, CMD_RETRIEVE_ARCHIVE}, // Ctrl+F10
-    {0x92, CMD_INSERT_ABOVE},     // Ctrl+Ins
-    {0x93, CMD_DELETE},           // Ctrl+Del
-    {0x00, 0},
+//  char scan            code
+const KeyBinding<Command> keyMap[] = {
+    {0,   SCAN_BACKSPACE, CMD_RENAME},            // Alt+Backspace
+    {0,   SCAN_TAB,       CMD_REARRANGE},         // Shift+Tab
+    {0,   SCAN_F1,        CMD_HELP},
+    {0,   SCAN_F2,        CMD_ZOOM},
+    {0,   SCAN_F4,        CMD_FILTER},
+    {0,   SCAN_F5,        CMD_TOGGLE_LEVELS},
+    {0,   SCAN_F6,        CMD_CALCULATE},
+    {0,   SCAN_F7,        CMD_MARK},
+    {0,   SCAN_F8,        CMD_SAVE},
+    {0,   SCAN_F9,        CMD_SORT},
+    {0,   SCAN_F10,       CMD_ARCHIVE},
+    {0,   SCAN_SHIFT_F1,  CMD_CHOICES},
+    {0,   SCAN_SHIFT_F4,  CMD_FILTER_OFF},
+    {0,   SCAN_SHIFT_F5,  CMD_COPY_MARKED},
+    {0,   SCAN_SHIFT_F7,  CMD_UNMARK_ALL},
+    {0,   SCAN_SHIFT_F8,  CMD_SAVE_AS},
+    {0,   SCAN_CTRL_F1,   CMD_CALENDAR},
+    {0,   SCAN_CTRL_F2,   CMD_DIAGRAM},
+    {0,   SCAN_CTRL_F3,   CMD_PAGE_OPTIONS},
+    {0,   SCAN_CTRL_F4,   CMD_FILTER_LOGIC},
+    {0,   SCAN_CTRL_F5,   CMD_MOVE_MARKED},
+    {0,   SCAN_CTRL_F7,   CMD_FILTER_MARKED},
+    {0,   SCAN_CTRL_F8,   CMD_GET_FILE},
+    {0,   SCAN_CTRL_F9,   CMD_FIND},
+    {0,   SCAN_CTRL_F10,  CMD_RETRIEVE_ARCHIVE},
+    {0,   SCAN_CTRL_INS,  CMD_INSERT_ABOVE},
+    {0,   SCAN_CTRL_DEL,  CMD_DELETE},
+    {0,   0,              0},
 };
 // clang-format on
-
-constexpr uint8_t scanF3 = 0x3D;
 
 menus::PrintAllHook printAllHook = nullptr;
 
@@ -196,11 +191,8 @@ const PullDown* pullDowns() {
 }
 
 Command commandForKey(uint8_t scan) {
-    if (scan == scanF3) return printAllHook ? printAllHook() : CMD_PRINT_ALL;
-    for (const KeyCommand* entry = keyMap; entry->code != 0; ++entry) {
-        if (entry->scan == scan) return entry->code;
-    }
-    return 0;
+    if (scan == SCAN_F3) return printAllHook ? printAllHook() : CMD_PRINT_ALL;
+    return lookUpKey(keyMap, 0, scan);
 }
 
 void setPrintAllHook(PrintAllHook hook) {

@@ -11,13 +11,19 @@
 #include "app/menus.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "diagram/diagram.h"
+#include "dialog/editfld.h"
+#include "dialog/menu.h"
 #include "dialog/message.h"
 #include "files/filename.h"
-#include "help/help.h"
+#include "filter/filtered.h"
+#include "help/contexts.h"
+#include "help/viewer.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listview.h"
 
@@ -27,11 +33,21 @@ namespace {
 
 void (*forcedEndHook)(int) = nullptr;
 
+// Rows drawn before tell the task's place in the list; the row table comes next, and the walk
+// along the list is the last resort.
+void drawDiagramRow(int row, Task* task) {
+    int index = diagram::knownIndex(task, row);
+    if (index < 0) {
+        const int number = row >= 0 && row < maxScreenRows ? listView.rowTask[row] : 0;
+        const bool named = number > 0 && number <= taskList.count && core::taskAt(number) == task;
+        index = (named ? number : core::indexOf(task)) - 1;
+    }
+    diagram::drawRowBar(task, row, index);
+}
+
 void readToday() {
     platform::LocalTime now = platform::localTime();
-    settings.today.month = uint16_t(now.month + 1);
-    settings.today.day = uint16_t(now.day);
-    settings.today.year = uint16_t(now.year);
+    dates::setToday(Date{uint16_t(now.month + 1), uint16_t(now.day), uint16_t(now.year)});
 }
 
 void createFirstTask() {
@@ -59,12 +75,38 @@ void drawStartScreen() {
     menus::drawTitleLine();
     screen::mousePointer(1);
     screen::mouseMoveTo(0, 0);
+    settings.insertOn = true;
     screen::showInsertState(true);
-    screen::showAutoMode();
+    screen::showAutoMode(settings.autoCalc);
     view::drawHeadings();
 }
 
 }  // namespace
+
+void installHooks() {
+    dialog::installMessageHooks();
+    dialog::setKeyMap(menus::commandForKey);
+    dialog::setDispatchHook(dispatch);
+    view::MenuHooks hooks;
+    hooks.runMenuBar = menus::runMenuBar;
+    hooks.runMenuBarByMouse = menus::runMenuBarByMouse;
+    hooks.drawTitleLine = menus::drawTitleLine;
+    hooks.setMarkItemsEnabled = menus::setMarkItemsEnabled;
+    hooks.setLevelsItem = menus::setLevelsItem;
+    view::setMenuHooks(hooks);
+    view::ListHooks list;
+    list.layoutDiagram = [] { diagram::layoutDiagram(); };
+    list.redrawDiagram = diagram::redrawDiagram;
+    list.drawDiagramRow = drawDiagramRow;
+    list.drawDiagramScale = [] { diagram::drawTimeScale(); };
+    view::setListHooks(list);
+    help::setHelpViewer(help::viewContextHelp);
+    filter::setFilteredItemsHook(menus::setFilterItemsEnabled);
+    diagram::DiagramMenuHooks diagramMenu;
+    diagramMenu.setDiagramItem = menus::setDiagramItem;
+    diagramMenu.drawTitleLine = menus::drawTitleLine;
+    diagram::setMenuHooks(diagramMenu);
+}
 
 // Everything of the start-up but the help contexts, which stay on the stack for the whole run.
 void startAgain() {
@@ -74,20 +116,19 @@ void startAgain() {
     readToday();
     screen::mouseInit(screen::screenInfo);
     view::initColumnLayout();
-    for (int16_t& row : settings.rowTask)
-        row = 0;
+    for (int16_t& row : listView.rowTask) row = 0;
     createFirstTask();
     drawStartScreen();
-    settings.cursorRow = settings.firstListRow;
-    settings.rowTask[settings.firstListRow] = 1;
+    listView.cursorRow = listView.firstListRow;
+    listView.rowTask[listView.firstListRow] = 1;
     screen::showStatus("\"Quillon\" 1.0");
 }
 
 void startUp() {
     startAgain();
-    help::pushHelp(1);
-    help::pushHelp(14);
-    help::pushHelp(15);
+    help::pushHelp(help::HELP_START);
+    help::pushHelp(help::HELP_START_SECOND);
+    help::pushHelp(help::HELP_START_THIRD);
 }
 
 void setForcedEndHook(void (*hook)(int signal)) {
@@ -96,7 +137,7 @@ void setForcedEndHook(void (*hook)(int signal)) {
 
 int run(const std::string& taskFile) {
     try {
-        dialog::installMessageHooks();
+        installHooks();
         setHelpDataDirectory();
         startUp();
         if (!taskFile.empty()) retrieveNamedFile(taskFile);

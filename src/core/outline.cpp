@@ -154,7 +154,7 @@ int deleteOne(Task* task, OutlineHost& host, Task*& resume) {
     }
     deletion.masterLostLast = wasMaster && !master->hasSubtasks();
     resume = deletion.taskRemoved ? deletion.following : task->next;
-    settings.modified = true;
+    runState.modified = true;
     host.deleted(deletion);
     return 1;
 }
@@ -202,7 +202,7 @@ Command subordinate(Task* master, Task* task, OutlineHost& host, Task** masterEn
     if (oldMaster != master) updateMaster(oldMaster);
     // The master's group now reaches over the task's group when the task stood right behind it.
     if (masterEnd != nullptr && *masterEnd == task) *masterEnd = last->next;
-    settings.modified = true;
+    runState.modified = true;
     host.subordinated(master, task, moved);
     if (done != nullptr) *done = true;
     return CMD_DONE;
@@ -336,7 +336,7 @@ Promotion promote(Task* task) {
             result.moved = true;
         }
     }
-    settings.modified = true;
+    runState.modified = true;
     return result;
 }
 
@@ -398,7 +398,7 @@ int copyMarked(Task* target, const CopyOptions& options) {
         source->setMarked(false);
         copyTask(source, target, options);
         ++copied;
-        if (source != target) settings.modified = true;
+        if (source != target) runState.modified = true;
         from = source->next;
         if (from == nullptr) break;
     }
@@ -416,7 +416,7 @@ std::vector<Task*> moveMarked(Task* current) {
         target = task;
         if (didMove) {
             moved.push_back(task);
-            settings.modified = true;
+            runState.modified = true;
         }
         if (resume == nullptr) break;
         task = firstMarked(resume);

@@ -127,14 +127,14 @@ void calculateAll() {
 }
 
 bool toggleDone(Task* task) {
-    settings.modified = true;
+    runState.modified = true;
     if (task->done()) {
         task->setDone(false);
         task->doneDate = Date{};
         return false;
     }
     task->setDone(true);
-    if (!hasDate(task->doneDate)) task->doneDate = settings.today;
+    if (!hasDate(task->doneDate)) task->doneDate = dates::today();
     return task->hasSubtasks();
 }
 
@@ -142,7 +142,7 @@ void markGroupDone(Task* master, TaskRedraw redraw) {
     for (Task* task = master->next; task != nullptr && task->level > master->level;
          task = task->next) {
         task->setDone(true);
-        if (!hasDate(task->doneDate)) task->doneDate = settings.today;
+        if (!hasDate(task->doneDate)) task->doneDate = dates::today();
         if (redraw != nullptr) redraw(task);
     }
 }

@@ -133,12 +133,12 @@ void initTask(Task* task) {
     task->level = 1;
     task->start = task->due = task->doneDate = Date{};
     if (settings.defaultDueDays != 0) {
-        task->due = settings.today;
+        task->due = dates::today();
         dates::addDays(task->due, settings.defaultDueDays);
-        task->start = settings.today;
+        task->start = dates::today();
         dates::addDays(task->start, 1);
     }
-    task->created = settings.today;
+    task->created = dates::today();
     task->allow = task->completed = 0.0f;
     task->number = 0;
     task->master = nullptr;

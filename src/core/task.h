@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "dates/dates.h"
 
 // Bits of Task::flags.
@@ -51,8 +51,8 @@ struct Task {
 // meaning there.
 constexpr size_t taskRecordSize = 57;
 void packTask(const Task& task, uint8_t out[taskRecordSize]);
-// Links and texts become null (the task's old texts are not freed), and years that the old
-// program stored as two digits are read as 2001 to 2079.
+// Links and texts become null (the task's old texts are not freed). Files that kept the year as
+// two digits hold 1 to 79 for 2001 to 2079; those years are read as such.
 void unpackTask(const uint8_t in[taskRecordSize], Task& task);
 
 struct TaskList {

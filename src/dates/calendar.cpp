@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/menus.h"
+#include "dialog/menu.h"
 #include "core/settings.h"
 #include "dialog/editfld.h"
 #include "dialog/message.h"
@@ -101,7 +101,7 @@ class Calendar {
     screen::Window window_ = nullptr;
     uint16_t* editLine_ = nullptr;
     char captions_[3][captionLength + 1] = {};
-    MenuItem items_[4] = {};
+    MenuItem items_[5] = {};  // four buttons and the end row
     Menu buttons_ = {};
 };
 
@@ -139,14 +139,14 @@ void Calendar::makeButtons() {
     items_[2] = {int16_t(row), int16_t(left_ + 15), 1, acceptButton, 1, nullptr, nullptr, "Accept"};
     items_[3] = {int16_t(row), int16_t(left_ + 22), 3, doneButton,   1, nullptr, nullptr, captions_[2]};
     // clang-format on
-    buttons_ = Menu{int16_t(row), int16_t(left_), int16_t(row), int16_t(left_ + 27), 4, items_, 0};
+    buttons_ = Menu{int16_t(row), int16_t(left_), int16_t(row), int16_t(left_ + 27), items_, 0};
 }
 
 void Calendar::drawFrame(const char* caption) {
     screen::drawSeparator(top_ + 6, left_ - 2, left_ + 28, attr_, attr_);
     screen::putText(top_ - 1, left_ - 1, inverse_, weekdayHeading);
-    for (const MenuItem& item : items_)
-        screen::putText(item.row, item.col, attr_, item.name);
+    for (const MenuItem* item = items_; item->name != nullptr; ++item)
+        screen::putText(item->row, item->col, attr_, item->name);
     const int width = screen::screenWidth;
     editLine_ = screen::saveLine(dialog::editLineRow, 0, width - 1, settings.colours.normal);
     char line[256];
@@ -161,7 +161,7 @@ void Calendar::normalise() {
     Date& d = current_;
     if (d.month > 12) d.month = 12;
     if (d.month == 0) d.month = 1;
-    if (!usableYear(d.year)) d.year = settings.today.year;
+    if (!usableYear(d.year)) d.year = dates::today().year;
     if (dateInvalid(d)) d.day = uint16_t(monthLength(d.month, d.year));
 }
 
@@ -343,7 +343,7 @@ Command Calendar::run(const char* caption) {
     drawFrame(caption);
     drawMonth();
     for (;;) {
-        const Command code = menus::runMenu(buttons_, active_, MENU_ARROWS_FLAGGED, attr_, nullptr);
+        const Command code = dialog::runMenu(buttons_, active_, MENU_ARROWS_FLAGGED, attr_, nullptr);
         Command result = 0;
         switch (code) {
             case dayBack:
@@ -402,7 +402,7 @@ Date calendarStart(const Date& start, const Date& due, int active) {
     if (reference.month != 0 && !dateInvalid(reference) && usableYear(reference.year))
         return reference;
     if (hasDay(lastPicked)) return lastPicked;
-    Date date = settings.today;
+    Date date = dates::today();
     addDays(date, settings.defaultDueDays);
     return date;
 }

@@ -2,7 +2,7 @@
 // dates are marked and set with buttons.
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "dates/dates.h"
 
 // What the calendar takes from the screen it opens over.

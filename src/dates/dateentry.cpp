@@ -10,13 +10,12 @@
 #include "core/settings.h"
 #include "dialog/editfld.h"
 #include "dialog/message.h"
-#include "help/help.h"
+#include "help/contexts.h"
 
 namespace dates {
 
 namespace {
 
-constexpr int entryHelpContext = 6;
 constexpr int partWidth = 2;    // columns of a sub-field in a field wide enough for all parts
 constexpr int narrowWidth = 3;  // "/" and two digits, at the field's right end
 constexpr int monthDayLength = 3;
@@ -51,7 +50,7 @@ const PartInfo partTable[] = {
 // clang-format on
 
 const Date& today() {
-    return settings.today;
+    return dates::today();
 }
 
 // One run of the entry: the date, where it is shown and what changed in the current step.
@@ -400,11 +399,11 @@ Command editDate(Date& date, int row, int16_t& cursorCol, int col, bool withYear
         return CMD_RIGHT_OUT;
     }
     Entry entry{date, date, row, cursorCol, col, withYear, attr, width};
-    help::pushHelp(entryHelpContext);
+    help::pushHelp(help::HELP_DATE_ENTRY);
     const Command result = runEntry(entry);
-    help::popHelp(entryHelpContext);
+    help::popHelp(help::HELP_DATE_ENTRY);
     // Every change counts, stepped ones included, so that no edited date goes unsaved.
-    if (result != CMD_DONE && date != entry.before) settings.modified = true;
+    if (result != CMD_DONE && date != entry.before) runState.modified = true;
     return result;
 }
 

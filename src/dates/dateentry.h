@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "dates/dates.h"
 
 namespace dates {

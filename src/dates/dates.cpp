@@ -1,8 +1,6 @@
 // Date rules: month lengths and leap years, stepping by days, day numbers, weekdays, the text
-// form, and the reading of years typed by the user or stored by the old program.
+// form, and the reading of years typed by the user or stored as two digits.
 #include "dates/dates.h"
-
-#include "core/settings.h"
 
 namespace dates {
 
@@ -15,6 +13,8 @@ const int8_t monthStart[13]    = { 0,    0,  1, -1,  0,  0,  1,  1,  2,  3,  3, 
 namespace {
 
 constexpr int firstYear = 80;  // day numbers count from 1 January 1980
+
+Date todaysDate;
 
 bool realMonth(unsigned month) {
     return month >= 1 && month <= 12;
@@ -81,6 +81,14 @@ void stepBack(Date& date, int64_t n) {
 
 }  // namespace
 
+const Date& today() {
+    return todaysDate;
+}
+
+void setToday(const Date& date) {
+    todaysDate = date;
+}
+
 bool isLeapYear(unsigned year) {
     unsigned y = year + 1900;
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -136,7 +144,7 @@ void subtractDays(Date& date, int n) {
 }
 
 DayNumber toDayNumber(const Date& date) {
-    unsigned year = date.year >= firstYear ? date.year : settings.today.year;
+    unsigned year = date.year >= firstYear ? date.year : todaysDate.year;
     DayNumber base = daysBeforeYear(int32_t(year));
     if (date.day == 0) return base;
     return base + daysBeforeMonth(date.month, year) + date.day;

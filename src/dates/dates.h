@@ -31,13 +31,18 @@ bool isLeapYear(unsigned year);
 // Days of a month in a given stored year (29 for February of a leap year); 0 for no month.
 int monthLength(unsigned month, unsigned year);
 
-// Stored years below 80 in files of the old program stand for 2001 to 2079; year 0 is no year.
+// Stored years 1 to 79 come from files that kept the year as two digits and stand for 2001 to
+// 2079; year 0 is no year.
 uint16_t normaliseStoredYear(uint16_t year);
 void normaliseStoredDate(Date& date);
 // The stored year for a typed year of `digits` digits: 1 or 2 digits yy are 19yy for 80-99 and
 // 20yy for 00-79; four digits 1980-2079 are taken as they are; three digits keep their last two
 // when those are above 70. No digits give 0 (no year); anything else gives -1 (not a year).
 int yearFromEntry(int value, int digits);
+
+// Today's date, read once at start-up; until then no date.
+const Date& today();
+void setToday(const Date& date);
 
 // 1 when the date is not a calendar day (day 0, a day past its month, a month outside 1-12).
 int dateInvalid(const Date& date);

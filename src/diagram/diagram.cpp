@@ -8,7 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "app/menus.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "platform/platform.h"
@@ -22,6 +21,16 @@
 namespace diagram {
 
 namespace {
+
+DiagramMenuHooks menuHooks;
+
+// The View item and the title line, through the hooks.
+void setDiagramItem(bool shown) {
+    if (menuHooks.setDiagramItem) menuHooks.setDiagramItem(shown);
+}
+void drawTitleLine() {
+    if (menuHooks.drawTitleLine) menuHooks.drawTitleLine();
+}
 
 constexpr const char* noGraphicsText =
     "Sorry, this program does not support graphics display on this computer system.";
@@ -139,7 +148,7 @@ void measureTasks(DayNumber today) {
         widenRange(task->due, found);
     }
     if (!found) {
-        st.firstDate = st.lastDate = settings.today;
+        st.firstDate = st.lastDate = dates::today();
         st.firstDay = st.lastDay = today;
     }
     st.busiest = busiest == 0 ? 1 : busiest;
@@ -206,8 +215,8 @@ const CriticalLink* linkTo(const Task* sub) {
 
 // The screen row that shows a task number, or -1.
 int rowShowing(int number) {
-    for (int row = settings.firstListRow; row < screen::lastRow; ++row) {
-        if (settings.rowTask[row] == number) return row;
+    for (int row = listView.firstListRow; row < screen::lastRow; ++row) {
+        if (listView.rowTask[row] == number) return row;
     }
     return -1;
 }
@@ -300,7 +309,7 @@ int compactScale(int left, int pixels, int months, int room) {
     }
     const int every = std::max(1, months / labels);
     const int spacing = pixels / months;
-    const int tickTop = settings.firstListRow * ch() - 4;
+    const int tickTop = listView.firstListRow * ch() - 4;
     const bool twoLines = view::headerLines() == 2;
     int labelRow = 2 + (twoLines ? diagramSlot() % 2 : 0);
     for (int k = 0; k < months; ++k) {
@@ -322,8 +331,8 @@ int detailedScale(int left, int pixels, int months) {
     const double perDay = double(pixels) / (days + 1);
     const int spacing = days < pixels / dayLabelSpacing ? pixels / days : dayLabelSpacing;
     const double step = double(days) / std::max(1, pixels / spacing);
-    const int tickTop = settings.firstListRow * ch() - 4, tickBottom = tickTop + 3;
-    const int dayRow = settings.firstListRow - 1;
+    const int tickTop = listView.firstListRow * ch() - 4, tickBottom = tickTop + 3;
+    const int dayRow = listView.firstListRow - 1;
     const int nameRow = twoLines ? dayRow - 1 : dayRow;
 
     const int firstLength = dates::monthLength(st.firstDate.month, st.firstDate.year);
@@ -398,10 +407,14 @@ bool stopGraphics() {
 void clearScreen() {
     screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
                        6);
-    menus::drawTitleLine();
+    drawTitleLine();
 }
 
 }  // namespace
+
+void setMenuHooks(const DiagramMenuHooks& hooks) {
+    menuHooks = hooks;
+}
 
 const DiagramState& state() {
     return st;
@@ -425,32 +438,32 @@ int dayX(DayNumber day) {
 }
 
 Command diagramCommand(Command) {
-    return settings.diagramShown ? leaveDiagram() : enterDiagram();
+    return runState.diagramShown ? leaveDiagram() : enterDiagram();
 }
 
 Command enterDiagram() {
     if (!startGraphics()) return CMD_DONE;
     view::exchangeLayouts();
-    settings.diagramShown = true;
-    menus::setDiagramItem(true);
-    menus::drawTitleLine();
+    runState.diagramShown = true;
+    setDiagramItem(true);
+    drawTitleLine();
     view::redrawFrom(1);
     view::drawHeadings();
     return CMD_DONE;
 }
 
 Command leaveDiagram() {
-    if (!settings.diagramShown) return CMD_DONE;
+    if (!runState.diagramShown) return CMD_DONE;
     // A file may have asked for the diagram where the screen could not show it: the layouts
     // still go back.
     if (screen::graphicsText && !stopGraphics()) return CMD_DONE;
     view::exchangeLayouts();
-    settings.diagramShown = false;
-    menus::setDiagramItem(false);
+    runState.diagramShown = false;
+    setDiagramItem(false);
     clearScreen();
     view::drawHeadings();
     taskList.current = 1;
-    settings.cursorRow = settings.firstListRow;
+    listView.cursorRow = listView.firstListRow;
     view::redrawFrom(1);
     return CMD_DONE;
 }
@@ -458,13 +471,13 @@ Command leaveDiagram() {
 void screenForFile(bool shown) {
     if (shown == (screen::graphicsText != 0)) return;
     if (shown ? !startGraphics() : !stopGraphics()) return;
-    menus::setDiagramItem(shown);
+    setDiagramItem(shown);
     if (!shown) clearScreen();
 }
 
 int layoutDiagram() {
     if (columnHidden()) return 1;
-    const DayNumber today = dayOf(settings.today);
+    const DayNumber today = dayOf(dates::today());
     st = DiagramState{};
     links.clear();
     load.clear();
@@ -575,14 +588,14 @@ int knownIndex(const Task* task, int row) {
 void redrawDiagram() {
     if (columnHidden()) return;
     platform::setfillstyle(platform::SOLID_FILL, background(settings.colours.normal));
-    platform::bar(columnLeft(), settings.firstListRow * ch(), columnRight() - 1,
+    platform::bar(columnLeft(), listView.firstListRow * ch(), columnRight() - 1,
                   screen::lastRow * ch() - 1);
     if (layoutDiagram() != 0) return;
-    int n = settings.rowTask[settings.firstListRow];
+    int n = listView.rowTask[listView.firstListRow];
     if (n <= 0 || n > taskList.count) return;
     redrawing = true;
     Task* task = core::taskAt(n);
-    for (int row = settings.firstListRow; row < screen::lastRow && task != nullptr; ++row) {
+    for (int row = listView.firstListRow; row < screen::lastRow && task != nullptr; ++row) {
         drawRowBar(task, row, n - 1);
         do {
             task = task->next;
@@ -595,7 +608,7 @@ void redrawDiagram() {
 int drawTimeScale() {
     if (columnHidden()) return 0;
     const int left = columnLeft(), pixels = columnPixels();
-    const int bottom = settings.firstListRow * ch() - 1;
+    const int bottom = listView.firstListRow * ch() - 1;
     platform::setfillstyle(platform::SOLID_FILL, background(settings.colours.mainMenu));
     platform::bar(left, 2 * ch(), left + pixels - 1, bottom);
     const int months = monthsBetween(st.firstDate, st.lastDate);

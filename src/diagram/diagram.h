@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "dates/dates.h"
 
 struct Task;
@@ -43,6 +43,14 @@ const CriticalLink& criticalLink(int i);
 
 // The pixel x of a day number on the scale.
 int dayX(DayNumber day);
+
+// The View item and the title line follow the diagram; the menus sit above this module, so the
+// program installs how at start-up. Until then they stay as they are.
+struct DiagramMenuHooks {
+    void (*setDiagramItem)(bool shown) = nullptr;
+    void (*drawTitleLine)() = nullptr;
+};
+void setMenuHooks(const DiagramMenuHooks& hooks);
 
 // CMD_DIAGRAM: into the diagram, or back to text when it is shown.
 Command diagramCommand(Command code);

@@ -34,33 +34,27 @@ enum KeyAction {
     ACT_NONE,
 };
 
-struct KeyBinding {
-    uint8_t character;  // matched when not 0
-    uint8_t scan;       // of an extended key, matched when character is 0
-    KeyAction action;
-};
-
 // clang-format off
-//  char  scan  action
-const KeyBinding keyTable[] = {
-    {0x0D, 0,    ACT_CHOOSE},     // Enter
-    {0x20, 0,    ACT_CHOOSE},     // blank
-    {0x1B, 0,    ACT_CANCEL},     // Esc
-    {0x09, 0,    ACT_FORWARD},    // Tab
-    {0,    0x4D, ACT_FORWARD},    // Right
-    {0,    0x74, ACT_FORWARD},    // Ctrl+Right
-    {0x08, 0,    ACT_BACK},       // Backspace
-    {0,    0x0F, ACT_BACK},       // Shift+Tab
-    {0,    0x4B, ACT_BACK},       // Left
-    {0,    0x48, ACT_UP},         // Up
-    {0,    0x50, ACT_DOWN},       // Down
-    {0,    0x49, ACT_PAGE_UP},    // PgUp
-    {0,    0x51, ACT_PAGE_DOWN},  // PgDn
-    {0,    0x77, ACT_FIRST},      // Ctrl+Home
-    {0,    0x75, ACT_LAST},       // Ctrl+End
-    {0,    0x47, ACT_HOME},       // Home
-    {0,    0x4F, ACT_END},        // End
-    {0,    0,    ACT_NONE},
+//  char           scan             action
+const KeyBinding<KeyAction> keyTable[] = {
+    {CHAR_ENTER,     0,               ACT_CHOOSE},
+    {CHAR_SPACE,     0,               ACT_CHOOSE},
+    {CHAR_ESC,       0,               ACT_CANCEL},
+    {CHAR_TAB,       0,               ACT_FORWARD},
+    {0,              SCAN_RIGHT,      ACT_FORWARD},
+    {0,              SCAN_CTRL_RIGHT, ACT_FORWARD},
+    {CHAR_BACKSPACE, 0,               ACT_BACK},
+    {0,              SCAN_TAB,        ACT_BACK},       // Shift+Tab
+    {0,              SCAN_LEFT,       ACT_BACK},
+    {0,              SCAN_UP,         ACT_UP},
+    {0,              SCAN_DOWN,       ACT_DOWN},
+    {0,              SCAN_PGUP,       ACT_PAGE_UP},
+    {0,              SCAN_PGDN,       ACT_PAGE_DOWN},
+    {0,              SCAN_CTRL_HOME,  ACT_FIRST},
+    {0,              SCAN_CTRL_END,   ACT_LAST},
+    {0,              SCAN_HOME,       ACT_HOME},
+    {0,              SCAN_END,        ACT_END},
+    {0,              0,               ACT_NONE},
 };
 // clang-format on
 
@@ -115,14 +109,7 @@ void redraw(Selection& s) {
 }
 
 KeyAction actionFor(KeyCode key) {
-    uint8_t character = key & 0xFF;
-    uint8_t scan = key >> 8;
-    bool extended = character == 0 || (character == 0xE0 && scan != 0);
-    for (const KeyBinding* k = keyTable; k->action != ACT_NONE; ++k) {
-        if (k->character != 0 ? character == k->character : extended && scan == k->scan)
-            return k->action;
-    }
-    return ACT_NONE;
+    return lookUpKey(keyTable, key);
 }
 
 void moveForward(Selection& s) {
@@ -284,7 +271,7 @@ int16_t chooseFromList(const char* const* list, int width, const char* title) {
     if (count == 0) return chooseNothing;
 
     int n = count + 1;
-    listTop = settings.firstListRow + 1;
+    listTop = listView.firstListRow + 1;
     lastIndex = std::max(std::min(n, screen::lastRow - listTop - 5), 0);
     columnCount = lastIndex >= n ? 1 : 2;
     width = std::max(width, 1);

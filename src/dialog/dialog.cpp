@@ -3,14 +3,14 @@
 #include "dialog/dialog.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/settings.h"
 #include "dialog/editfld.h"
-#include "help/help.h"
-#include "help/viewer.h"
+#include "help/contexts.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -19,16 +19,12 @@ namespace dialog {
 
 namespace {
 
-constexpr Command acceptCode = CMD_ENTER | CMD_END_FLAG;           // 0x040D
-constexpr Command cancelCode = CMD_DONE | CMD_END_FLAG;            // 0x041B
-constexpr Command itemMouseCode = CMD_MOUSE_DOWN & ~CMD_END_FLAG;  // 0x0820
 constexpr uint8_t blinkBit = 0x80;
 constexpr uint8_t altFlag = 0x08;
 constexpr int buttonWidth = 8;
 constexpr int helpLineWidth = 65;
 constexpr int statusFieldWidth = 66;
 constexpr int scratchSize = 160;
-constexpr int helpContext = 3;
 constexpr char markChar = 0x07;
 
 enum Button { BUTTON_ACCEPT, BUTTON_CANCEL, BUTTON_HELP, BUTTON_COUNT };
@@ -42,8 +38,8 @@ struct ButtonText {
 // clang-format off
 //  text        help line                            pressed
 const ButtonText buttonTable[] = {
-    {"[Accept]", "Accept the information as shown.", acceptCode},
-    {"[Cancel]", "Cancel this dialog box.",          cancelCode},
+    {"[Accept]", "Accept the information as shown.", CMD_ACCEPT},
+    {"[Cancel]", "Cancel this dialog box.",          CMD_CANCEL},
     {"[ Help ]", "Display additional information.",  CMD_HELP},
     {nullptr,    nullptr,                            0},
 };
@@ -264,8 +260,9 @@ void followLink(DialogRun& run, uint8_t link, Command how) {
 
 bool openDialog(DialogRun& run) {
     const DialogSpec& form = run.form;
-    while (run.items[run.count].kind != ITEM_BUTTONS)
-        ++run.count;
+    run.count = itemCount(form);
+    // A link past the button row is a fault in the table; it would lead to the button row.
+    assert(firstBadLink(form) < 0);
     run.right = screen::screenWidth - form.left - 1;
     run.buttonRow = form.bottom - 1;
     run.buttonCol[BUTTON_ACCEPT] = form.left + 5;
@@ -278,7 +275,7 @@ bool openDialog(DialogRun& run) {
                                     settings.colours.dialogFrame);
     if (!run.window) return false;
     screen::clearStatus();
-    help::pushHelp(helpContext);
+    help::pushHelp(help::HELP_DIALOG);
     if (form.title) {
         int length = static_cast<int>(strlen(form.title));
         screen::putText(form.top, form.left + (run.right - form.left - length) / 2, run.attr,
@@ -308,7 +305,7 @@ bool openDialog(DialogRun& run) {
 void closeDialog(DialogRun& run) {
     screen::closeWindow(run.window);
     screen::putField(" ", statusFieldWidth, screen::lastRow, 0, settings.colours.editLine);
-    help::popHelp(helpContext);
+    help::popHelp(help::HELP_DIALOG);
 }
 
 // Alt with a letter means nothing in a dialog, but the editor reports Alt for as long as the
@@ -384,7 +381,7 @@ Command mouseDown(DialogRun& run) {
             MouseState after = m;
             while ((after.buttons & 1) && !screen::waitMouseChange(after)) {
             }
-            return cancelCode;
+            return CMD_CANCEL;
         }
 
         Command result;
@@ -405,7 +402,7 @@ Command mouseDown(DialogRun& run) {
                 run.cursor = static_cast<int16_t>(std::max<int>(m.col, target->col));
                 screen::setAttrs(target->row, target->col, highlightWidth(*target), run.highlight);
             }
-            result = itemMouseCode;
+            result = CMD_ITEM_CLICKED;
         }
 
         // The state read may already be the release.
@@ -417,7 +414,7 @@ Command mouseDown(DialogRun& run) {
             paintButton(run, run.button, run.highlight);
         if (!released) continue;
 
-        if (screen::doubleClick(after)) return result | CMD_END_FLAG;
+        if (screen::doubleClick(after)) return withEnd(result);
         if (target && target->kind == ITEM_MARK) {
             toggleMark(run, *target);
             if (target->onEdit) result = target->onEdit(result, &run.current);
@@ -531,7 +528,7 @@ bool commonCode(DialogRun& run, Command& result) {
         case CMD_DONE:
         case CMD_PAGE_UP:
         case CMD_PAGE_DOWN:
-            result |= CMD_END_FLAG;
+            result = withEnd(result);
             return true;
         default:
             return false;
@@ -557,10 +554,10 @@ Command actOnItem(DialogRun& run, Command result) {
             break;
         case CMD_ENTER:
         case CMD_CHOICES:
-            result |= CMD_END_FLAG;
+            result = withEnd(result);
             break;
         case CMD_MOUSE_DOUBLE:
-            result = acceptCode;
+            result = CMD_ACCEPT;
             break;
         case CMD_FIRST:
             setCurrent(run, run.items, result);
@@ -637,6 +634,24 @@ Command buttonStep(DialogRun& run) {
 
 }  // namespace
 
+int itemCount(const DialogSpec& form) {
+    int count = 0;
+    while (form.items[count].kind != ITEM_BUTTONS)
+        ++count;
+    return count;
+}
+
+int firstBadLink(const DialogSpec& form) {
+    const int count = itemCount(form);
+    for (int i = 0; i <= count; ++i) {
+        const DialogItem& item = form.items[i];
+        for (uint8_t link : {item.linkPrev, item.linkNext, item.linkUp, item.linkDown}) {
+            if (link > count) return i;
+        }
+    }
+    return -1;
+}
+
 void setDateEntry(DateEntry entry) {
     dateEntry = entry;
 }
@@ -649,16 +664,16 @@ Command runDialog(const DialogSpec& form) {
     Command result = 0;
     do {
         result = run.onButtons() ? buttonStep(run) : itemStep(run);
-        if ((result & CMD_END_FLAG) && result != cancelCode && result != CMD_HELP &&
+        if (endsDialog(result) && result != CMD_CANCEL && result != CMD_HELP &&
             run.button == BUTTON_ACCEPT && terminator->onEdit)
             result = terminator->onEdit(result, &run.current);
         if (result == CMD_HELP) {
             help::showContextHelp();
             result = 0;
         }
-    } while (!(result & CMD_END_FLAG));
+    } while (!endsDialog(result));
     closeDialog(run);
-    return result == cancelCode ? CMD_DONE : result;
+    return result == CMD_CANCEL ? CMD_DONE : result;
 }
 
 Command toggleMarkItem(char* scratch, Command result, const DialogItem& item) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "dates/dates.h"
 
 // What an item shows and edits (DialogItem::kind).
@@ -64,6 +64,12 @@ using DateEntry = Command (*)(Date& date, int row, int16_t& cursorCol, int col, 
 // Until a date entry is installed, date items are shown and passed over in the direction of
 // travel.
 void setDateEntry(DateEntry entry);
+
+// The items before the button row.
+int itemCount(const DialogSpec& form);
+// The first item whose links lead past the button row, -1 when every link is in the table.
+// Every dialog is checked so when it opens.
+int firstBadLink(const DialogSpec& form);
 
 // Runs the dialog; 27 when it was cancelled (Esc, [Cancel], a click outside the box, or the box
 // could not be opened), any other value when it was accepted.

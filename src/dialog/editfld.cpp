@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/menus.h"
+#include "core/keys.h"
 #include "core/settings.h"
+#include "dialog/menu.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
@@ -22,55 +22,36 @@ int16_t editLineCol = 0;
 namespace {
 
 bool shiftMarks = true;
-
-// Scan codes of the keys that move the cursor or change the text.
-constexpr uint8_t scanHome = 0x47, scanUp = 0x48, scanLeft = 0x4B, scanRight = 0x4D, scanEnd = 0x4F,
-                  scanDown = 0x50, scanIns = 0x52, scanDel = 0x53, scanCtrlLeft = 0x73,
-                  scanCtrlRight = 0x74;
+DispatchHook dispatchHook = nullptr;
 
 constexpr uint8_t shiftKeys = platform::SHIFT_LEFT | platform::SHIFT_RIGHT;
 constexpr uint8_t modifierKeys = shiftKeys | platform::SHIFT_CTRL | platform::SHIFT_ALT;
 
-struct KeyResult {
-    uint8_t key;
-    Command code;
-};
-
+// The keys that end editing with a command of their own; any other control character beeps and
+// any other extended key goes to the key map.
 // clang-format off
-//  byte  result
-const KeyResult controlResults[] = {
-    {9,    CMD_NEXT_FIELD},      // Tab
-    {13,   CMD_ENTER},
-    {27,   CMD_DONE},            // Esc
-    {1,    CMD_ADD_SUB},         // Ctrl+A
-    {4,    CMD_MARK_SUBS_DONE},  // Ctrl+D
-    {15,   CMD_REARRANGE},       // Ctrl+O
-    {0,    0},
-};
-
-//  scan  result
-const KeyResult extendedResults[] = {
-    {0x0F, CMD_PREV_FIELD},      // Shift+Tab
-    {0x49, CMD_PAGE_UP},
-    {0x51, CMD_PAGE_DOWN},
-    {0x54, CMD_CHOICES},         // Shift+F1
-    {0x75, CMD_LAST},            // Ctrl+End
-    {0x77, CMD_FIRST},           // Ctrl+Home
-    {0x8E, CMD_CTRL_MINUS},      // Ctrl + keypad minus
-    {0x90, CMD_CTRL_PLUS},       // Ctrl + keypad plus
-    {0x91, CMD_INSERT_UNDER},    // Ctrl+Down
-    {0x9B, CMD_PROMOTE},         // Alt+Left
-    {0x9D, CMD_MAKE_SUB},        // Alt+Right
-    {0,    0},
+//  char         scan                result
+const KeyBinding<Command> editorKeys[] = {
+    {CHAR_TAB,    0,                  CMD_NEXT_FIELD},
+    {CHAR_ENTER,  0,                  CMD_ENTER},
+    {CHAR_ESC,    0,                  CMD_DONE},
+    {CHAR_CTRL_A, 0,                  CMD_ADD_SUB},
+    {CHAR_CTRL_D, 0,                  CMD_MARK_SUBS_DONE},
+    {CHAR_CTRL_O, 0,                  CMD_REARRANGE},
+    {0,           SCAN_TAB,           CMD_PREV_FIELD},      // Shift+Tab
+    {0,           SCAN_PGUP,          CMD_PAGE_UP},
+    {0,           SCAN_PGDN,          CMD_PAGE_DOWN},
+    {0,           SCAN_SHIFT_F1,      CMD_CHOICES},
+    {0,           SCAN_CTRL_END,      CMD_LAST},
+    {0,           SCAN_CTRL_HOME,     CMD_FIRST},
+    {0,           SCAN_CTRL_KP_MINUS, CMD_CTRL_MINUS},
+    {0,           SCAN_CTRL_KP_PLUS,  CMD_CTRL_PLUS},
+    {0,           SCAN_CTRL_DOWN,     CMD_INSERT_UNDER},
+    {0,           SCAN_ALT_LEFT,      CMD_PROMOTE},
+    {0,           SCAN_ALT_RIGHT,     CMD_MAKE_SUB},
+    {0,           0,                  0},
 };
 // clang-format on
-
-Command lookUp(const KeyResult* table, uint8_t key) {
-    for (const KeyResult* entry = table; entry->code != 0; ++entry) {
-        if (entry->key == key) return entry->code;
-    }
-    return 0;
-}
 
 // The Alt key held with neither Shift nor Ctrl asks for the menu bar.
 bool altAlone() {
@@ -233,14 +214,14 @@ Command FieldEditor::typeChar(char ch) {
 }
 
 Command FieldEditor::controlKey(uint8_t ch) {
-    if (ch == 8) {
+    if (ch == CHAR_BACKSPACE) {
         if (index_ == 0) return CMD_LEFT_OUT;
         --index_;
         deleteChar(text_, index_);
         moveLeft();
         return 0;
     }
-    Command code = lookUp(controlResults, ch);
+    Command code = lookUpKey(editorKeys, ch, 0);
     if (code == 0) screen::beep(800, 3);
     return code;
 }
@@ -252,7 +233,7 @@ Command FieldEditor::upOrDown(Command code, uint8_t shift) {
         if (field_.width > 0) {
             screen::putField(text_, field_.width, field_.row, field_.col, fieldAttr_);
         }
-        app::dispatch(CMD_MARK);
+        if (dispatchHook) dispatchHook(CMD_MARK);
         readFieldAttr();
     } else if (code == CMD_DOWN && shift == platform::SHIFT_CTRL) {
         return CMD_INSERT_UNDER;
@@ -262,7 +243,7 @@ Command FieldEditor::upOrDown(Command code, uint8_t shift) {
 
 Command FieldEditor::extendedKey(uint8_t scan, uint8_t shift) {
     switch (scan) {
-        case scanLeft:
+        case SCAN_LEFT:
             if (index_ == 0) {
                 --*field_.cursor;
                 return CMD_LEFT_OUT;
@@ -270,43 +251,44 @@ Command FieldEditor::extendedKey(uint8_t scan, uint8_t shift) {
             --index_;
             moveLeft();
             return 0;
-        case scanRight:
+        case SCAN_RIGHT:
             if (index_ < length() && index_ < maxLen_ - 1) {
                 moveRight();
                 return 0;
             }
             return CMD_RIGHT_OUT;
-        case scanHome:
+        case SCAN_HOME:
             home();
             return 0;
-        case scanEnd:
+        case SCAN_END:
             end();
             return 0;
-        case scanDel:
+        case SCAN_DEL:
             if (length() > 0) deleteChar(text_, index_);
             return 0;
-        case scanIns:
-            screen::showInsertState(!settings.insertOn);
+        case SCAN_INS:
+            settings.insertOn = !settings.insertOn;
+            screen::showInsertState(settings.insertOn);
             return 0;
-        case scanCtrlLeft:
+        case SCAN_CTRL_LEFT:
             // On the second character the cursor leaves for the previous word; on the first it
             // has nowhere to go and stays.
             if (index_ == 1) return CMD_WORD_LEFT_OUT;
             wordLeft();
             return 0;
-        case scanCtrlRight:
+        case SCAN_CTRL_RIGHT:
             if (index_ >= length()) return CMD_RIGHT_OUT;
             wordRight();
             return 0;
-        case scanUp:
+        case SCAN_UP:
             return upOrDown(CMD_UP, shift);
-        case scanDown:
+        case SCAN_DOWN:
             return upOrDown(CMD_DOWN, shift);
         default:
             break;
     }
-    Command code = lookUp(extendedResults, scan);
-    return code != 0 ? code : menus::commandForKey(scan);
+    Command code = lookUpKey(editorKeys, 0, scan);
+    return code != 0 ? code : commandForKey(scan);
 }
 
 // One step right in both views; the index grows afterwards.
@@ -411,6 +393,10 @@ Command editField(char* text, int row, int col, int16_t& cursorCol, int width, i
                   const char* label) {
     FieldEditor editor(text, row, col, cursorCol, width, maxLen, label);
     return editor.run();
+}
+
+void setDispatchHook(DispatchHook hook) {
+    dispatchHook = hook;
 }
 
 bool setShiftMarks(bool on) {

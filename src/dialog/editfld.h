@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 namespace dialog {
 
@@ -17,6 +17,10 @@ Command editField(char* text, int row, int col, int16_t& cursorCol, int width, i
 // dialog turns that off, since the task behind it is not its to change and its row would be
 // drawn across the box. Returns the setting it replaces.
 bool setShiftMarks(bool on);
+// Marking runs the command CMD_MARK through the dispatcher, which the program installs at
+// start-up; until then Shift+Up and Shift+Down only move.
+using DispatchHook = Command (*)(Command code);
+void setDispatchHook(DispatchHook hook);
 void insertChar(char* text, int pos, char ch, int maxLen);
 void deleteChar(char* text, int pos);
 

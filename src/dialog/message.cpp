@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "app/menus.h"
 #include "core/settings.h"
+#include "dialog/menu.h"
 #include "core/task.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -24,17 +24,17 @@ constexpr char centreMark = '\xA0';
 constexpr int boxTextWidth = 40;
 
 // clang-format off
-//  row  col  hot  code    on  key      help     name
+//  row  col  hot  code            on  key      help     name
 MenuItem yesNoItems[] = {
-    {12, 24,  1,   0x0401, 1,  nullptr, nullptr, "Yes"},
-    {12, 40,  1,   0x0400, 1,  nullptr, nullptr, "No"},
-    {12, 59,  1,   27,     1,  nullptr, nullptr, "Cancel"},
-    {0,  0,   0,   0,      0,  nullptr, nullptr, nullptr},
+    {12, 24,  1,   CMD_ANSWER_YES, 1,  nullptr, nullptr, "Yes"},
+    {12, 40,  1,   CMD_ANSWER_NO,  1,  nullptr, nullptr, "No"},
+    {12, 59,  1,   CMD_DONE,       1,  nullptr, nullptr, "Cancel"},
+    {0,  0,   0,   0,              0,  nullptr, nullptr, nullptr},
 };
 // clang-format on
 
-//  top  left bottom right count items open
-Menu yesNoBar = {12, 10, 12, 69, 3, yesNoItems, 0};
+//  top  left bottom right items open
+Menu yesNoBar = {12, 10, 12, 69, yesNoItems, 0};
 
 // A segment between line breaks takes one line for every whole 40 columns, plus one.
 int countLines(const char* text) {
@@ -52,8 +52,8 @@ int countLines(const char* text) {
 void placeBox(int lines, int& top, int& shownLines) {
     const int last = screen::lastRow;
     shownLines = std::max(1, std::min(lines, last - 3));
-    if (settings.cursorRow > last / 2) {
-        top = settings.firstListRow;
+    if (listView.cursorRow > last / 2) {
+        top = listView.firstListRow;
     } else {
         top = last / 2 - shownLines / 2;
     }
@@ -85,10 +85,10 @@ uint8_t askYesNo(const char* text) {
     if (window == nullptr) return 27;
     screen::drawSeparator(11, 9, 70, colour, colour);
     layoutText(9, 10, text, 59, 2, colour);
-    Command chosen = menus::runMenu(yesNoBar, 1, MENU_BAR, colour, nullptr);
+    Command chosen = runMenu(yesNoBar, 1, MENU_BAR, colour, nullptr);
     screen::closeWindow(window);
     // The bar also ends on keys and clicks that choose none of its items; they answer nothing.
-    const uint8_t answer = uint8_t(chosen & ~CMD_END_FLAG & 0xFF);
+    const uint8_t answer = moveByte(withoutEnd(chosen));
     return answer == 1 || answer == 0 ? answer : 27;
 }
 

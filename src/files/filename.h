@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 struct DialogItem;
 

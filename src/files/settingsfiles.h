@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "core/printdef.h"
 #include "core/settings.h"
 

@@ -16,7 +16,7 @@
 #include "core/task.h"
 #include "dialog/message.h"
 #include "files/filename.h"
-#include "filter/filtered.h"
+#include "filter/filteredlist.h"
 #include "screen/input.h"
 #include "screen/output.h"
 #include "view/layout.h"
@@ -139,7 +139,7 @@ Command writeOpenedFile(PendingSave& save, const std::string& name) {
         return CMD_DONE;
     }
     screen::showStatus((name + savedText).c_str());
-    settings.modified = false;
+    runState.modified = false;
     remember(name, false);
     dropTakenRecovery();
     return CMD_DONE;
@@ -218,7 +218,7 @@ bool readOpenedFile(int fd, const std::string& name, bool atStartUp) {
     unsigned repairs = file.repairs;
     applyLoadedFile(file);
     // A repaired list is not the file any more.
-    settings.modified = repairs != 0;
+    runState.modified = repairs != 0;
     screen::showStatus((name + (repairs ? repairedText : retrievedText)).c_str());
     return true;
 }
@@ -247,7 +247,7 @@ Command retrieveCurrent(bool atStartUp) {
             }
         }
         readOpenedFile(fd, name, atStartUp);
-        settings.cursorRow = std::max<int16_t>(settings.cursorRow, settings.firstListRow);
+        listView.cursorRow = std::max<int16_t>(listView.cursorRow, listView.firstListRow);
         return CMD_DONE;
     }
 }
@@ -289,18 +289,18 @@ void copyLayoutIn(const TaskFileFields& fields, bool repaired) {
 // The list as a retrieve leaves it on screen: from the top-row task, with the cursor on the
 // row of the current task.
 void showRetrievedList(int topRow) {
-    for (int16_t& row : settings.rowTask)
+    for (int16_t& row : listView.rowTask)
         row = 0;
     view::drawHeadings();
     view::redrawFrom(topRow);
-    for (int row = settings.firstListRow; row < screen::lastRow; ++row) {
-        if (settings.rowTask[row] == taskList.current) {
-            settings.cursorRow = int16_t(row);
+    for (int row = listView.firstListRow; row < screen::lastRow; ++row) {
+        if (listView.rowTask[row] == taskList.current) {
+            listView.cursorRow = int16_t(row);
             return;
         }
     }
     view::redrawFrom(taskList.current);
-    settings.cursorRow = settings.firstListRow;
+    listView.cursorRow = listView.firstListRow;
 }
 
 Command saveUnderCurrentName() {
@@ -379,10 +379,10 @@ TaskFileFields currentFields() {
     const ColumnLayout& active = view::columnLayout();
     const AsideLayout& aside = view::asideLayout();
     fields.current = uint16_t(taskList.current);
-    int top = settings.rowTask[settings.firstListRow];
+    int top = listView.rowTask[listView.firstListRow];
     fields.topRow = uint16_t(top > 0 ? top : 1);
     packPageOptions(fields.pageOptions);
-    fields.diagramShown = settings.diagramShown ? 1 : 0;
+    fields.diagramShown = runState.diagramShown ? 1 : 0;
     for (int slot = 0; slot < savedSlots; ++slot)
         std::snprintf(fields.headings[slot], sizeof fields.headings[slot], "%s",
                       view::slotHeading(slot));
@@ -408,9 +408,9 @@ void applyLoadedFile(LoadedFile& file) {
     const TaskFileFields& fields = file.fields;
     unpackPageOptions(fields.pageOptions);
     bool diagram = fields.diagramShown != 0;
-    if (diagram != settings.diagramShown) {
+    if (diagram != runState.diagramShown) {
         if (hooks.diagramShown) hooks.diagramShown(diagram);
-        settings.diagramShown = diagram;
+        runState.diagramShown = diagram;
     }
     copyLayoutIn(fields, file.repairs & REPAIRED_LAYOUT);
     settings.yearFlags = fields.yearFlags;
@@ -438,7 +438,7 @@ bool offerRecoveredList() {
         return false;
     }
     if (!readOpenedFile(fd, path, false)) return false;
-    settings.modified = true;
+    runState.modified = true;
     recoveryTaken = path;
     // The task file itself is what a save replaces; what it holds now is known.
     remember(name, false);
@@ -447,7 +447,7 @@ bool offerRecoveredList() {
 }
 
 std::string writeRecoveryFile(int signal) {
-    if (!settings.modified) return "";
+    if (!runState.modified) return "";
     const char* how = signal == SIGHUP ? "a hang-up" : "a termination signal";
     std::string path = recoveryPath();
     if (saveAtomically(path, writeList))

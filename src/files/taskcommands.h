@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "files/taskfile.h"
 
 namespace files {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 namespace filter {
 

@@ -231,9 +231,9 @@ Command retrieveArchive(Command) {
         int appended = 0;
         FileRead read = readArchiveFile(in, appended);
         std::fclose(in);
-        if (appended > 0) settings.modified = true;
+        if (appended > 0) runState.modified = true;
         reportRead(read, name.str());
-        int top = settings.rowTask[settings.firstListRow];
+        int top = listView.rowTask[listView.firstListRow];
         view::redrawFrom(top > 0 ? top : 1);
         return result;
     }

@@ -65,9 +65,9 @@ const Date& dateOf(const Task& t, int slot) {
 
 DayNumber valueDay(int record, int slot, const Date& date) {
     DayCache& cache = dayCache[record][slot];
-    if (!cache.valid || !(cache.date == date) || cache.todayYear != settings.today.year) {
+    if (!cache.valid || !(cache.date == date) || cache.todayYear != dates::today().year) {
         cache.date = date;
-        cache.todayYear = settings.today.year;
+        cache.todayYear = dates::today().year;
         cache.day = dates::toDayNumber(date);
         cache.valid = true;
     }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 struct Task;
 

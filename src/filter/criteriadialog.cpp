@@ -379,7 +379,7 @@ Command dateEdited(Command result, DialogItem** current);
 Command showCalendar(Date& first, Date& second, bool secondActive, int row, int col,
                      const char* caption) {
     Date scratch;
-    const CalendarFrame frame{"First", "Second", "Done", col, row, settings.firstListRow};
+    const CalendarFrame frame{"First", "Second", "Done", col, row, listView.firstListRow};
     dates::popCalendar(first, second, scratch, secondActive ? CALENDAR_DUE : CALENDAR_START,
                        caption, frame);
     return 0;

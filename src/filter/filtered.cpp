@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "app/menus.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
@@ -22,12 +21,12 @@ const char noMatchText[] = "No match to the filter criteria.  Repeat to search f
 const char foundText[] = "Task found matching the filter criteria.";
 const char listFullText[] = "The list is full.  Need to delete at least one task.";
 
-Task* first = nullptr;
-Task* last = nullptr;
-int count = 0;
-// The task the last successful Find stopped at. It is only compared with the tasks of the list,
-// never followed, so a task deleted or taken out since cannot be reached through it.
-const Task* findPosition = nullptr;
+// The held tasks, as the filtered list keeps them.
+Task*& first = filteredChain.first;
+Task*& last = filteredChain.last;
+int& count = filteredChain.count;
+FilteredItemsHook filteredItemsHook = nullptr;
+const Task*& findPosition = filteredChain.findPosition;
 
 void limitCurrent() {
     if (taskList.current > taskList.count) taskList.current = taskList.count;
@@ -45,7 +44,7 @@ void appendGroup(Task* head, Task* tail) {
 }
 
 void followFiltered() {
-    menus::setFilterItemsEnabled(count > 0);
+    if (filteredItemsHook) filteredItemsHook(count > 0);
 }
 
 // The list is sorted and shown from task 1, as after every filter and filter off.
@@ -55,56 +54,20 @@ void sortAndShow() {
 
 // The row of task n on the screen, or -1 when it is not shown.
 int rowOf(int n) {
-    for (int row = settings.firstListRow; row < screen::lastRow && row < maxScreenRows; ++row) {
-        if (settings.rowTask[row] == n) return row;
+    for (int row = listView.firstListRow; row < screen::lastRow && row < maxScreenRows; ++row) {
+        if (listView.rowTask[row] == n) return row;
     }
     return -1;
 }
 
 }  // namespace
 
-int filteredCount() {
-    return count;
-}
-
-Task* filteredFirst() {
-    return first;
-}
-
-void setFilteredFirst(Task* chain) {
-    // The filtered tasks are replaced together with the list, where Find stopped.
-    findPosition = nullptr;
-    first = chain;
-    last = nullptr;
-    count = 0;
-    for (Task* t = chain; t; t = t->next) {
-        last = t;
-        ++count;
-    }
-}
-
-Task* filteredLast() {
-    return last;
-}
-
-void releaseFiltered() {
-    Task* t = first;
-    while (t) {
-        Task* next = t->next;
-        core::freeTask(t);
-        t = next;
-    }
-    first = last = nullptr;
-    count = 0;
-}
-
-void clearFiltered() {
-    releaseFiltered();
-    findPosition = nullptr;
+void setFilteredItemsHook(FilteredItemsHook hook) {
+    filteredItemsHook = hook;
 }
 
 Task* takeOut(Task* task, int& counter) {
-    settings.modified = true;
+    runState.modified = true;
     task->setMarked(false);
     if (task == findPosition) findPosition = nullptr;
     const int level = task->level;
@@ -259,7 +222,7 @@ Command findCommand(Command) {
         view::redrawFrom(n);
         row = rowOf(n);
     }
-    if (row >= 0) settings.cursorRow = int16_t(row);
+    if (row >= 0) listView.cursorRow = int16_t(row);
     screen::showStatus(foundText);
     return CMD_DONE;
 }

@@ -3,27 +3,17 @@
 // fill it, empty it, find matching tasks and delete the filtered ones.
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
+#include "filter/filteredlist.h"
 
 struct Task;
 
 namespace filter {
 
-// The number of tasks held out of the list.
-int filteredCount();
-// The first task held out, or null when none is.
-Task* filteredFirst();
-// Hands over a whole chain (its last task has no next), replacing what was held; the task file
-// uses it when it reads the filtered tasks back. The old chain is not freed. Find starts at the
-// top again.
-void setFilteredFirst(Task* first);
-// The last task held out, or null.
-Task* filteredLast();
-// Frees every task held out, with its texts; the chain becomes empty.
-void releaseFiltered();
-// For a list started afresh: the filtered tasks are freed with the rest of the old list, and
-// Find starts at the top.
-void clearFiltered();
+// The menu items that follow the filtered tasks ("Filter Off", "Delete Filtered", "Archive
+// Filtered") sit above this module; the program installs how they follow.
+using FilteredItemsHook = void (*)(bool anyFiltered);
+void setFilteredItemsHook(FilteredItemsHook hook);
 
 // Moves a task and its sub-tasks from the task list to the end of the filtered tasks, adding the
 // number moved to counter; the taken task becomes a top-level task. Gives the task that followed

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/menus.h"
+#include "dialog/menu.h"
 #include "core/settings.h"
 #include "dialog/choices.h"
 #include "dialog/message.h"
 #include "files/filename.h"
-#include "help/help.h"
+#include "help/contexts.h"
 #include "help/helpfile.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -136,7 +136,7 @@ Command showTopic(const DecodedTopic& topic, Buttons& buttons) {
     size_t first = 0;
     size_t after = drawPage(topic.text, starts, first);
     for (;;) {
-        Command code = menus::runMenu(buttons.menu, 2, MENU_ARROWS, settings.colours.help, nullptr);
+        Command code = dialog::runMenu(buttons.menu, 2, MENU_ARROWS, settings.colours.help, nullptr);
         if (code == 27) code = CANCEL_CODE;
         if (code == UP_CODE) {
             if (first == 0) return PREV_CODE;
@@ -188,8 +188,8 @@ screen::Window openViewer(Buttons& buttons) {
     screen::drawSeparator(r - 6, 5, w - 5, colour, colour);
     std::copy(std::begin(buttonItems), std::end(buttonItems), buttons.items);
     for (int i = 0; i < buttonCount; ++i) buttons.items[i].row = int16_t(r - 5);
-    //             top           left bottom        right              count        items
-    buttons.menu = {int16_t(r - 5), 6, int16_t(r - 5), int16_t(w - 11), buttonCount, buttons.items, 0};
+    //             top           left bottom        right              items
+    buttons.menu = {int16_t(r - 5), 6, int16_t(r - 5), int16_t(w - 11), buttons.items, 0};
     return window;
 }
 
@@ -243,6 +243,6 @@ int helpIndex() {
     return chosen >= 0 ? chosen + 1 : 0;
 }
 
-void showContextHelp() { showHelp(currentHelp()); }
+void viewContextHelp() { showHelp(currentHelp()); }
 
 }  // namespace help

@@ -9,8 +9,9 @@ namespace help {
 void showHelp(int topic);
 // Offers the index of topics; the chosen topic's number, 0 after Esc, -1 without an index file.
 int helpIndex();
-// F1: help on the context on top of the stack.
-void showContextHelp();
+// F1: help on the context on top of the stack. The program installs it as the help viewer
+// (help::setHelpViewer), which is how the layers below reach it.
+void viewContextHelp();
 
 // How the help files are found and opened (for reading, binary); null when a file is not to be
 // had. By default they are searched for as settings files are, and in the data directory;

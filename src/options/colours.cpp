@@ -2,7 +2,6 @@
 // samples, with a grey set and the built-in set as shortcuts.
 #include <cstring>
 
-#include "app/menus.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/dialog.h"
@@ -151,9 +150,9 @@ Command setColours(Command) {
         settings.colours.dialog = settings.colours.dialogFrame = dialogWork;
         files::saveColours();
     }
-    menus::drawTitleLine();
+    view::drawTitleLine();
     view::drawHeadings();
-    view::redrawFrom(settings.rowTask[settings.firstListRow]);
+    view::redrawFrom(listView.rowTask[listView.firstListRow]);
     return CMD_DONE;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/menus.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/choices.h"
@@ -158,7 +157,7 @@ void storeMarks() {
 
 // The task on the first list row, or the nearest one above it that the level shows.
 int firstRowTask() {
-    int n = settings.rowTask[settings.firstListRow];
+    int n = listView.rowTask[listView.firstListRow];
     if (n <= 0 || n > taskList.count) n = taskList.current;
     const Task* task = core::taskAt(n);
     while (task != nullptr && task->prev != nullptr && task->level > settings.displayLevel) {
@@ -171,7 +170,7 @@ int firstRowTask() {
 void redrawScreen(int fromTask) {
     screen::scrollArea(0, 0, 0, screen::lastRow - 1, screen::screenWidth - 1,
                        settings.colours.normal, 6);
-    menus::drawTitleLine();
+    view::drawTitleLine();
     view::drawHeadings();
     view::redrawFrom(fromTask);
 }
@@ -200,24 +199,24 @@ bool changeRows() {
     }
     screen::lastRow = uint8_t(settings.rowsWanted - 1);
     for (int row = 0; row < maxScreenRows; ++row)
-        if (row > screen::lastRow - 1) settings.rowTask[row] = 0;
+        if (row > screen::lastRow - 1) listView.rowTask[row] = 0;
     screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
                        6);
     screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, screen::screenWidth - 1,
                        settings.colours.editLine, 6);
     screen::showInsertState(settings.insertOn);
-    screen::showAutoMode();
-    if (settings.cursorRow > screen::lastRow - 1) settings.cursorRow = settings.firstListRow;
+    screen::showAutoMode(settings.autoCalc);
+    if (listView.cursorRow > screen::lastRow - 1) listView.cursorRow = listView.firstListRow;
     redrawScreen(first);
     screen::mousePointer(1);
     return true;
 }
 
 void changeHeadingLines(int fromTask) {
-    const int shift = (3 + settings.twoLineHeader) - settings.firstListRow;
-    settings.firstListRow = uint8_t(3 + settings.twoLineHeader);
-    settings.cursorRow = int16_t(settings.cursorRow + shift);
-    if (settings.cursorRow > screen::lastRow - 1) settings.cursorRow = int16_t(screen::lastRow - 1);
+    const int shift = (3 + settings.twoLineHeader) - listView.firstListRow;
+    listView.firstListRow = uint8_t(3 + settings.twoLineHeader);
+    listView.cursorRow = int16_t(listView.cursorRow + shift);
+    if (listView.cursorRow > screen::lastRow - 1) listView.cursorRow = int16_t(screen::lastRow - 1);
     redrawScreen(fromTask);
 }
 
@@ -227,7 +226,7 @@ bool shown(const Task* task, int level) {
 
 void showFrom(int n) {
     taskList.current = int16_t(n);
-    settings.cursorRow = settings.firstListRow;
+    listView.cursorRow = listView.firstListRow;
     view::redrawFrom(n);
 }
 
@@ -248,8 +247,8 @@ Command setGeneralOptions(Command) {
         return CMD_DONE;
     }
     storeMarks();
-    screen::showAutoMode();
-    if ((before.displayLevel == 1) != (settings.displayLevel == 1)) menus::setLevelsItem();
+    screen::showAutoMode(settings.autoCalc);
+    if ((before.displayLevel == 1) != (settings.displayLevel == 1)) view::setLevelsItem();
     const int first = firstRowTask();
     bool redrawn = changeRows();
     if (settings.twoLineHeader != before.twoLineHeader) {
@@ -266,7 +265,7 @@ Command setGeneralOptions(Command) {
     } else if (settings.displayLevel != before.displayLevel) {
         // The screen was drawn afresh: the cursor goes to its first task, which the level shows.
         taskList.current = int16_t(first);
-        settings.cursorRow = settings.firstListRow;
+        listView.cursorRow = listView.firstListRow;
     }
     return CMD_DONE;
 }
@@ -274,9 +273,9 @@ Command setGeneralOptions(Command) {
 void applyDisplayLevel(int oldLevel) {
     const int level = settings.displayLevel;
     if (level == oldLevel || taskList.count <= 0) return;
-    int first = settings.rowTask[settings.firstListRow];
+    int first = listView.rowTask[listView.firstListRow];
     if (first <= 0 || first > taskList.count) first = taskList.current;
-    const int rows = screen::lastRow - settings.firstListRow;
+    const int rows = screen::lastRow - listView.firstListRow;
     int filled = 0;
     int n = first;
     for (const Task* task = core::taskAt(first); task != nullptr && filled < rows;

@@ -2,7 +2,7 @@
 // with what happens to the screen when they close.
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 namespace options {
 

@@ -31,15 +31,4 @@ uint16_t keyCodeFor(std::string_view name, uint8_t modifiers);
 // Characters without a key (80h and above) come with scan code 0.
 uint16_t keyCodeForChar(uint8_t c, uint8_t& shiftNeeded);
 
-// Scan codes (the high byte of the KeyCode) of the keys the program tests by scan.
-constexpr uint8_t SCAN_ESC = 0x01, SCAN_BACKSPACE = 0x0E, SCAN_TAB = 0x0F, SCAN_ENTER = 0x1C,
-                  SCAN_SPACE = 0x39, SCAN_F1 = 0x3B, SCAN_F10 = 0x44, SCAN_HOME = 0x47,
-                  SCAN_UP = 0x48, SCAN_PGUP = 0x49, SCAN_KP_MINUS = 0x4A, SCAN_LEFT = 0x4B,
-                  SCAN_RIGHT = 0x4D, SCAN_KP_PLUS = 0x4E, SCAN_END = 0x4F, SCAN_DOWN = 0x50,
-                  SCAN_PGDN = 0x51, SCAN_INS = 0x52, SCAN_DEL = 0x53, SCAN_F11 = 0x85,
-                  SCAN_F12 = 0x86;
-
-// The low byte of the KeyCode of the grey cursor keys (arrows, Home, End, PgUp, PgDn, Ins, Del).
-constexpr uint8_t GREY_KEY = 0xE0;
-
 }  // namespace platform

@@ -2,7 +2,7 @@
 // hexadecimal numbers with a trailing H, characters in single quotes, text in double quotes.
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "core/printdef.h"
 
 namespace print {

@@ -142,10 +142,10 @@ std::string dateLine(int width) {
     std::string line(size_t(std::max(width, 0)), ' ');
     const int col = (width - pageOptions.marginLeft) * 4 / 5;
     char date[8];
-    dates::formatDate(date, settings.today, true);
+    dates::formatDate(date, dates::today(), true);
     writeAt(line, col, date, sizeof date);
     const char* dash = static_cast<const char*>(std::memchr(date, '-', sizeof date));
-    const int month = settings.today.month;
+    const int month = dates::today().month;
     if (dash != nullptr && month >= 1 && month <= 12) {
         const size_t length = std::strlen(monthNames[month]);
         writeAt(line, col + int(dash - date) - int(length), monthNames[month], length);

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 struct Task;
 

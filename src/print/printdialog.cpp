@@ -292,6 +292,7 @@ Command installPrinter(Command) {
 
 Command setPageOptions(Command) {
     const bool insert = settings.insertOn;
+    settings.insertOn = false;
     screen::showInsertState(false);
     const PageOptions before = pageOptions;
     char headerBefore[headerTextSize];
@@ -301,6 +302,7 @@ Command setPageOptions(Command) {
         pageOptions = before;
         std::memcpy(headerText, headerBefore, sizeof headerBefore);
     }
+    settings.insertOn = insert;
     screen::showInsertState(insert);
     return CMD_DONE;
 }

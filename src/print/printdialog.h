@@ -2,7 +2,7 @@
 // " Set Page Options ".
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 namespace print {
 

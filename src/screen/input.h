@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
+#include "core/keys.h"
 #include "screen/modes.h"
-
-using KeyCode = uint16_t;  // scan code high byte, character low byte
 
 struct MouseState {
     int16_t col = 0;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <new>
 
-#include "core/settings.h"
 #include "platform/platform.h"
 #include "screen/gfxtext.h"
 #include "screen/input.h"
+#include "screen/options.h"
 #include "screen/output.h"
 
 namespace screen {
@@ -295,10 +295,10 @@ int16_t setGraphicsMode(int16_t graphMode) {
         showMessageBox("Unable to initialize graphics.");
         return 27;
     }
-    if (settings.rowsWanted > 30) setRows(settings.rowsWanted);
+    if (options().rowsWanted > 30) setRows(options().rowsWanted);
     startGraphicsText();
-    platform::setbkcolor((settings.colours.normal >> 4) & 7);
-    platform::setcolor(settings.colours.normal & 15);
+    platform::setbkcolor((options().colours.normal >> 4) & 7);
+    platform::setcolor(options().colours.normal & 15);
     return 1;
 }
 
@@ -314,20 +314,20 @@ void startGraphicsText() {
         return;
     }
     shadowCellCount = count;
-    fillCells(uint16_t(settings.colours.normal << 8 | ' '), shadowCells, count);
+    fillCells(uint16_t(options().colours.normal << 8 | ' '), shadowCells, count);
     cellBuffer = shadowCells;
     cellWidth = int16_t(screenInfo.widthPx / screenInfo.columns);
     platform::setShadowCells(shadowCells, screenInfo.columns, screenInfo.rows);
     gfxTextInit(screenInfo);
     // The pixels start as the cells do: blank in the Normal colour.
-    platform::setfillstyle(platform::SOLID_FILL, (settings.colours.normal >> 4) & 7);
+    platform::setfillstyle(platform::SOLID_FILL, (options().colours.normal >> 4) & 7);
     platform::bar(0, 0, platform::getmaxx(), platform::getmaxy());
 }
 
 void leaveGraphicsMode() {
     platform::closegraph();
     platform::restorecrtmode();
-    platform::textMode(settings.rowsWanted > 25 ? platform::C4350 : platform::C80);
+    platform::textMode(options().rowsWanted > 25 ? platform::C4350 : platform::C80);
     freeShadow();
     graphicsText = 0;
     cursorFlags &= uint8_t(~(FLAG_TEXT_CURSOR | FLAG_MARKER));
@@ -343,10 +343,10 @@ void saveVideoState() {
     savedState.attr = uint8_t(platform::biosReadCharAttr(current.page) >> 8);
 }
 
-void restoreVideoState() {
+uint8_t restoreVideoState() {
     platform::biosSetMode(savedState.mode);
     platform::biosSetPage(savedState.page);
-    settings.colours.normal = savedState.attr;
+    return savedState.attr;
 }
 
 // The CGA's retrace waits kept its screen free of snow while text memory was copied. The

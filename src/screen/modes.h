@@ -53,7 +53,8 @@ int16_t setGraphicsMode(int16_t graphMode);
 void startGraphicsText();
 void leaveGraphicsMode();
 void saveVideoState();
-void restoreVideoState();
+// Gives back the mode and page saved at start-up, and the attribute the screen had then.
+uint8_t restoreVideoState();
 void snowOff();
 void snowOn();
 

@@ -9,11 +9,11 @@
 #include <new>
 #include <string>
 
-#include "core/settings.h"
 #include "platform/platform.h"
 #include "screen/gfxtext.h"
 #include "screen/input.h"
 #include "screen/modes.h"
+#include "screen/options.h"
 
 namespace screen {
 
@@ -31,6 +31,10 @@ constexpr char boxVertical = '\xB3', boxHorizontal = '\xC4';
 constexpr char boxTopLeft = '\xDA', boxTopRight = '\xBF';
 constexpr char boxBottomLeft = '\xC0', boxBottomRight = '\xD9';
 constexpr char teeLeft = '\xC3', teeRight = '\xB4';
+
+// Both constant: the settings may hand theirs over before any other start-up code runs.
+constexpr ScreenOptions defaultOptions{};
+const ScreenOptions* currentOptions = &defaultOptions;
 
 MessageBoxHook messageBoxHook = nullptr;
 void endForWantOfMemory() {
@@ -130,9 +134,9 @@ void storeText(int row, int col, uint8_t attr, const char* text, int length) {
 
 // A cell on the screen; outside it, a blank.
 uint16_t cellAt(int row, int col) {
-    if (row < 0 || col < 0 || col >= stride()) return makeCell(' ', settings.colours.normal);
+    if (row < 0 || col < 0 || col >= stride()) return makeCell(' ', options().colours.normal);
     const int index = row * stride() + col;
-    return index < cellCount() ? cellBuffer[index] : makeCell(' ', settings.colours.normal);
+    return index < cellCount() ? cellBuffer[index] : makeCell(' ', options().colours.normal);
 }
 
 // Puts one cell on the screen; cells right of the last column are not part of it.
@@ -226,6 +230,14 @@ void scrollGraphics(int lines, int top, int left, int bottom, int right, uint8_t
 }
 
 }  // namespace
+
+void useOptions(const ScreenOptions& options) {
+    currentOptions = &options;
+}
+
+const ScreenOptions& options() {
+    return *currentOptions;
+}
 
 // A window: the cells it covers and, in graphics-text mode, the pixels it covers in bands.
 struct WindowData {
@@ -536,10 +548,10 @@ uint8_t reverseAttr(uint8_t attr) {
 
 void showStatus(const char* text) {
     if (!statusShown()) {
-        statusSaved = saveLine(lastRow, 0, statusWidth, settings.colours.editLine);
+        statusSaved = saveLine(lastRow, 0, statusWidth, options().colours.editLine);
         cursorFlags |= FLAG_STATUS;
     }
-    putField(text, statusWidth, lastRow, 0, settings.colours.editLine);
+    putField(text, statusWidth, lastRow, 0, options().colours.editLine);
     statusTime = platform::calendarSeconds();
 }
 
@@ -563,14 +575,13 @@ double statusSecondsLeft() {
 }
 
 void showInsertState(bool on) {
-    settings.insertOn = on;
     setCursorShape(on);
-    putField(on ? "Insrt" : "Ovrw", 5, lastRow, screenWidth - 12, settings.colours.editLine);
+    putField(on ? "Insrt" : "Ovrw", 5, lastRow, screenWidth - 12, options().colours.editLine);
 }
 
-void showAutoMode() {
-    putField(settings.autoCalc ? "Auto" : "Manul", 5, lastRow, screenWidth - 6,
-             settings.colours.editLine);
+void showAutoMode(bool on) {
+    putField(on ? "Auto" : "Manul", 5, lastRow, screenWidth - 6,
+             options().colours.editLine);
 }
 
 // The buffer must hold width + 2 bytes (and at least 4).

@@ -40,7 +40,7 @@ bool statusShown();
 // Seconds the timed status message has left, or a negative value when none is showing.
 double statusSecondsLeft();
 void showInsertState(bool on);
-void showAutoMode();
+void showAutoMode(bool on);
 
 // The buffer holds at least width + 2 bytes, and never fewer than 4.
 char* formatNumber(char* buffer, float value, int width, int decimals);

@@ -32,8 +32,8 @@ CalendarFrame calendarFrame() {
                          slotHeading(fieldSlot(FID_DUE)),
                          slotHeading(fieldSlot(FID_DONEDATE)),
                          slotStart(fieldSlot(FID_DUE) + 1) + 3,
-                         settings.cursorRow,
-                         settings.firstListRow};
+                         listView.cursorRow,
+                         listView.firstListRow};
 }
 
 Command calendarCommand(Command) {
@@ -41,16 +41,16 @@ Command calendarCommand(Command) {
     if (task == nullptr) return CMD_DONE;
     const Task before = *task;
     dates::popCalendar(task->start, task->due, task->doneDate,
-                       activeButton(settings.cursorCol, task), task->description, calendarFrame());
+                       activeButton(listView.cursorCol, task), task->description, calendarFrame());
     if (task->doneDate.day != 0) task->setDone(true);
     const bool timeline = task->start != before.start || task->due != before.due;
     if (timeline || task->doneDate != before.doneDate || task->done() != before.done())
-        settings.modified = true;
+        runState.modified = true;
     if (timeline) {
-        if (settings.diagramShown) redrawDiagram();
+        if (runState.diagramShown) redrawDiagram();
         if (settings.autoCalc && task->master != nullptr) rollUpFrom(task->master);
     }
-    drawRow(settings.cursorRow, task);
+    drawRow(listView.cursorRow, task);
     // Whatever ended the calendar, the list goes on editing: a double click in the calendar is
     // not a double click on the row under it.
     return CMD_DONE;

@@ -2,7 +2,7 @@
 // column, its buttons captioned with the column headings, and CMD_CALENDAR from the list.
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "dates/calendar.h"
 
 namespace view {

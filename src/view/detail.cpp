@@ -10,7 +10,7 @@
 #include "core/rollup.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "core/timecheck.h"
+#include "view/timecheck.h"
 #include "dates/calendar.h"
 #include "dates/dates.h"
 #include "dialog/dialog.h"
@@ -170,7 +170,7 @@ Command priorityHandler(Command result, DialogItem**) {
     screen::putField(abcText, 1, item(ABC_ITEM).row, item(ABC_ITEM).col, dialogColour());
     const int value = letter & TASK_ABC_MASK;
     if (value == copy.abc()) return result;
-    settings.modified = true;
+    runState.modified = true;
     copy.setAbc(value);
     if (settings.autoCalc && copy.hasSubtasks()) {
         core::pushDownPriority(&copy, nullptr);
@@ -210,19 +210,19 @@ Command timeHandler(Command result, float& value, float seen, int which) {
         drawTimes();
         return result;
     }
-    const Command check = core::checkCompletedVsAllow(copy, which);
-    settings.modified = true;
+    const Command check = view::checkCompletedVsAllow(copy, which);
+    runState.modified = true;
     rollUpMaster();
     drawTimes();
     return check == CMD_DONE ? Command(0) : result;
 }
 
 Command allowHandler(Command result, DialogItem**) {
-    return timeHandler(result, copy.allow, seenAllow, core::TIME_ALLOW);
+    return timeHandler(result, copy.allow, seenAllow, view::TIME_ALLOW);
 }
 
 Command completedHandler(Command result, DialogItem**) {
-    return timeHandler(result, copy.completed, seenCompleted, core::TIME_COMPLETED);
+    return timeHandler(result, copy.completed, seenCompleted, view::TIME_COMPLETED);
 }
 
 Command remainingHandler(Command result, DialogItem**) {
@@ -231,7 +231,7 @@ Command remainingHandler(Command result, DialogItem**) {
         drawTimes();
         return result;
     }
-    settings.modified = true;
+    runState.modified = true;
     if (copy.allow >= left) {
         copy.completed = tenths(double(copy.allow) - left);
     } else {
@@ -316,18 +316,18 @@ void writeBack(Task* task) {
         core::rollUp(task->master, nullptr);
         redrawList = true;
     }
-    if (timeline && settings.diagramShown) redrawList = true;
+    if (timeline && runState.diagramShown) redrawList = true;
 }
 
 int rowShowing(int n) {
-    for (int row = settings.firstListRow; row < screen::lastRow; ++row) {
-        if (settings.rowTask[row] == n) return row;
+    for (int row = listView.firstListRow; row < screen::lastRow; ++row) {
+        if (listView.rowTask[row] == n) return row;
     }
     return -1;
 }
 
 void redrawAfter(const Task* task) {
-    int from = settings.rowTask[settings.firstListRow];
+    int from = listView.rowTask[listView.firstListRow];
     if (task->master != nullptr) {
         const int master = core::indexOf(task->master);
         if (master > 0 && (from == 0 || master < from)) from = master;
@@ -341,7 +341,7 @@ Command zoomTask(Task* task) {
     if (task == nullptr) return 0;
     fillForm(task);
     workingCopy = &copy;
-    settings.modified = true;
+    runState.modified = true;
     redrawList = false;
     const Command result = dialog::runDialog(detailForm);
     if (result != CMD_DONE) writeBack(task);
@@ -374,7 +374,7 @@ Command zoomCommand(Command) {
     if (taskList.current != started) {
         const int row = rowShowing(taskList.current);
         if (row >= 0) {
-            settings.cursorRow = int16_t(row);
+            listView.cursorRow = int16_t(row);
         } else {
             redrawFrom(taskList.current);
         }

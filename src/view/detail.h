@@ -2,7 +2,7 @@
 // edited on a working copy that Accept writes back.
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 struct Task;
 

@@ -1,38 +1,46 @@
-// The list view's hand-over points to the roll-up and the diagram; the roll-up ones do nothing
-// until that module is part of the program.
+// The list view's hand-over points to the roll-up and the diagram, through the routines that
+// those modules install.
 #include "view/hooks.h"
-
-#include "core/settings.h"
-#include "core/task.h"
-#include "diagram/diagram.h"
 
 namespace view {
 
-void rollUpFrom(Task*) {}
-void passDownAbc(Task*) {}
+namespace {
 
+ListHooks installed;
+
+template <class F>
+void keep(F& slot, F given) {
+    if (given) slot = given;
+}
+
+}  // namespace
+
+void setListHooks(const ListHooks& hooks) {
+    keep(installed.rollUpFrom, hooks.rollUpFrom);
+    keep(installed.passDownAbc, hooks.passDownAbc);
+    keep(installed.layoutDiagram, hooks.layoutDiagram);
+    keep(installed.redrawDiagram, hooks.redrawDiagram);
+    keep(installed.drawDiagramRow, hooks.drawDiagramRow);
+    keep(installed.drawDiagramScale, hooks.drawDiagramScale);
+}
+
+void rollUpFrom(Task* master) {
+    if (installed.rollUpFrom) installed.rollUpFrom(master);
+}
+void passDownAbc(Task* master) {
+    if (installed.passDownAbc) installed.passDownAbc(master);
+}
 void layoutDiagram() {
-    diagram::layoutDiagram();
+    if (installed.layoutDiagram) installed.layoutDiagram();
 }
-
 void redrawDiagram() {
-    diagram::redrawDiagram();
+    if (installed.redrawDiagram) installed.redrawDiagram();
 }
-
 void drawDiagramRow(int row, Task* task) {
-    // Rows drawn before tell the task's place in the list; the walk along the list is the last
-    // resort.
-    int index = diagram::knownIndex(task, row);
-    if (index < 0) {
-        const int number = row >= 0 && row < maxScreenRows ? settings.rowTask[row] : 0;
-        const bool named = number > 0 && number <= taskList.count && core::taskAt(number) == task;
-        index = (named ? number : core::indexOf(task)) - 1;
-    }
-    diagram::drawRowBar(task, row, index);
+    if (installed.drawDiagramRow) installed.drawDiagramRow(row, task);
 }
-
 void drawDiagramScale() {
-    diagram::drawTimeScale();
+    if (installed.drawDiagramScale) installed.drawDiagramScale();
 }
 
 }  // namespace view

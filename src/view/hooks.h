@@ -1,11 +1,22 @@
 // The places where the list view hands over to the roll-up of masters and to the timeline
-// diagram. Each is a plain function that the module doing the work calls into once it exists;
-// until then they do nothing.
+// diagram. Those modules sit above the view and install their routines at start-up; until one
+// is installed its hand-over does nothing.
 #pragma once
 
 struct Task;
 
 namespace view {
+
+struct ListHooks {
+    void (*rollUpFrom)(Task* master) = nullptr;
+    void (*passDownAbc)(Task* master) = nullptr;
+    void (*layoutDiagram)() = nullptr;
+    void (*redrawDiagram)() = nullptr;
+    void (*drawDiagramRow)(int row, Task* task) = nullptr;
+    void (*drawDiagramScale)() = nullptr;
+};
+// Installs the routines given; null members leave the one installed before in place.
+void setListHooks(const ListHooks& hooks);
 
 // Recomputes a master from its sub-tasks after one of their times or dates changed.
 void rollUpFrom(Task* master);

@@ -235,7 +235,7 @@ void drawHeader() {
     const uint8_t colour = settings.colours.mainMenu;
     for (int i = 0; i < lines; ++i) {
         const int width = composeHeaderLine(line, i);
-        const int row = settings.firstListRow - lines + i;
+        const int row = listView.firstListRow - lines + i;
         screen::putField(line, width, row, 0, colour);
     }
 }

@@ -2,11 +2,26 @@
 // tasks and columns by key and mouse, and editing every field in place.
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
 
 struct Task;
 
 namespace view {
+
+// What the list view asks of the menu bar above it; the program installs it at start-up. Until
+// then the bar opens nothing and the menu items stay as they are.
+struct MenuHooks {
+    Command (*runMenuBar)() = nullptr;
+    Command (*runMenuBarByMouse)(int col) = nullptr;
+    void (*drawTitleLine)() = nullptr;
+    void (*setMarkItemsEnabled)(bool anyMarked) = nullptr;
+    void (*setLevelsItem)() = nullptr;
+};
+void setMenuHooks(const MenuHooks& hooks);
+// The title line and the levels item of the Tasks menu, through those hooks, for the modules
+// between the view and the menus.
+void drawTitleLine();
+void setLevelsItem();
 
 // The longest row the list builds: a row shifted by its indentation is cut here.
 constexpr int rowLength = 132;

@@ -1,5 +1,6 @@
 // Screen tests of the title line, the menu bar, the pull-downs and the menu routine's keys, Alt
 // key and mouse, and the key map.
+#include "app/app.h"
 #include "app/menus.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "help/help.h"
+#include "dates/dates.h"
+#include "help/contexts.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
@@ -27,9 +29,10 @@ class Menus : public ::testing::Test {
   protected:
     void start(const std::string& script) {
         startHeadless(script);
+        app::installHooks();
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
-        settings.today = Date{5, 27, 126};
+        dates::setToday(Date{5, 27, 126});
         for (int row = 1; row < screen::lastRow; ++row) {
             std::string text(80, char('a' + row % 26));
             screen::putText(row, 0, settings.colours.normal, text.c_str());
@@ -427,11 +430,11 @@ TEST_F(Menus, GreyItemGivesNothingOnEnter) {
         {3, 2, 1, CMD_EXIT, 0, nullptr, nullptr, "Exit"},
         {0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
     };
-    Menu greyMenu = {1, 0, 4, 20, 2, items, 0};
+    Menu greyMenu = {1, 0, 4, 20, items, 0};
     start("Down Enter");
     Command result = 0;
     ASSERT_TRUE(runUntilIdle(
-        [&] { result = menus::runMenu(greyMenu, 1, MENU_PULLDOWN, menuColour, " Grey "); }));
+        [&] { result = dialog::runMenu(greyMenu, 1, MENU_PULLDOWN, menuColour, " Grey "); }));
     EXPECT_EQ(result, CMD_DONE);
 }
 
@@ -439,7 +442,7 @@ TEST_F(Menus, AnOpenMenuIsNotOpenedAgainAndNothingReachesTheList) {
     start("");
     Menu& file = *menus::pullDowns()[0].menu;
     file.open = 1;
-    EXPECT_EQ(menus::runMenu(file, 1, MENU_PULLDOWN, menuColour, " File "), 0);
+    EXPECT_EQ(dialog::runMenu(file, 1, MENU_PULLDOWN, menuColour, " File "), 0);
     EXPECT_EQ(menus::runPullDown(CMD_MENU_FILE), CMD_DONE);
     file.open = 0;
 }
@@ -581,12 +584,12 @@ TEST_F(Menus, ClickOnATitleSeenByTheListOpensThatTitle) {
 
 TEST_F(Menus, AnswerRowModesReportArrowsAsCodes) {
     MenuItem items[] = {
-        {12, 24, 1, 0x0401, 1, nullptr, nullptr, "Yes"},
-        {12, 40, 1, 0x0400, 1, nullptr, nullptr, "No"},
-        {12, 59, 1, 27, 1, nullptr, nullptr, "Cancel"},
+        {12, 24, 1, CMD_ANSWER_YES, 1, nullptr, nullptr, "Yes"},
+        {12, 40, 1, CMD_ANSWER_NO, 1, nullptr, nullptr, "No"},
+        {12, 59, 1, CMD_DONE, 1, nullptr, nullptr, "Cancel"},
         {0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
     };
-    Menu answers = {12, 10, 12, 69, 3, items, 0};
+    Menu answers = {12, 10, 12, 69, items, 0};
     struct ModeCase {
         int mode;
         const char* script;
@@ -617,7 +620,7 @@ TEST_F(Menus, AnswerRowModesReportArrowsAsCodes) {
         start(c.script);
         Command result = 0;
         ASSERT_TRUE(runUntilIdle([&] {
-            result = menus::runMenu(answers, 1, c.mode, settings.colours.messages, nullptr);
+            result = dialog::runMenu(answers, 1, c.mode, settings.colours.messages, nullptr);
         })) << c.script;
         EXPECT_EQ(result, c.expected) << c.mode << " " << c.script;
     }

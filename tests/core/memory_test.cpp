@@ -73,7 +73,7 @@ class OutOfMemoryTest : public ::testing::Test {
         core::releaseAll();
         messages.clear();
         core::setMessageHook(keepMessage);
-        settings.today = Date{6, 15, 126};
+        dates::setToday(Date{6, 15, 126});
         ASSERT_TRUE(core::appendTask());
         core::initTask(taskList.tail);
         ASSERT_TRUE(core::appendTask());

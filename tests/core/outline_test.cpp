@@ -95,7 +95,7 @@ TEST_F(Outline, DeletingTellsWhatTheScreenNeeds) {
     EXPECT_EQ(host.lastDeletion.removed, 1);
     core::deleteTask(named("c"), host);
     EXPECT_EQ(host.lastDeletion.following, nullptr);
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
 }
 
 TEST_F(Outline, DeleteMarkedGoesOnAfterNoAndStopsAtEsc) {
@@ -150,7 +150,7 @@ TEST_F(Outline, MakeSubordinateWithNothingMarkedTakesTheTaskAbove) {
     EXPECT_TRUE(named("d")->hasSubtasks());
     EXPECT_EQ(named("e")->master, named("d"));
     EXPECT_TRUE(host.asked.empty());
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
     EXPECT_EQ(core::outlineFault(), "");
 }
 
@@ -159,7 +159,7 @@ TEST_F(Outline, MakeSubordinateOnTheFirstTaskWithNothingMarkedDoesNothing) {
     ScriptedHost host;
     core::makeMarkedSubordinate(named("a"), host);
     EXPECT_EQ(shape(), "a b");
-    EXPECT_FALSE(settings.modified);
+    EXPECT_FALSE(runState.modified);
 }
 
 struct SubordinateCase {
@@ -290,7 +290,7 @@ TEST_F(Outline, MovingMarkedAThenBBeforeTGivesBAT) {
     EXPECT_EQ(shape(), "x b a t");
     EXPECT_EQ(moved.size(), 2u);
     // A changed order is a change that saving keeps.
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
 }
 
 TEST_F(Outline, CopyWithOnlyTimesLeavesTheRestAlone) {
@@ -313,7 +313,7 @@ TEST_F(Outline, CopyWithOnlyTimesLeavesTheRestAlone) {
     EXPECT_EQ(target->abc(), 1);
     EXPECT_EQ(target->number, 0);
     EXPECT_FALSE(source->marked());
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
 }
 
 TEST_F(Outline, CopyGoesOnToTheTasksAfterTheTargetAndKeepsTheirPlaces) {

@@ -91,7 +91,7 @@ TEST(TaskRecord, UnpacksAndIgnoresWhatThePointerFieldsHold) {
     unpackTask(fixture.data(), plain);
     expectFixtureFields(plain);
 
-    // The old program left its own addresses there.
+    // A writer leaves its own memory addresses there; they mean nothing to a reader.
     Record old = fixture;
     for (size_t i = 37; i < taskRecordSize; ++i)
         old[i] = uint8_t(0x91 + i);
@@ -121,7 +121,7 @@ TEST(TaskRecord, RoundTripKeepsEveryByte) {
     EXPECT_EQ(again, varied);
 }
 
-TEST(TaskRecord, TwoDigitYearsOfTheOldProgramReadAsThisCentury) {
+TEST(TaskRecord, TwoDigitStoredYearsReadAsThisCentury) {
     Record old = fixture;
     old[20] = 5;   // due 1-5-05
     old[26] = 12;  // done 6-30-2012

@@ -156,7 +156,7 @@ TEST_F(RollUp, CalculateStartsOnlyAtTheOutermostMasters) {
     EXPECT_EQ(named("m")->allow, 3.0f);
     EXPECT_EQ(named("n")->allow, 6.0f);
     // Calculating changes no fact the user typed.
-    EXPECT_FALSE(settings.modified);
+    EXPECT_FALSE(runState.modified);
 }
 
 TEST_F(RollUp, CtrlDTwiceOnAMaster) {
@@ -164,7 +164,7 @@ TEST_F(RollUp, CtrlDTwiceOnAMaster) {
     Task* m = named("m");
     EXPECT_TRUE(core::toggleDone(m));
     EXPECT_TRUE(m->done());
-    EXPECT_EQ(m->doneDate, settings.today);
+    EXPECT_EQ(m->doneDate, dates::today());
     core::markGroupDone(m, nullptr);
     for (const char* sub : {"a", "x"})
         EXPECT_TRUE(named(sub)->done()) << sub;
@@ -174,7 +174,7 @@ TEST_F(RollUp, CtrlDTwiceOnAMaster) {
     EXPECT_FALSE(m->done());
     EXPECT_TRUE(m->doneDate.empty());
     EXPECT_TRUE(named("a")->done());
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
 }
 
 TEST_F(RollUp, DoneKeepsAnEarlierDoneDate) {

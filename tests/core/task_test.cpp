@@ -23,7 +23,7 @@ class TaskListTest : public ::testing::Test {
         core::releaseAll();
         messages.clear();
         core::setMessageHook(keepMessage);
-        settings.today = Date{6, 15, 126};
+        dates::setToday(Date{6, 15, 126});
         settings.defaultDueDays = 0;
     }
     void TearDown() override {
@@ -161,7 +161,7 @@ TEST_F(TaskListTest, NewTaskWithoutDefaultDueDays) {
     EXPECT_TRUE(task->start.empty());
     EXPECT_TRUE(task->due.empty());
     EXPECT_TRUE(task->doneDate.empty());
-    EXPECT_EQ(task->created, settings.today);
+    EXPECT_EQ(task->created, dates::today());
     EXPECT_EQ(task->allow, 0.0f);
     EXPECT_EQ(task->completed, 0.0f);
     EXPECT_EQ(task->number, 0);
@@ -187,7 +187,7 @@ TEST_F(TaskListTest, NewTaskDatesWithDefaultDueDays) {
     // clang-format on
     settings.defaultDueDays = 3;
     for (const Case& c : cases) {
-        settings.today = c.today;
+        dates::setToday(c.today);
         ASSERT_TRUE(core::appendTask());
         Task* task = taskList.tail;
         core::initTask(task);

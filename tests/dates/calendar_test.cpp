@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/app.h"
 #include "core/settings.h"
 #include "dialog/dialog_left_open.h"
 #include "screen/input.h"
@@ -37,8 +38,9 @@ struct Outcome {
 Outcome pop(const std::string& script, Dates dates, int active,
             const CalendarFrame& frame = listFrame) {
     settings = Settings{};
-    settings.today = Date{3, 15, 126};
+    dates::setToday(Date{3, 15, 126});
     startHeadless(script);
+    app::installHooks();
     screen::videoStartUp();
     screen::mouseInit(screen::screenInfo);
     screen::doubleClick(MouseState{-1, -1, 0});
@@ -249,7 +251,7 @@ TEST(Calendar, AClickPicksADayAndADoubleClickEndsTheCalendar) {
 
 TEST(CalendarStart, OpensAtTheOtherDateOrTheLastPickedOrTheDefaultDueDay) {
     settings = Settings{};
-    settings.today = Date{3, 15, 126};
+    dates::setToday(Date{3, 15, 126});
     settings.defaultDueDays = 7;
     dates::resetCalendar();
     struct Case {

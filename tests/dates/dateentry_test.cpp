@@ -7,9 +7,10 @@
 #include <ostream>
 #include <string>
 
+#include "app/app.h"
 #include "core/settings.h"
 #include "dialog/dialog_left_open.h"
-#include "help/help.h"
+#include "help/contexts.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -39,8 +40,9 @@ struct Outcome {
 Outcome enter(const std::string& script, Date date, int offset, bool withYear = true, int width = 8,
               Date now = today) {
     settings = Settings{};
-    settings.today = now;
+    dates::setToday(now);
     startHeadless(script);
+    app::installHooks();
     screen::videoStartUp();
     screen::mouseInit(screen::screenInfo);
     dates::drawDate(dateRow, dateCol, date, withYear, fieldAttr, width);
@@ -85,7 +87,7 @@ TEST_P(DateEntryTyping, GivesACompleteOrEmptyDate) {
     ASSERT_TRUE(o.finished);
     EXPECT_EQ(o.result, c.result);
     EXPECT_EQ(o.date, c.to) << show(o.date);
-    EXPECT_EQ(settings.modified, c.to != c.from);
+    EXPECT_EQ(runState.modified, c.to != c.from);
 }
 
 // clang-format off

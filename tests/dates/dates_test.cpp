@@ -30,7 +30,7 @@ std::string formatted(const Date& date, bool withYear, char fill = '#') {
 }
 
 void setToday(int calendarYear, unsigned month, unsigned day) {
-    settings.today = storedDate(calendarYear, month, day);
+    dates::setToday(storedDate(calendarYear, month, day));
 }
 
 TEST(DateInvalid, CalendarDaysAndNonDays) {

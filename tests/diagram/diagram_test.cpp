@@ -55,11 +55,11 @@ class Diagram : public ::testing::Test {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
         settings.twoLineHeader = twoLines;
-        settings.firstListRow = uint8_t(twoLines ? 4 : 3);
+        listView.firstListRow = uint8_t(twoLines ? 4 : 3);
         startHeadless("", adapter);
-        dialog::installMessageHooks();
+        app::installHooks();
         app::startUp();
-        settings.today = baseDay;
+        dates::setToday(baseDay);
     }
 
     // Replaces the start-up task with the plan; masters follow from the levels.
@@ -88,7 +88,7 @@ class Diagram : public ::testing::Test {
 
     void enter() {
         ASSERT_EQ(diagram::enterDiagram(), CMD_DONE);
-        ASSERT_TRUE(settings.diagramShown);
+        ASSERT_TRUE(runState.diagramShown);
         ASSERT_EQ(screen::graphicsText, 1);
     }
 
@@ -97,7 +97,7 @@ class Diagram : public ::testing::Test {
     }
     // Top pixel row of the n-th list row (from 0).
     static int rowTop(int listRow) {
-        return (settings.firstListRow + listRow) * screen::charHeight;
+        return (listView.firstListRow + listRow) * screen::charHeight;
     }
     static int middle(int listRow) { return rowTop(listRow) + screen::charHeight / 2; }
 
@@ -194,7 +194,7 @@ TEST_F(Diagram, ADueWithoutAStartDateShowsOnlyTheArrowhead) {
     build({{1, 0, 99}, {1, none, 20, 3}});
     enter();
     const int xe = 400 + 48, ym = middle(1);
-    EXPECT_EQ(diagram::drawTaskBar(taskList.tail, settings.firstListRow + 1, 1), xe);
+    EXPECT_EQ(diagram::drawTaskBar(taskList.tail, listView.firstListRow + 1, 1), xe);
     EXPECT_EQ(pixel(xe, ym), yellow);
     EXPECT_EQ(pixel(xe - 4, ym - 4), yellow);
     EXPECT_EQ(pixel(xe - 4, ym + 4), yellow);
@@ -255,7 +255,7 @@ TEST_F(Diagram, ADateMovedOutOfTheRangeLaysTheDiagramOutAgain) {
     enter();
     const DayNumber before = diagram::state().lastDay;
     taskList.tail->due = dayAt(199);
-    diagram::drawTaskBar(taskList.tail, settings.firstListRow + 1, 1);
+    diagram::drawTaskBar(taskList.tail, listView.firstListRow + 1, 1);
     EXPECT_EQ(diagram::state().lastDay, before + 100);
     EXPECT_NEAR(diagram::state().dayScale, 1.2, 1e-9);
     // The first row was drawn again on the new scale: its arrowhead moved left.
@@ -273,7 +273,7 @@ TEST_F(Diagram, ADoneTaskIsStruckThroughAcrossTheWholeRow) {
     EXPECT_NE(pixel(2, ym), red);
     EXPECT_NE(pixel(0, middle(0)), red);
     // The text keeps the Normal colour rather than the done colour of the text mode.
-    EXPECT_EQ(currentScreen().attr(settings.firstListRow + 1, 35), 0x17);
+    EXPECT_EQ(currentScreen().attr(listView.firstListRow + 1, 35), 0x17);
 }
 
 // The critical path.
@@ -396,7 +396,7 @@ TEST_F(Diagram, EnteringExchangesTheLayoutsAndLeavingGivesThemBack) {
     EXPECT_EQ(view::shownCount(), 7);
     EXPECT_EQ(screen::screenInfo.rows, 30);
     ASSERT_EQ(diagram::leaveDiagram(), CMD_DONE);
-    EXPECT_FALSE(settings.diagramShown);
+    EXPECT_FALSE(runState.diagramShown);
     EXPECT_EQ(screen::graphicsText, 0);
     EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);
     EXPECT_EQ(view::slotStart(8), 35);
@@ -419,7 +419,7 @@ TEST_F(Diagram, EgaUsesItsSixHundredAndFortyByTwoHundredMode) {
 
 std::string diagramItemName() {
     for (const menus::PullDown* p = menus::pullDowns(); p->menu != nullptr; ++p) {
-        for (int i = 0; i < p->menu->itemCount; ++i) {
+        for (int i = 0; i < dialog::menuItemCount(*p->menu); ++i) {
             if (p->menu->items[i].code == CMD_DIAGRAM) return p->menu->items[i].name;
         }
     }
@@ -431,10 +431,10 @@ TEST_F(Diagram, TheCommandTogglesAndTheMenuItemFollows) {
     build({{1, 0, 10}});
     EXPECT_EQ(diagramItemName(), "Diagram timeline");
     diagram::diagramCommand(CMD_DIAGRAM);
-    EXPECT_TRUE(settings.diagramShown);
+    EXPECT_TRUE(runState.diagramShown);
     EXPECT_EQ(diagramItemName(), "Restore maximum text");
     diagram::diagramCommand(CMD_DIAGRAM);
-    EXPECT_FALSE(settings.diagramShown);
+    EXPECT_FALSE(runState.diagramShown);
     EXPECT_EQ(screen::graphicsText, 0);
     EXPECT_EQ(diagramItemName(), "Diagram timeline");
 }
@@ -458,10 +458,10 @@ TEST_F(Diagram, LeavingWithoutGraphicsStillGivesTheTextLayoutBack) {
     start();
     build({{1, 0, 10}});
     view::exchangeLayouts();
-    settings.diagramShown = true;
+    runState.diagramShown = true;
     ASSERT_EQ(screen::graphicsText, 0);
     diagram::leaveDiagram();
-    EXPECT_FALSE(settings.diagramShown);
+    EXPECT_FALSE(runState.diagramShown);
     EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);
     EXPECT_EQ(view::shownCount(), 11);
 }
@@ -477,8 +477,8 @@ TEST_F(Diagram, BarsFollowTheirTasksWhenTheListScrollsAndPages) {
     enter();
     const int bottom = screen::lastRow - 1;
     auto barsMatchRows = [&] {
-        for (int row = settings.firstListRow; row <= bottom; ++row) {
-            const int n = settings.rowTask[row];
+        for (int row = listView.firstListRow; row <= bottom; ++row) {
+            const int n = listView.rowTask[row];
             if (n == 0 || n > 60) continue;
             const int x = diagram::dayX(diagram::state().firstDay + n - 1);
             if (pixel(x, row * ch + 1) != yellow)
@@ -487,13 +487,13 @@ TEST_F(Diagram, BarsFollowTheirTasksWhenTheListScrollsAndPages) {
         return ::testing::AssertionSuccess();
     };
     EXPECT_TRUE(barsMatchRows());
-    taskList.current = settings.rowTask[bottom];
-    settings.cursorRow = int16_t(bottom);
+    taskList.current = listView.rowTask[bottom];
+    listView.cursorRow = int16_t(bottom);
     view::navigate(CMD_DOWN);
-    EXPECT_EQ(settings.rowTask[settings.firstListRow], 2);
+    EXPECT_EQ(listView.rowTask[listView.firstListRow], 2);
     EXPECT_TRUE(barsMatchRows());
     view::navigate(CMD_PAGE_DOWN);
-    EXPECT_GT(settings.rowTask[settings.firstListRow], 2);
+    EXPECT_GT(listView.rowTask[listView.firstListRow], 2);
     EXPECT_TRUE(barsMatchRows());
 }
 
@@ -510,7 +510,7 @@ TEST_P(DiagramWithoutGraphics, TheAdapterGetsTheMessageAndStaysInText) {
     [[maybe_unused]] LeftOpen leftOpen;
     runUntilIdle([] { diagram::enterDiagram(); });
     EXPECT_EQ(screen::graphicsText, 0);
-    EXPECT_FALSE(settings.diagramShown);
+    EXPECT_FALSE(runState.diagramShown);
     EXPECT_NE(currentScreen().text().find("Sorry, this program does not support"),
               std::string::npos);
     EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);

@@ -102,11 +102,11 @@ void buildPlan() {
 TEST(DiagramScreenshot, ASmallPlanLooksAsTheReferencePicture) {
     settings = Settings{};
     settings.twoLineHeader = true;
-    settings.firstListRow = 4;
+    listView.firstListRow = 4;
     startHeadless("Down Down");
-    dialog::installMessageHooks();
+    app::installHooks();
     app::startUp();
-    settings.today = planDay(0);
+    dates::setToday(planDay(0));
     buildPlan();
     taskList.current = 1;
     diagram::enterDiagram();

@@ -1,5 +1,6 @@
 // Screen tests of the dialog engine on a small form of its own: drawing, keys, links, buttons,
 // the mouse, the item kinds and the callbacks.
+#include "app/app.h"
 #include "dialog/dialog.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/dialog_left_open.h"
-#include "help/help.h"
+#include "help/contexts.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
@@ -101,6 +102,7 @@ class Dialog : public ::testing::Test {
     static Outcome run(const std::string& script, const DialogSpec& table = form) {
         startHeadless(script);
         help::setFileOpener(noHelpFiles);
+        app::installHooks();
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
         // Dots under the box show that closing gives back what was there.
@@ -491,10 +493,10 @@ TEST_F(Dialog, ShiftDownMovesLikeDownAndLeavesTheTaskBehindTheBoxUnmarked) {
     core::initTask(taskList.tail);
     taskList.current = 1;
     view::initColumnLayout();
-    for (int16_t& task : settings.rowTask)
+    for (int16_t& task : listView.rowTask)
         task = 0;
-    settings.rowTask[6] = 1;
-    settings.cursorRow = 6;
+    listView.rowTask[6] = 1;
+    listView.cursorRow = 6;
     Outcome o = runOpen("S-Down");
     ASSERT_FALSE(o.finished);
     EXPECT_FALSE(core::taskAt(1)->marked());
@@ -535,6 +537,26 @@ TEST_F(Dialog, ATableWithoutItemsStartsOnTheButtonRow) {
     Outcome o = run("Tab Enter", buttonsOnly);
     ASSERT_TRUE(o.finished);
     EXPECT_EQ(o.result, 27);
+}
+
+// The link check that runs when a dialog opens: a link may name any item or the button row (the
+// index of the terminating item), nothing past it.
+TEST(DialogLinks, ALinkPastTheButtonRowIsFound) {
+    struct LinkCase {
+        uint8_t link;  // the second item's down link
+        int bad;       // the item reported
+    };
+    const LinkCase cases[] = {{0, -1}, {1, -1}, {2, -1}, {3, 1}, {200, 1}};
+    for (const LinkCase& c : cases) {
+        DialogItem items[] = {
+            {9, 30, 2, 1, 2, 1, ITEM_MARK, 1, 1, nullptr, nullptr, nullptr, "One"},
+            {10, 30, 0, 2, 0, c.link, ITEM_MARK, 1, 0, nullptr, nullptr, nullptr, "Two"},
+            {12, 0, 0, 0, 1, 0, ITEM_BUTTONS, 0, 0, nullptr, nullptr, nullptr, ""},
+        };
+        const DialogSpec form = {8, 20, 13, items, nullptr, nullptr};
+        EXPECT_EQ(dialog::itemCount(form), 2);
+        EXPECT_EQ(dialog::firstBadLink(form), c.bad) << "link " << int(c.link);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Tests of the field editor: the character helpers, and editing on the screen through key
 // scripts.
+#include "app/app.h"
 #include "dialog/editfld.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "platform/platform.h"
@@ -95,11 +96,13 @@ class EditField : public ::testing::Test {
 
     void start(const std::string& script) {
         startHeadless(script);
+        app::installHooks();
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
         screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, normal, 6);
         screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, screen::screenWidth - 1,
                            settings.colours.editLine, 6);
+        settings.insertOn = true;
         screen::showInsertState(true);
     }
 
@@ -407,9 +410,9 @@ TEST_F(EditField, ShiftUpAndDownMarkTheCurrentTaskBeforeMoving) {
         taskList.current = 1;
         // The task is shown on the field's row, so marking redraws that row.
         view::initColumnLayout();
-        for (int16_t& task : settings.rowTask)
+        for (int16_t& task : listView.rowTask)
             task = 0;
-        settings.rowTask[row] = 1;
+        listView.rowTask[row] = 1;
         Edit e = edit("abc");
         EXPECT_EQ(e.result, c.expected);
         EXPECT_TRUE(core::taskAt(1)->marked());

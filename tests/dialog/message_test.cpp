@@ -1,4 +1,5 @@
 // Screen tests of the message box, the yes/no prompt and the text layout they share.
+#include "app/app.h"
 #include "dialog/message.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,9 @@ class Messages : public ::testing::Test {
   protected:
     void start(const std::string& script) {
         startHeadless(script);
-        settings.cursorRow = 3;
-        settings.firstListRow = 3;
+        app::installHooks();
+        listView.cursorRow = 3;
+        listView.firstListRow = 3;
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
         screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1,
@@ -69,7 +71,7 @@ TEST_F(Messages, BoxSitsMidScreenUnlessTheCursorRowIsInTheLowerHalf) {
     start("");
     for (const Placement& c : cases) {
         SCOPED_TRACE(c.cursorRow);
-        settings.cursorRow = int16_t(c.cursorRow);
+        listView.cursorRow = int16_t(c.cursorRow);
         ScreenDump shown = boxScreen(c.text);
         const int bottom = c.top + c.lines + 1;
         EXPECT_EQ(shown.row(c.top)[18], '\xDA');

@@ -44,7 +44,7 @@ class FileCommands : public ::testing::Test {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
         startHeadless(script);
-        dialog::installMessageHooks();
+        app::installHooks();
         app::startUp();
         files::setCurrentFileName("JOBS.QLN");
         core::setDescription(taskList.head, "Plan");

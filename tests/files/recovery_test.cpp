@@ -14,7 +14,7 @@ TEST_F(Recovery, IsWrittenOnlyForUnsavedChangesAndSaysWhere) {
     EXPECT_EQ(files::writeRecoveryFile(SIGTERM), "");
     EXPECT_EQ(entries(), std::vector<std::string>{});
 
-    settings.modified = true;
+    runState.modified = true;
     std::string said = files::writeRecoveryFile(SIGHUP);
     const std::string path = (root_ / "JOBS.QLN.recovered").string();
     EXPECT_EQ(said, "quillon: ended by a hang-up with unsaved changes; the list was saved in " +
@@ -31,7 +31,7 @@ TEST_F(Recovery, IsWrittenOnlyForUnsavedChangesAndSaysWhere) {
 TEST_F(Recovery, IsOfferedAtTheNextStartAndGoesOnceTheListIsSaved) {
     start("");
     core::setDescription(taskList.head, "Unsaved work");
-    settings.modified = true;
+    runState.modified = true;
     files::writeRecoveryFile(SIGTERM);
     write("JOBS.QLN", fixture::oneTask());
 
@@ -48,16 +48,16 @@ TEST_F(Recovery, IsOfferedAtTheNextStartAndGoesOnceTheListIsSaved) {
     settings.verifyFileActions = false;
     shown = run([] { files::startWithTaskFile(nullptr); });
     EXPECT_STREQ(taskList.head->description, "Unsaved work");
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
     EXPECT_EQ(statusLine(shown).substr(0, 45), "Recovered list retrieved; save it to keep it.");
     EXPECT_TRUE(runUntilIdle([] { files::saveTaskFile(); }));
     EXPECT_EQ(entries(), std::vector<std::string>{"JOBS.QLN"});
-    EXPECT_FALSE(settings.modified);
+    EXPECT_FALSE(runState.modified);
 
     // The question, left open on the screen (this leaves the prompt's menu marked open).
     start("");
     core::setDescription(taskList.head, "Unsaved work");
-    settings.modified = true;
+    runState.modified = true;
     files::writeRecoveryFile(SIGTERM);
     start("");
     shown = run([] { files::startWithTaskFile("JOBS.QLN"); });

@@ -66,7 +66,7 @@ TEST_F(Retrieve, NamesAreCompletedAndFoundWithoutRegardToCase) {
 TEST_F(Retrieve, TheFileReplacesTheListWithItsFilteredTasksAndPlaces) {
     write("JOBS.QLN", twoTasksAndOneFiltered());
     start("");
-    settings.modified = true;
+    runState.modified = true;
     ScreenDump shown = run([] { files::retrieveTaskFile("JOBS.QLN"); });
     EXPECT_EQ(taskList.count, 2);
     EXPECT_EQ(taskList.current, 2);
@@ -74,10 +74,10 @@ TEST_F(Retrieve, TheFileReplacesTheListWithItsFilteredTasksAndPlaces) {
     ASSERT_EQ(filter::filteredCount(), 1);
     EXPECT_STREQ(filter::filteredFirst()->description, "Held out");
     EXPECT_EQ(filter::filteredFirst()->prev, nullptr);
-    EXPECT_FALSE(settings.modified);
+    EXPECT_FALSE(runState.modified);
     EXPECT_EQ(shown.row(3).substr(35, 5), "First");
     EXPECT_EQ(shown.row(4).substr(35, 6), "Second");
-    EXPECT_EQ(settings.cursorRow, 4);
+    EXPECT_EQ(listView.cursorRow, 4);
 }
 
 TEST_F(Retrieve, AFileSavedWithTheDiagramKeepsItsLayoutsInTheModeShown) {
@@ -88,7 +88,7 @@ TEST_F(Retrieve, AFileSavedWithTheDiagramKeepsItsLayoutsInTheModeShown) {
     run([] { files::retrieveTaskFile("JOBS.QLN"); });
     // Whichever mode the screen could take, the active layout belongs to it, and every heading
     // stayed with its field.
-    EXPECT_EQ(view::fieldSlot(FID_DIAGRAM) == 6, settings.diagramShown);
+    EXPECT_EQ(view::fieldSlot(FID_DIAGRAM) == 6, runState.diagramShown);
     EXPECT_STREQ(view::slotHeading(view::fieldSlot(FID_DESCRIPTION)), "Description");
     EXPECT_STREQ(view::slotHeading(view::fieldSlot(FID_HASSUB)), "Has sub?");
 }
@@ -138,7 +138,7 @@ TEST_F(Retrieve, EveryFailureKeepsTheListAndSaysWhatHappened) {
         write("JOBS.QLN", c.bytes);
         // Get file: the name typed in the dialog, the message left open for reading.
         start("Tab End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace \"JOBS.QLN\" Enter");
-        settings.modified = true;
+        runState.modified = true;
         ScreenDump shown = run([] { files::retrieveTaskFile(); });
         EXPECT_TRUE(holds(shown, c.shows)) << shown.text();
         if (c.second) {
@@ -146,7 +146,7 @@ TEST_F(Retrieve, EveryFailureKeepsTheListAndSaysWhatHappened) {
         }
         EXPECT_EQ(descriptions(), "Plan;");
         EXPECT_EQ(filter::filteredCount(), 0);
-        EXPECT_TRUE(settings.modified);
+        EXPECT_TRUE(runState.modified);
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(Retrieve, AtStartUpADamagedTaskRecordStartsFresh) {
     // Saving over the damaged file asks first, whatever the verify option says.
     start("\"n\"");
     settings.verifyFileActions = false;
-    settings.modified = true;
+    runState.modified = true;
     EXPECT_TRUE(runUntilIdle([] { files::saveTaskFile(); }));
     EXPECT_EQ(read("JOBS.QLN"), twoTasksAndOneFiltered().substr(0, 40));
 }

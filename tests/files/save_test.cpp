@@ -59,7 +59,7 @@ class Save : public FileCommands {
         task->allow = 1.5f;
         task->completed = 0.5f;
         task->number = 7;
-        settings.modified = true;
+        runState.modified = true;
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(Save, WritesTheFileSaysSoAndClearsTheChangedMark) {
     ScreenDump shown = run([] { files::saveTaskFile(); });
     EXPECT_EQ(read("JOBS.QLN"), fixture::oneTask());
     EXPECT_EQ(statusLine(shown).substr(0, 28), "JOBS.QLN successfully saved.");
-    EXPECT_FALSE(settings.modified);
+    EXPECT_FALSE(runState.modified);
     EXPECT_EQ(entries(), std::vector<std::string>{"JOBS.QLN"});
 }
 
@@ -97,12 +97,12 @@ TEST_F(Save, AsksBeforeReplacingAnExistingFileOnlyWithVerificationOn) {
         bool finished = runUntilIdle([] { files::saveTaskFile(); });
         EXPECT_TRUE(finished);
         EXPECT_EQ(read(c.file) == fixture::oneTask(), c.replaced);
-        EXPECT_EQ(settings.modified, !c.replaced);
+        EXPECT_EQ(runState.modified, !c.replaced);
     }
     write("ASKED.QLN", "old");
     start("");
     files::setCurrentFileName("ASKED.QLN");
-    settings.modified = true;
+    runState.modified = true;
     ScreenDump shown = run([] { files::saveTaskFile(); });
     EXPECT_TRUE(holds(shown, "ASKED.QLN already exists, overwrite?")) << shown.text();
 }
@@ -128,7 +128,7 @@ TEST_F(Save, AProtectedFileIsNotTouchedAndTheNameIsAskedForAgain) {
         ScreenDump shown = run([] { files::saveTaskFile(); });
         EXPECT_TRUE(holds(shown, s.shows)) << shown.text();
         EXPECT_EQ(read("JOBS.QLN"), "old");
-        EXPECT_TRUE(settings.modified);
+        EXPECT_TRUE(runState.modified);
     }
     // A new name given in the dialog is saved to.
     start(
@@ -171,7 +171,7 @@ TEST_F(Save, AFailureAtAnySystemCallLeavesTheOldFileAndTheChangedMark) {
         const char* message = n == 1 ? "Can't open JOBS.QLN" : "Error writing to JOBS.QLN";
         EXPECT_TRUE(holds(shown, message)) << shown.text();
         EXPECT_EQ(read("JOBS.QLN"), "old contents");
-        EXPECT_TRUE(settings.modified);
+        EXPECT_TRUE(runState.modified);
         EXPECT_EQ(entries(), std::vector<std::string>{"JOBS.QLN"});
     }
     // A save that succeeds keeps the mode of the file it replaces.
@@ -196,14 +196,14 @@ TEST_F(Save, AFileChangedOnDiskSinceItWasSavedIsReplacedOnlyWhenTheUserSaysSo) {
         ASSERT_EQ(read("JOBS.QLN"), fixture::oneTask());
         // Another program writes the file; the list changes and is saved again.
         write("JOBS.QLN", "someone else's");
-        settings.modified = true;
+        runState.modified = true;
         EXPECT_TRUE(runUntilIdle([] { files::saveTaskFile(); }));
         bool yes = std::string(answer) == "\"y\"";
         EXPECT_EQ(read("JOBS.QLN"), yes ? fixture::oneTask() : "someone else's");
-        EXPECT_EQ(settings.modified, !yes);
+        EXPECT_EQ(runState.modified, !yes);
     }
     write("JOBS.QLN", "changed again");
-    settings.modified = true;
+    runState.modified = true;
     ScreenDump shown = run([] { files::saveTaskFile(); });
     EXPECT_TRUE(holds(shown, "JOBS.QLN was changed on disk since it was")) << shown.text();
     EXPECT_TRUE(holds(shown, "read or saved.  Overwrite it?"));

@@ -39,7 +39,7 @@ class TaskFile : public ::testing::Test {
     void SetUp() override {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
-        settings.today = Date{12, 20, 126};
+        dates::setToday(Date{12, 20, 126});
         view::initColumnLayout();
     }
     void TearDown() override { core::releaseAll(); }

@@ -82,7 +82,7 @@ class FilterFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         settings = Settings{};
-        settings.today = Date{6, 15, 126};
+        dates::setToday(Date{6, 15, 126});
         filter::resetCriteria();
         filter::releaseFiltered();
     }
@@ -273,7 +273,7 @@ void filterTwoTasks() {
     std::vector<Task*> tasks = outline::build({{1, "keep"}, {1, "m"}, {2, "s"}});
     tasks[1]->allow = 1.5f;
     tasks[2]->setDone(true);
-    tasks[2]->doneDate = settings.today;
+    tasks[2]->doneDate = dates::today();
     tasks[2]->number = 7;
     core::setAssignedTo(tasks[2], "bob");
     int moved = 0;

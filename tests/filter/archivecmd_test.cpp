@@ -117,7 +117,7 @@ TEST_F(FilterFileCommands, ArchivingTwiceAddsABlockAndRetrievingReadsBoth) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(outline::descriptions(taskList.head), "x m s m s");
     EXPECT_EQ(outline::checkList(), "");
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
     EXPECT_EQ(run.screen.row(6).substr(35, 1), "m");
 }
 

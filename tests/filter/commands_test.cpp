@@ -72,7 +72,7 @@ TEST_F(FilterCommands, FindMovesToEachMatchAndThenStartsAgain) {
     start("", {{1, "no"}, {1, "hit1"}, {1, "no"}, {1, "hit2"}});
     CommandRun run = runCommand([] { return filter::findCommand(CMD_FIND); });
     EXPECT_EQ(taskList.current, 2);
-    EXPECT_EQ(settings.cursorRow, firstRow + 1);
+    EXPECT_EQ(listView.cursorRow, firstRow + 1);
     EXPECT_EQ(status(run.screen).substr(0, 40), "Task found matching the filter criteria.");
     run = runCommand([] { return filter::findCommand(CMD_FIND); });
     EXPECT_EQ(taskList.current, 4);
@@ -90,7 +90,7 @@ TEST_F(FilterCommands, FindBringsAMatchBelowTheScreenIntoView) {
     start("", rows);
     CommandRun run = runCommand([] { return filter::findCommand(CMD_FIND); });
     EXPECT_EQ(taskList.current, 50);
-    EXPECT_EQ(shownAt(run.screen, settings.cursorRow), "hit");
+    EXPECT_EQ(shownAt(run.screen, listView.cursorRow), "hit");
 }
 
 TEST_F(FilterCommands, DeleteFilteredFiltersFirstAndNoKeepsTheTasks) {

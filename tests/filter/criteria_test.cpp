@@ -16,7 +16,7 @@ class Criteria : public ::testing::Test {
   protected:
     void SetUp() override {
         settings = Settings{};
-        settings.today = Date{6, 15, 126};
+        dates::setToday(Date{6, 15, 126});
         filter::resetCriteria();
     }
     void TearDown() override { core::releaseAll(); }
@@ -42,7 +42,7 @@ TEST_F(Criteria, AtStartUpExactlyTheDoneTasksMatch) {
     Task* t = task("anything");
     EXPECT_FALSE(filter::matchesFilter(*t));
     t->setDone(true);
-    t->doneDate = settings.today;
+    t->doneDate = dates::today();
     EXPECT_TRUE(filter::matchesFilter(*t));
 }
 

@@ -19,7 +19,7 @@ class Filtered : public ::testing::Test {
   protected:
     void SetUp() override {
         settings = Settings{};
-        settings.today = Date{6, 15, 126};
+        dates::setToday(Date{6, 15, 126});
         filter::resetCriteria();
         filter::releaseFiltered();
     }
@@ -58,7 +58,7 @@ TEST_F(Filtered, AMatchingMasterTakesAllItsSubTasks) {
     EXPECT_EQ(filteredText(), "m keep2 keep3 mm");
     EXPECT_EQ(taskList.count, 3);
     EXPECT_EQ(taskList.current, 3);
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
     expectSound();
 }
 

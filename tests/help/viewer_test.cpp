@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialog/dialog_left_open.h"
-#include "help/help.h"
+#include "help/contexts.h"
 #include "help/helpsource.h"
 #include "screen/input.h"
 #include "screen/modes.h"

@@ -70,7 +70,7 @@ class Options : public ::testing::Test {
         options.scriptText = script;
         options.displayRows = displayRows;
         platform::start(options);
-        dialog::installMessageHooks();
+        app::installHooks();
         app::startUp();
     }
 
@@ -310,7 +310,7 @@ TEST_F(Options, TwoHeadingLinesMoveTheListDownARow) {
     start("Tab Tab Tab Tab Tab Tab Tab Tab \"x\" Enter");
     build({{1, "Alpha"}});
     EXPECT_TRUE(run(options::setGeneralOptions));
-    EXPECT_EQ(settings.firstListRow, 4);
+    EXPECT_EQ(listView.firstListRow, 4);
     EXPECT_EQ(options::headingLines(), 2);
     EXPECT_EQ(screen_.row(4).substr(35, 5), "Alpha");
 }
@@ -340,7 +340,7 @@ TEST_F(Options, FewerLevelsGoOnFromTheNextShownTaskWhenTheFirstRowsTaskIsHidden)
     options::applyDisplayLevel(10);
     ScreenDump screen = currentScreen();
     EXPECT_EQ(taskList.current, 4);
-    EXPECT_EQ(settings.cursorRow, 3);
+    EXPECT_EQ(listView.cursorRow, 3);
     EXPECT_EQ(screen.row(3).substr(35, 5), "Delta");
     EXPECT_EQ(screen.row(4).substr(35, 5), "Omega");
 }

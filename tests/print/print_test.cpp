@@ -62,7 +62,7 @@ class Printing : public ::testing::Test {
         setenv("HOME", dir_.c_str(), 1);
         settings = Settings{};
         startHeadless("");
-        dialog::installMessageHooks();
+        app::installHooks();
         app::startUp();
         printerDef = PrinterDef{};
         pageOptions = PageOptions{};
@@ -164,7 +164,7 @@ TEST_F(Printing, TwoPagesWithEveryOptionOnMatchTheHandWrittenPrintout) {
     core::taskAt(3)->setAbc(3);
     core::taskAt(4)->setAbc(0);
     narrowColumns();
-    settings.today = Date{3, 5, 127};
+    dates::setToday(Date{3, 5, 127});
     pageOptions = PageOptions{13, 4, 2, 2, 3, 10, 40, 1, 1};
     std::strcpy(printerDef.initCodes, "\033@");
     std::strcpy(printerDef.boldOn, "\033E");

@@ -58,7 +58,7 @@ class PrintDialogs : public ::testing::Test {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
         startHeadless(script);
-        dialog::installMessageHooks();
+        app::installHooks();
         app::startUp();
         [[maybe_unused]] LeftOpen leftOpen;
         bool closed = runUntilIdle([&] { dialog(0); });

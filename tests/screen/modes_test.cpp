@@ -243,9 +243,8 @@ TEST_F(Modes, TheVideoStateBeforeStartIsGivenBackAtExit) {
     // "New List" starts the screen again; what is given back at exit stays the same.
     screen::putText(0, 0, 0x17, "x");
     screen::videoStartUp();
-    screen::restoreVideoState();
+    EXPECT_EQ(screen::restoreVideoState(), 0x0F);
     EXPECT_EQ(platform::biosGetMode().mode, 7);
-    EXPECT_EQ(settings.colours.normal, 0x0F);
 }
 
 }  // namespace

@@ -193,16 +193,14 @@ TEST_F(TextOutput, SaveLineClearsAndGivesBack) {
 TEST_F(TextOutput, IndicatorsStandAtTheirColumns) {
     const uint8_t edit = settings.colours.editLine;
     screen::showInsertState(true);
-    screen::showAutoMode();
+    screen::showAutoMode(true);
     EXPECT_EQ(text(lastRow, 68, 5), "Insrt");
     EXPECT_EQ(text(lastRow, 74, 5), "Auto ");
     EXPECT_EQ(currentScreen().attr(lastRow, 68), edit);
     EXPECT_EQ(currentScreen().attr(lastRow, 78), edit);
 
     screen::showInsertState(false);
-    settings.autoCalc = false;
-    screen::showAutoMode();
-    EXPECT_FALSE(settings.insertOn);
+    screen::showAutoMode(false);
     EXPECT_EQ(text(lastRow, 68, 5), "Ovrw ");
     EXPECT_EQ(text(lastRow, 74, 5), "Manul");
     uint8_t startLine = 0, endLine = 0;
@@ -217,7 +215,7 @@ class StatusMessage : public ScreenTest {
         start(script);
         screen::putField("Old text", 66, lastRow, 0, 0x3F);
         screen::showInsertState(true);
-        screen::showAutoMode();
+        screen::showAutoMode(settings.autoCalc);
         before = currentScreen();
         screen::showStatus("Task file saved.");
     }

@@ -21,7 +21,7 @@ class SortTest : public ::testing::Test {
   protected:
     void SetUp() override {
         settings = Settings{};
-        settings.today = Date{6, 15, 126};
+        dates::setToday(Date{6, 15, 126});
         sort::resetSortPriority();
     }
     void TearDown() override { core::releaseAll(); }

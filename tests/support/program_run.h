@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/commands.h"
+#include "core/commands.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/dialog_left_open.h"
@@ -24,7 +24,7 @@ inline void startProgram(const std::string& script) {
     if (taskList.count > 0) core::releaseAll();
     settings = Settings{};
     startHeadless(script);
-    dialog::installMessageHooks();
+    app::installHooks();
     app::startUp();
     screen::doubleClick(MouseState{-1, -1, 0});
 }

@@ -61,9 +61,9 @@ class DiagramInTerminal : public ::testing::Test {
     void SetUp() override {
         settings = Settings{};
         startHeadless("");
-        dialog::installMessageHooks();
+        app::installHooks();
         app::startUp();
-        settings.today = planDay(0);
+        dates::setToday(planDay(0));
         // A thick yellow bar, a red critical sub-task, and a task with no dates.
         struct Row {
             int level;
@@ -191,8 +191,8 @@ TEST_F(DiagramInTerminal, AScrollOfTheListMovesTheTerminalsLines) {
     view::redrawFrom(1);
     present();
     const int bottom = screen::lastRow - 1;
-    taskList.current = settings.rowTask[bottom];
-    settings.cursorRow = int16_t(bottom);
+    taskList.current = listView.rowTask[bottom];
+    listView.cursorRow = int16_t(bottom);
     view::navigate(CMD_DOWN);
     const std::vector<uint16_t> before = shown_;
     const std::string bytes = present();

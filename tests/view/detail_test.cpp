@@ -45,12 +45,12 @@ class Detail : public ::testing::Test {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
         startHeadless(script);
-        dialog::installMessageHooks();
+        app::installHooks();
         app::startUp();
         dialog::setDateEntry(dates::editDate);
         dates::resetCalendar();
         screen::doubleClick(MouseState{-1, -1, 0});
-        settings.today = Date{3, 15, 126};
+        dates::setToday(Date{3, 15, 126});
         while (taskList.count < int(outline.size())) {
             ASSERT_TRUE(core::appendTask());
             core::initTask(taskList.tail);
@@ -67,7 +67,7 @@ class Detail : public ::testing::Test {
         }
         taskList.current = 1;
         view::redrawFrom(1);
-        settings.modified = false;
+        runState.modified = false;
     }
 
     // Runs the dialog on task n; false when the script ran out with something still open.
@@ -132,7 +132,7 @@ TEST_F(Detail, CancelLeavesTheTaskButSetsModified) {
     EXPECT_EQ(task->abc(), before.abc());
     EXPECT_EQ(task->number, before.number);
     EXPECT_STREQ(task->description, "Report");
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
     EXPECT_FALSE(holds(currentScreen(), "Complete Task Information"));
 }
 
@@ -286,7 +286,7 @@ TEST_F(Detail, TheMasterShowsTheAcceptedTimesAndPriorities) {
     core::taskAt(3)->allow = 3;
     ASSERT_TRUE(zoom(2));
     EXPECT_FLOAT_EQ(taskList.head->allow, 7.0f);
-    const std::string shown = currentScreen().row(settings.firstListRow).substr(19, 3);
+    const std::string shown = currentScreen().row(listView.firstListRow).substr(19, 3);
     EXPECT_EQ(shown, "7.0");
 
     // A master's new priority reaches its group, also when the dialog is cancelled.
@@ -358,7 +358,7 @@ TEST_F(Detail, PagingKeepsTheChangesAndMovesTheCursor) {
     EXPECT_EQ(taskList.head->abc(), 1);
     EXPECT_EQ(taskList.head->next->abc(), 2);
     EXPECT_EQ(taskList.current, 2);
-    EXPECT_EQ(settings.cursorRow, settings.firstListRow + 1);
+    EXPECT_EQ(listView.cursorRow, listView.firstListRow + 1);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ class HeadingDrawing : public ::testing::Test {
 
 TEST_F(HeadingDrawing, OneLineSitsOnTheRowAboveTheListInTheMainMenuColour) {
     settings.twoLineHeader = false;
-    settings.firstListRow = 3;
+    listView.firstListRow = 3;
     view::drawHeader();
     const ScreenDump screen = currentScreen();
     EXPECT_EQ(screen.row(2),
@@ -224,7 +224,7 @@ TEST_F(HeadingDrawing, OneLineSitsOnTheRowAboveTheListInTheMainMenuColour) {
 
 TEST_F(HeadingDrawing, TwoLinesTakeTheTwoRowsAboveTheList) {
     settings.twoLineHeader = true;
-    settings.firstListRow = 4;
+    listView.firstListRow = 4;
     view::drawHeader();
     const ScreenDump screen = currentScreen();
     EXPECT_EQ(screen.row(2),
@@ -238,7 +238,7 @@ TEST_F(HeadingDrawing, TwoLinesTakeTheTwoRowsAboveTheList) {
 
 TEST_F(HeadingDrawing, DiagramLayoutHeadingsOnTwoLines) {
     settings.twoLineHeader = true;
-    settings.firstListRow = 4;
+    listView.firstListRow = 4;
     view::exchangeLayouts();
     view::drawHeader();
     const ScreenDump screen = currentScreen();

@@ -15,7 +15,7 @@
 #include "dates/dates.h"
 #include "dialog/dialog_left_open.h"
 #include "dialog/message.h"
-#include "help/help.h"
+#include "help/contexts.h"
 #include "screen/input.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
@@ -70,7 +70,7 @@ class ListView : public ::testing::Test {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
         startHeadless(script);
-        dialog::installMessageHooks();
+        app::installHooks();
         app::startUp();
         // A click off the screen, so that no click of an earlier test in this process pairs
         // with one of this test into a double click.
@@ -111,7 +111,7 @@ class ListView : public ::testing::Test {
     void cursorOn(int n) {
         taskList.current = int16_t(n);
         for (int row = firstRow; row < 24; ++row) {
-            if (settings.rowTask[row] == n) settings.cursorRow = int16_t(row);
+            if (listView.rowTask[row] == n) listView.cursorRow = int16_t(row);
         }
     }
 
@@ -195,9 +195,9 @@ TEST_F(ListView, RedrawFromAHiddenTaskRaisesTheDisplayLevel) {
     ScreenDump screen = currentScreen();
     EXPECT_EQ(cell(screen, firstRow, descriptionCol + 6, 4), "Four");
     EXPECT_EQ(cell(screen, firstRow + 1, descriptionCol, 4), "Five");
-    EXPECT_EQ(settings.rowTask[firstRow], 4);
-    EXPECT_EQ(settings.rowTask[firstRow + 1], 5);
-    EXPECT_EQ(settings.rowTask[firstRow + 2], 0);
+    EXPECT_EQ(listView.rowTask[firstRow], 4);
+    EXPECT_EQ(listView.rowTask[firstRow + 1], 5);
+    EXPECT_EQ(listView.rowTask[firstRow + 2], 0);
 }
 
 // Editing fields.
@@ -226,8 +226,8 @@ TEST_P(AbcColumn, TypingBStoresTheLetterAndWarnsOnASubTask) {
     ScreenDump screen = runLeavingOpen();
     Task* task = core::taskAt(taskList.current);
     EXPECT_EQ(task->abc(), 2);
-    EXPECT_TRUE(settings.modified);
-    EXPECT_EQ(cell(screen, settings.cursorRow, abcCol + 2 * (c.level - 1), 1), c.shown);
+    EXPECT_TRUE(runState.modified);
+    EXPECT_EQ(cell(screen, listView.cursorRow, abcCol + 2 * (c.level - 1), 1), c.shown);
     EXPECT_EQ(screenHolds(screen, "WARNING:"), c.warning);
     EXPECT_EQ(screenHolds(screen, "ABC priority may be overidden"), c.warning);
 }
@@ -244,11 +244,11 @@ TEST_F(ListView, XInTheDoneColumnSetsTodayAsDoneDate) {
     showInstead(FID_DONEDATE, FID_START);
     ScreenDump screen = run();
     Task* task = taskList.head;
-    EXPECT_TRUE(settings.modified);
+    EXPECT_TRUE(runState.modified);
     EXPECT_TRUE(task->done());
-    EXPECT_EQ(task->doneDate, settings.today);
+    EXPECT_EQ(task->doneDate, dates::today());
     EXPECT_EQ(cell(screen, firstRow, createdCol, 1), "\xfb");
-    EXPECT_EQ(cell(screen, firstRow, 4, 5), shortDate(settings.today));
+    EXPECT_EQ(cell(screen, firstRow, 4, 5), shortDate(dates::today()));
     EXPECT_EQ(screen.attr(firstRow, descriptionCol), 0x08);
 }
 
@@ -456,10 +456,10 @@ TEST_F(ListView, NewListKeepsTheListsHelpContextOnTop) {
 
 TEST_F(ListView, NewListLeavesTheDiagram) {
     start("M-f \"n\"");
-    settings.diagramShown = true;
+    runState.diagramShown = true;
     taskList.head->setDone(true);
     run();
-    EXPECT_FALSE(settings.diagramShown);
+    EXPECT_FALSE(runState.diagramShown);
     EXPECT_FALSE(taskList.head->done());
 }
 
@@ -487,11 +487,11 @@ TEST_F(ListView, TheListScrollsUpAtItsBottom) {
     numberedTasks(30);
     ScreenDump screen = run();
     EXPECT_EQ(taskList.current, 22);
-    EXPECT_EQ(settings.cursorRow, 23);
+    EXPECT_EQ(listView.cursorRow, 23);
     EXPECT_EQ(cell(screen, firstRow, descriptionCol, 6), "Task 2");
     EXPECT_EQ(cell(screen, 23, descriptionCol, 7), "Task 22");
-    EXPECT_EQ(settings.rowTask[firstRow], 2);
-    EXPECT_EQ(settings.rowTask[23], 22);
+    EXPECT_EQ(listView.rowTask[firstRow], 2);
+    EXPECT_EQ(listView.rowTask[23], 22);
 }
 
 TEST_F(ListView, TheListScrollsDownAtItsTop) {
@@ -503,10 +503,10 @@ TEST_F(ListView, TheListScrollsDownAtItsTop) {
     numberedTasks(30);
     ScreenDump screen = run();
     EXPECT_EQ(taskList.current, 1);
-    EXPECT_EQ(settings.cursorRow, firstRow);
+    EXPECT_EQ(listView.cursorRow, firstRow);
     EXPECT_EQ(cell(screen, firstRow, descriptionCol, 7), "Task 1 ");
     EXPECT_EQ(cell(screen, 23, descriptionCol, 7), "Task 21");
-    EXPECT_EQ(settings.rowTask[23], 21);
+    EXPECT_EQ(listView.rowTask[23], 21);
 }
 
 struct PageCase {
@@ -523,10 +523,10 @@ TEST_P(Paging, ThroughAListLongerThanTheScreen) {
     start(c.script);
     numberedTasks(60);
     ScreenDump screen = run();
-    EXPECT_EQ(settings.rowTask[firstRow], c.firstTask);
+    EXPECT_EQ(listView.rowTask[firstRow], c.firstTask);
     EXPECT_EQ(taskList.current, c.current);
-    const int row = settings.cursorRow;
-    EXPECT_EQ(settings.rowTask[row], c.current);
+    const int row = listView.cursorRow;
+    EXPECT_EQ(listView.rowTask[row], c.current);
     EXPECT_EQ(screen.attr(row, descriptionCol + 10), highlight);
     std::string name = "Task " + std::to_string(c.current);
     EXPECT_EQ(cell(screen, row, descriptionCol, int(name.size())), name);
@@ -558,8 +558,8 @@ TEST_F(ListView, PagingCountsOnlyTheShownTasks) {
     view::redrawFrom(1);
     ScreenDump screen = run();
     // The last page starts at master 10 (task 28) and ends with master 30 (task 88).
-    EXPECT_EQ(settings.rowTask[firstRow], 28);
-    EXPECT_EQ(settings.rowTask[23], 88);
+    EXPECT_EQ(listView.rowTask[firstRow], 28);
+    EXPECT_EQ(listView.rowTask[23], 88);
     EXPECT_EQ(taskList.current, 88);
     EXPECT_EQ(cell(screen, 23, descriptionCol, 6), "Master");
 }
@@ -576,11 +576,11 @@ TEST_F(ListView, F5ShowsMasterTasksOnlyAndBack) {
         EXPECT_EQ(cell(screen, firstRow, descriptionCol, 10), "Master one");
         if (mastersOnly) {
             EXPECT_EQ(cell(screen, firstRow + 1, descriptionCol, 10), "Master two");
-            EXPECT_EQ(settings.rowTask[firstRow + 1], 4);
-            EXPECT_EQ(settings.rowTask[firstRow + 2], 0);
+            EXPECT_EQ(listView.rowTask[firstRow + 1], 4);
+            EXPECT_EQ(listView.rowTask[firstRow + 2], 0);
         } else {
             EXPECT_EQ(cell(screen, firstRow + 1, descriptionCol + 2, 7), "Sub one");
-            EXPECT_EQ(settings.rowTask[firstRow + 4], 5);
+            EXPECT_EQ(listView.rowTask[firstRow + 4], 5);
         }
     }
 }
@@ -594,10 +594,10 @@ TEST_F(ListView, RedrawAtALowerLevelStartsFromAShownMaster) {
     settings.displayLevel = 1;
     view::redrawAtLevel();
     EXPECT_EQ(settings.displayLevel, 1);
-    EXPECT_EQ(settings.rowTask[firstRow], 1);
-    EXPECT_EQ(settings.rowTask[firstRow + 1], 4);
+    EXPECT_EQ(listView.rowTask[firstRow], 1);
+    EXPECT_EQ(listView.rowTask[firstRow + 1], 4);
     EXPECT_EQ(taskList.current, 1);
-    EXPECT_EQ(settings.cursorRow, firstRow);
+    EXPECT_EQ(listView.cursorRow, firstRow);
     ScreenDump screen = currentScreen();
     EXPECT_EQ(cell(screen, firstRow + 1, descriptionCol, 10), "Master two");
 }
@@ -613,8 +613,8 @@ TEST_F(ListView, ShowTaskOpensARowForAnInsertedTask) {
     EXPECT_EQ(cell(screen, firstRow + 2, descriptionCol, 6), "Task 2");
     EXPECT_EQ(cell(screen, firstRow + 3, descriptionCol, 6), "Task 3");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(settings.rowTask[firstRow + i], i + 1);
-    EXPECT_EQ(settings.rowTask[firstRow + 4], 0);
+        EXPECT_EQ(listView.rowTask[firstRow + i], i + 1);
+    EXPECT_EQ(listView.rowTask[firstRow + 4], 0);
 }
 
 TEST_F(ListView, ShowTaskBelowAFullScreenScrollsUp) {
@@ -626,8 +626,8 @@ TEST_F(ListView, ShowTaskBelowAFullScreenScrollsUp) {
     ScreenDump screen = currentScreen();
     EXPECT_EQ(cell(screen, firstRow, descriptionCol, 7), "Task 2 ");
     EXPECT_EQ(cell(screen, 23, descriptionCol, 5), "Added");
-    EXPECT_EQ(settings.rowTask[firstRow], 2);
-    EXPECT_EQ(settings.rowTask[23], 22);
+    EXPECT_EQ(listView.rowTask[firstRow], 2);
+    EXPECT_EQ(listView.rowTask[23], 22);
 }
 
 // The mouse.
@@ -638,7 +638,7 @@ TEST_F(ListView, ClickMovesTheCursorWithoutMarking) {
     cursorOn(3);
     ScreenDump screen = run();
     EXPECT_EQ(taskList.current, 1);
-    EXPECT_EQ(settings.cursorRow, firstRow);
+    EXPECT_EQ(listView.cursorRow, firstRow);
     // The cursor went to the clicked column, inside the text "Task 1".
     EXPECT_STREQ(taskList.head->description, "Task X1");
     for (int row = firstRow; row < firstRow + 3; ++row) {

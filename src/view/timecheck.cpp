@@ -1,10 +1,10 @@
 // The completed-versus-allowed check of a task's times and its " Complete greater than Allow "
 // dialog.
-#include "core/timecheck.h"
+#include "view/timecheck.h"
 
 #include "dialog/dialog.h"
 
-namespace core {
+namespace view {
 
 namespace {
 
@@ -40,4 +40,4 @@ Command checkCompletedVsAllow(Task& task, int which) {
     return 0;
 }
 
-}  // namespace core
+}  // namespace view

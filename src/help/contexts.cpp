@@ -1,5 +1,5 @@
-// The help-context stack.
-#include "help/help.h"
+// The help-context stack, and the way to the viewer.
+#include "help/contexts.h"
 
 namespace help {
 
@@ -7,6 +7,7 @@ namespace {
 constexpr int stackSize = 20;
 int contexts[stackSize];
 int depth = 0;
+HelpViewer viewer = nullptr;
 }  // namespace
 
 int pushHelp(int context) {
@@ -29,12 +30,22 @@ int popHelp(int context) {
     return currentHelp();
 }
 
-int currentHelp() { return depth > 0 ? contexts[depth - 1] : 0; }
+int currentHelp() {
+    return depth > 0 ? contexts[depth - 1] : 0;
+}
 
 int helpDepth() { return depth; }
 
 int helpAt(int position) {
     return position >= 1 && position <= depth ? contexts[position - 1] : 0;
+}
+
+void setHelpViewer(HelpViewer newViewer) {
+    viewer = newViewer;
+}
+
+void showContextHelp() {
+    if (viewer) viewer();
 }
 
 }  // namespace help

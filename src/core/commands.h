@@ -1,12 +1,37 @@
 // Command codes: every key, menu choice and dialog result reaches the program as one of these.
+// The vocabulary of every layer: this header depends on nothing of the program.
 #pragma once
 
 #include <cstdint>
 
 using Command = uint16_t;
 
-// Bit that menus add to navigation codes; it also marks a code that ends a dialog or a menu.
+// The bits of a code, by what they tell.
+// Menus add this to navigation codes; it also marks a code that ends a dialog or a menu.
 constexpr Command CMD_END_FLAG = 0x0400;
+// A code with any of these set leaves a menu whatever its mode (commands, mouse codes).
+constexpr Command CMD_LEAVE_BITS = 0x0F00;
+// Set in the codes a pull-down goes on with (4) and clear in those the bar goes on with (3).
+constexpr Command CMD_PULLDOWN_BIT = 0x0004;
+// The low byte names the move; CMD_LEFT_OUT and CMD_WORD_LEFT_OUT share it, and so do the
+// right-hand pair.
+constexpr Command CMD_MOVE_BYTE = 0x00FF;
+
+constexpr bool endsDialog(Command code) {
+    return (code & CMD_END_FLAG) != 0;
+}
+constexpr Command withEnd(Command code) {
+    return Command(code | CMD_END_FLAG);
+}
+constexpr Command withoutEnd(Command code) {
+    return Command(code & ~CMD_END_FLAG);
+}
+constexpr bool leavesMenu(Command code) {
+    return (code & CMD_LEAVE_BITS) != 0;
+}
+constexpr uint8_t moveByte(Command code) {
+    return uint8_t(code & CMD_MOVE_BYTE);
+}
 
 // clang-format off
 //        name                   code      what it does
@@ -24,6 +49,7 @@ constexpr Command CMD_CHOICES           = 0x000E;  // Shift+F1: offer a choice l
 constexpr Command CMD_DONE              = 0x001B;  // Esc, or a command that is done
 constexpr Command CMD_START             = 0x0200;  // begin or resume editing
 constexpr Command CMD_WORD_LEFT_OUT     = 0x0201;  // Ctrl+Left on the second character
+constexpr Command CMD_WORD_RIGHT_OUT    = 0x0202;  // Right, as a menu in mode 3 reports it
 constexpr Command CMD_PAGE_UP           = 0x0206;
 constexpr Command CMD_PAGE_DOWN         = 0x0207;
 constexpr Command CMD_FIRST             = 0x0208;  // Ctrl+Home
@@ -83,3 +109,10 @@ constexpr Command CMD_FILTER_OFF        = 0x8FF0;
 constexpr Command CMD_MARK_SUBS_DONE    = 0x9FF0;
 constexpr Command CMD_HELP              = 0xA480;
 // clang-format on
+
+// Codes that are results rather than commands.
+constexpr Command CMD_ANSWER_NO = withEnd(0);                     // "No" of the yes/no bar
+constexpr Command CMD_ANSWER_YES = withEnd(1);                    // "Yes" of the yes/no bar
+constexpr Command CMD_ACCEPT = withEnd(CMD_ENTER);                // [Accept] of a dialog
+constexpr Command CMD_CANCEL = withEnd(CMD_DONE);                 // [Cancel] of a dialog
+constexpr Command CMD_ITEM_CLICKED = withoutEnd(CMD_MOUSE_DOWN);  // a dialog item pressed

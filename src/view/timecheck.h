@@ -2,10 +2,10 @@
 // lets the user say which of the two to revise.
 #pragma once
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "core/task.h"
 
-namespace core {
+namespace view {
 
 // Which time was just edited.
 constexpr int TIME_ALLOW = 0;
@@ -16,4 +16,4 @@ constexpr int TIME_COMPLETED = 1;
 // first. Returns 27 when the user cancelled (both times are left as they are), otherwise 0.
 Command checkCompletedVsAllow(Task& task, int which);
 
-}  // namespace core
+}  // namespace view

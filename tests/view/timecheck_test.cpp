@@ -1,12 +1,12 @@
 // Screen tests of the check that completed time does not exceed allowed time, and of its
 // " Complete greater than Allow " dialog.
-#include "core/timecheck.h"
+#include "view/timecheck.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/commands.h"
+#include "core/commands.h"
 #include "core/task.h"
 #include "dialog/dialog_left_open.h"
 #include "screen/input.h"
@@ -34,7 +34,7 @@ class TimeCheck : public ::testing::Test {
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
         Outcome o{false, 0, {}};
-        o.finished = runUntilIdle([&] { o.result = core::checkCompletedVsAllow(task, which); });
+        o.finished = runUntilIdle([&] { o.result = view::checkCompletedVsAllow(task, which); });
         o.screen = currentScreen();
         return o;
     }
@@ -49,7 +49,7 @@ class TimeCheck : public ::testing::Test {
 TEST_F(TimeCheck, NothingIsAskedWhileAllowCoversCompleted) {
     for (float completed : {0.0f, 2.9f, 3.0f}) {
         SCOPED_TRACE(completed);
-        Outcome o = run(3.0f, completed, core::TIME_COMPLETED, "");
+        Outcome o = run(3.0f, completed, view::TIME_COMPLETED, "");
         ASSERT_TRUE(o.finished);
         EXPECT_EQ(o.result, 0);
         EXPECT_FLOAT_EQ(task.allow, 3.0f);
@@ -58,7 +58,7 @@ TEST_F(TimeCheck, NothingIsAskedWhileAllowCoversCompleted) {
 }
 
 TEST_F(TimeCheck, TheDialogOffersToReviseTheTimeJustEditedFirst) {
-    Outcome o = runOpen(3.0f, 5.0f, core::TIME_COMPLETED, "");
+    Outcome o = runOpen(3.0f, 5.0f, view::TIME_COMPLETED, "");
     ASSERT_FALSE(o.finished);
     const ScreenDump& s = o.screen;
     EXPECT_EQ(s.row(8).substr(25, 29), " Complete greater than Allow ");
@@ -68,13 +68,13 @@ TEST_F(TimeCheck, TheDialogOffersToReviseTheTimeJustEditedFirst) {
     EXPECT_EQ(s.row(24).substr(0, 44), "Revise Complete so that it is equal to Allow");
 
     // The first item is being edited: a clear mark shows the editor's "_".
-    o = runOpen(2.0f, 3.0f, core::TIME_ALLOW, "");
+    o = runOpen(2.0f, 3.0f, view::TIME_ALLOW, "");
     EXPECT_EQ(o.screen.row(10)[30], '_');
     EXPECT_EQ(o.screen.row(11)[30], '\x07');
 }
 
 TEST_F(TimeCheck, ChoosingOneMarkClearsTheOther) {
-    Outcome o = runOpen(3.0f, 5.0f, core::TIME_COMPLETED, "Down \"x\"");
+    Outcome o = runOpen(3.0f, 5.0f, view::TIME_COMPLETED, "Down \"x\"");
     ASSERT_FALSE(o.finished);
     EXPECT_EQ(o.screen.row(10)[30], ' ');
     EXPECT_EQ(o.screen.row(11)[30], '\x07');
@@ -88,7 +88,7 @@ TEST_F(TimeCheck, TheChoiceMakesTheTimesEqualAndCancelLeavesThem) {
         Command result;
         float allowAfter, completedAfter;
     };
-    const int allowEdited = core::TIME_ALLOW, completedEdited = core::TIME_COMPLETED;
+    const int allowEdited = view::TIME_ALLOW, completedEdited = view::TIME_COMPLETED;
     // clang-format off
     //  allow completed which            script                 result allow completed
     const Case cases[] = {

@@ -1,0 +1,336 @@
+// The rows of the task list: each built from its task's fields, drawn, scrolled and redrawn;
+// the list's geometry and the marks as the rows show them.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/settings.h"
+#include "core/task.h"
+#include "dates/dates.h"
+#include "screen/input.h"
+#include "screen/modes.h"
+#include "screen/output.h"
+#include "view/hooks.h"
+#include "view/layout.h"
+#include "view/listparts.h"
+#include "view/listview.h"
+
+// The list view keeps its own state; the settings header declares it for those that read it.
+ListViewState listView;
+
+namespace view {
+
+namespace parts {
+
+namespace {
+
+constexpr uint8_t doneColour = 0x08;  // dark grey on black
+
+// A layout read from a file may place a column anywhere; only the row's own cells are written.
+void putCell(char* line, int pos, int width, const char* text, int length) {
+    const int end = std::min(pos + width, rowEdge());
+    for (int i = std::max(0, -pos); i < length && pos + i < end; ++i)
+        line[pos + i] = text[i];
+}
+
+// The date columns: where each takes its date from, and its two bits of yearFlags.
+struct DateColumn {
+    int16_t field;
+    int yearShift;
+    Date Task::*date;
+};
+
+// clang-format off
+//  field          year bits  date
+const DateColumn dateColumns[] = {
+    {FID_START,     0,        &Task::start},
+    {FID_DUE,       2,        &Task::due},
+    {FID_CREATED,   4,        &Task::created},
+    {FID_DONEDATE,  6,        &Task::doneDate},
+    {FID_LAST,      0,        nullptr},
+};
+// clang-format on
+
+const DateColumn* dateColumn(int field) {
+    const DateColumn* entry = dateColumns;
+    while (entry->date != nullptr && entry->field != field)
+        ++entry;
+    return entry->date != nullptr ? entry : nullptr;
+}
+
+uint8_t rowColour(const Task* task) {
+    if (task->marked()) return screen::reverseAttr(settings.colours.normal);
+    if (task->done() && !runState.diagramShown) return doneColour;
+    return settings.colours.normal;
+}
+
+void clearListAndStatus() {
+    const int right = screen::screenWidth - 1;
+    screen::scrollArea(0, listTop(), 0, listBottom(), right, settings.colours.normal, 6);
+    screen::clearStatus();
+    screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, right, settings.colours.editLine, 6);
+    screen::showInsertState(settings.insertOn);
+    screen::showAutoMode(settings.autoCalc);
+}
+
+}  // namespace
+
+int listTop() {
+    return listView.firstListRow;
+}
+int listBottom() {
+    return screen::lastRow - 1;
+}
+int listRows() {
+    return listBottom() - listTop() + 1;
+}
+bool onList(int row) {
+    return row >= listTop() && row <= listBottom();
+}
+
+// The right edge of the columns, W, kept within the line buffer.
+int rowEdge() {
+    return std::clamp(rightEdge(), 0, rowLength);
+}
+
+// Where the row leaves the screen: a layout from a file may be wider than the screen.
+int screenEdge() {
+    return std::min<int>(rowEdge(), screen::screenWidth);
+}
+
+// A deeper task's whole row moves right, but never so far that the row leaves the line buffer.
+int indentOf(const Task* task) {
+    int indent = (task->level - 1) * settings.indentPerLevel;
+    return std::clamp(indent, 0, rowLength - rowEdge());
+}
+
+bool shownAtLevel(const Task* task) {
+    return task->level <= settings.displayLevel;
+}
+
+int rowOf(int n) {
+    for (int row = listTop(); row <= listBottom(); ++row) {
+        if (listView.rowTask[row] == n) return row;
+    }
+    return -1;
+}
+
+int shownOrZero() {
+    return std::max(shownCount(), 0);
+}
+
+// The text of one field as its column shows it; returns its length.
+int cellText(char* out, const Task* task, int field, int width) {
+    switch (field) {
+        case FID_ABC:
+            out[0] =
+                task->master == nullptr && task->abc() != 0 ? char('A' + task->abc() - 1) : ' ';
+            return 1;
+        case FID_DONE:
+            out[0] = task->done() ? checkMark : ' ';
+            return 1;
+        case FID_CRITPATH:
+            out[0] = task->critPath() != 0 ? char('0' + task->critPath()) : ' ';
+            return 1;
+        case FID_START:
+        case FID_DUE:
+        case FID_CREATED:
+        case FID_DONEDATE: {
+            const DateColumn* date = dateColumn(field);
+            const bool withYear = (settings.yearFlags >> date->yearShift) & 3;
+            std::memset(out, ' ', 8);
+            dates::formatDate(out, task->*date->date, withYear);
+            return withYear ? 8 : 5;
+        }
+        case FID_ALLOW:
+        case FID_COMPLETED:
+        case FID_REMAINING: {
+            if (width < 2) return 0;
+            float value = field == FID_ALLOW       ? task->allow
+                          : field == FID_COMPLETED ? task->completed
+                                                   : task->allow - task->completed;
+            if (screen::formatNumber(out, value, width - 1, 1) == nullptr) return 0;
+            return int(std::strlen(out));
+        }
+        case FID_PRIORITY:
+            return std::snprintf(out, 8, "%d", task->number);
+        case FID_DESCRIPTION:
+        case FID_ASSIGNED: {
+            const char* text = field == FID_DESCRIPTION ? task->description : task->assignedTo;
+            if (text == nullptr) return 0;
+            int length = int(std::strlen(text));
+            std::memcpy(out, text, size_t(std::min(length, rowLength)));
+            return std::min(length, rowLength);
+        }
+        case FID_HASSUB:
+            out[0] = task->hasSubtasks() ? '+' : ' ';
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void scrollList(int top, int direction) {
+    screen::scrollArea(1, top, 0, listBottom(), screen::screenWidth - 1, settings.colours.normal,
+                       direction);
+    int16_t* rows = listView.rowTask;
+    if (direction == 6) {
+        std::memmove(rows + top, rows + top + 1, size_t(listBottom() - top) * sizeof *rows);
+    } else {
+        std::memmove(rows + top + 1, rows + top, size_t(listBottom() - top) * sizeof *rows);
+    }
+    if (runState.diagramShown) redrawDiagram();
+}
+
+void setMark(Task* task, int n, bool on) {
+    task->setMarked(on);
+    int row = rowOf(n);
+    if (row >= 0) drawRow(row, task);
+}
+
+bool anyMarked() {
+    for (Task* task = taskList.head; task != nullptr; task = task->next) {
+        if (task->marked()) return true;
+    }
+    return false;
+}
+
+}  // namespace parts
+
+using namespace parts;
+
+void formatRow(char* line, const Task* task) {
+    const int edge = rowEdge();
+    std::memset(line, ' ', size_t(edge));
+    line[edge] = '\0';
+    const int indent = indentOf(task);
+    char text[rowLength + 8];
+    for (int slot = 0; slot < shownOrZero(); ++slot) {
+        // A layout from a file may make a slot wider than the row: no cell is built past it.
+        const int width = std::min(slotWidth(slot), rowLength);
+        if (width <= 0) continue;
+        const int field = fieldAtSlot(slot);
+        const int length = cellText(text, task, field, width);
+        putCell(line, slotStart(slot) + indent, width, text, length);
+    }
+}
+
+void drawRow(int row, Task* task) {
+    if (row < 0 || row >= maxScreenRows) return;
+    char line[rowLength + 1];
+    if (task != nullptr) {
+        formatRow(line, task);
+    } else {
+        std::memset(line, ' ', size_t(rowEdge()));
+    }
+    // A row wider than the screen would run on into the next screen row.
+    line[screenEdge()] = '\0';
+    if (task == nullptr) {
+        screen::putText(row, 0, settings.colours.normal, line);
+        return;
+    }
+    screen::putText(row, 0, rowColour(task), line);
+    if (runState.diagramShown) drawDiagramRow(row, task);
+}
+
+void drawHeadings() {
+    drawHeader();
+    if (runState.diagramShown) drawDiagramScale();
+}
+
+void redrawFrom(int n) {
+    if (taskList.count <= 0) return;
+    n = std::clamp<int>(n, 1, taskList.count);
+    Task* task = core::taskAt(n);
+    if (task->level > settings.displayLevel) {
+        settings.displayLevel = task->level;
+        setLevelsItem();
+    }
+    if (runState.diagramShown) layoutDiagram();
+    clearListAndStatus();
+    screen::mousePointer(2);
+    int currentRow = -1;
+    for (int row = listTop(); row <= listBottom(); ++row) {
+        if (task == nullptr) {
+            listView.rowTask[row] = 0;
+            continue;
+        }
+        drawRow(row, task);
+        listView.rowTask[row] = int16_t(n);
+        if (n == taskList.current) currentRow = row;
+        do {
+            task = task->next;
+            ++n;
+        } while (task != nullptr && !shownAtLevel(task));
+    }
+    if (currentRow < 0) {
+        listView.cursorRow = int16_t(listTop());
+        taskList.current = listView.rowTask[listTop()];
+    } else {
+        listView.cursorRow = int16_t(currentRow);
+    }
+    screen::mousePointer(1);
+}
+
+void redrawAtLevel() {
+    if (taskList.count <= 0) return;
+    int first = std::clamp<int>(listView.rowTask[listTop()], 1, taskList.count);
+    int n = std::clamp<int>(taskList.current, 1, taskList.count);
+    // A task that the level now hides gives its place to the nearest shown task above it.
+    for (int* number : {&first, &n}) {
+        Task* task = core::taskAt(*number);
+        while (task->prev != nullptr && !shownAtLevel(task)) {
+            task = task->prev;
+            --*number;
+        }
+    }
+    taskList.current = int16_t(n);
+    redrawFrom(first);
+}
+
+int showTask(int n) {
+    int row = -1;
+    for (int r = listTop(); r <= listBottom(); ++r) {
+        if (listView.rowTask[r] == 0 || listView.rowTask[r] >= n) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0) {
+        scrollList(listTop(), 6);
+        row = listBottom();
+    } else if (listView.rowTask[row] != 0) {
+        // The tasks from this row down moved one place on in the list and one row down.
+        scrollList(row, 7);
+        for (int r = row + 1; r <= listBottom(); ++r) {
+            if (listView.rowTask[r] != 0) ++listView.rowTask[r];
+        }
+    }
+    listView.rowTask[row] = int16_t(n);
+    drawRow(row, core::taskAt(n));
+    return row;
+}
+
+void toggleMark(int n) {
+    if (n < 1 || n > taskList.count) {
+        screen::showStatus("Task not found.");
+        return;
+    }
+    Task* task = core::taskAt(n);
+    if (!task->marked()) {
+        setMark(task, n, true);
+        setMarkItemsEnabled(true);
+        return;
+    }
+    setMark(task, n, false);
+    // Unmarking inside a marked run also unmarks the rest of the run below it.
+    if (task->prev != nullptr && task->prev->marked()) {
+        int k = n + 1;
+        for (Task* next = task->next; next != nullptr && next->marked(); next = next->next, ++k) {
+            setMark(next, k, false);
+        }
+    }
+    if (!anyMarked()) setMarkItemsEnabled(false);
+}
+
+}  // namespace view
