@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <malloc.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -106,39 +104,23 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
-// The memory of a process that loads the file at start-up, with no other list: measured in a
-// child, so that the list this benchmark built does not count.
-void BM_PeakMemoryWithTheListLoaded(benchmark::State& state) {
+// The memory of the program itself with the file read at start-up: the built program run
+// headless on the file, its peak resident size taken from the system when it ends.
+void BM_ProgramPeakMemoryWithTheListLoaded(benchmark::State& state) {
     fillList();
     save();
-    double megabytes = 0;
+    const std::string script = directory() + "/empty.keys";
+    std::fclose(std::fopen(script.c_str(), "w"));
+    const std::string command = std::string(QUILLON_BINARY) + " --script " + script +
+                                " --dump /dev/null " + taskPath() + " > /dev/null 2>&1";
     for (auto _ : state) {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) state.SkipWithError("no pipe");
-        pid_t child = ::fork();
-        if (child == 0) {
-            core::releaseAll();
-            ::malloc_trim(0);
-            int fd = ::open(taskPath().c_str(), O_RDONLY);
-            files::LoadedFile file;
-            files::Input in(fd);
-            long kilobytes = files::readTaskFile(in, file) == files::ReadResult::ok ? 0 : -1;
-            if (kilobytes == 0) kilobytes = peakKilobytes();
-            ssize_t ignored = ::write(pipeEnds[1], &kilobytes, sizeof kilobytes);
-            (void)ignored;
-            ::_exit(0);
-        }
-        long kilobytes = -1;
-        ssize_t got = ::read(pipeEnds[0], &kilobytes, sizeof kilobytes);
-        ::waitpid(child, nullptr, 0);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        if (got != sizeof kilobytes || kilobytes < 0) state.SkipWithError("child failed");
-        megabytes = double(kilobytes) / 1024.0;
+        if (std::system(command.c_str()) != 0) state.SkipWithError("the program failed");
     }
-    state.counters["peak_rss_MB"] = megabytes;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["peak_rss_MB"] = double(children.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_PeakMemoryWithTheListLoaded)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramPeakMemoryWithTheListLoaded)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The yardstick: cp of the same file, process start included, as a user would run it.
 void BM_CopyWithCp(benchmark::State& state) {
