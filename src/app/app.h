@@ -16,8 +16,6 @@ void startUp();
 void startAgain();
 Command listLoop(Command code);
 Command dispatch(Command code);
-// Retrieves the task file named on the command line.
-void retrieveNamedFile(const std::string& name);
 
 // Called, in the program's normal flow and never in a signal handler, when the program is asked
 // to end from outside (the terminal hung up, SIGTERM, SIGHUP, SIGINT), before it ends the usual

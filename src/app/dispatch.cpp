@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
+#include "files/taskcommands.h"
 #include "help/contexts.h"
 #include "help/viewer.h"
 #include "platform/platform.h"
@@ -29,6 +30,7 @@ struct CommandEntry {
 // Questions end with the layout byte that centres them in the prompt.
 constexpr const char* quitQuestion = "Quit without saving?\xa0";
 constexpr const char* clearQuestion = "Clear without saving?\xa0";
+constexpr const char* loseQuestion = "Lose current changes?\xa0";
 
 // Leaves graphics mode when the diagram is on screen, before the screen is given up; the list
 // that follows is drawn in text mode, without the diagram.
@@ -56,6 +58,20 @@ Command newListCommand(Command) {
     runState.modified = false;
     startAgain();
     return CMD_DONE;
+}
+
+Command saveCommand(Command) {
+    return files::saveTaskFile();
+}
+
+Command saveAsCommand(Command) {
+    return files::saveTaskFileAs();
+}
+
+Command getFileCommand(Command) {
+    if (runState.modified && settings.verifyFileActions && dialog::askYesNo(loseQuestion) != 1)
+        return CMD_DONE;
+    return files::retrieveTaskFile();
 }
 
 // A pull-down returns the chosen item's code, which is carried out in turn.
@@ -104,6 +120,9 @@ Command helpIndexCommand(Command) {
 const CommandEntry commandTable[] = {
     {CMD_EXIT,           exitCommand},
     {CMD_NEW_LIST,       newListCommand},
+    {CMD_SAVE,           saveCommand},
+    {CMD_SAVE_AS,        saveAsCommand},
+    {CMD_GET_FILE,       getFileCommand},
     {CMD_MENU_BAR,       menuBarCommand},
     {CMD_MENU_FILE,      pullDownCommand},
     {CMD_MENU_VIEW,      pullDownCommand},
@@ -147,13 +166,6 @@ Command listLoop(Command code) {
             return 0;
         }
     }
-}
-
-void retrieveNamedFile(const std::string& name) {
-    // Task files are read by the file module; until it is part of the program the name is
-    // reported rather than silently dropped.
-    std::string text = name + ": task files cannot be read by this version.";
-    screen::showStatus(text.c_str());
 }
 
 }  // namespace app

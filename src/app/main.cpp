@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/cmdline.h"
+#include "files/taskcommands.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -34,5 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillon: %s\n", e.what());
         return 2;
     }
+    // Ended from outside, the program keeps unsaved changes in a recovery file.
+    app::setForcedEndHook(files::keepUnsavedList);
     return app::run(line.taskFile);
 }

@@ -16,6 +16,7 @@
 #include "dialog/menu.h"
 #include "dialog/message.h"
 #include "files/filename.h"
+#include "files/taskcommands.h"
 #include "filter/filtered.h"
 #include "help/contexts.h"
 #include "help/viewer.h"
@@ -106,6 +107,16 @@ void installHooks() {
     diagramMenu.setDiagramItem = menus::setDiagramItem;
     diagramMenu.drawTitleLine = menus::drawTitleLine;
     diagram::setMenuHooks(diagramMenu);
+    files::TaskFileHooks fileHooks;
+    fileHooks.diagramShown = [](bool shown) {
+        if (shown)
+            diagram::enterDiagram();
+        else
+            diagram::leaveDiagram();
+    };
+    fileHooks.filteredChanged = menus::setFilterItemsEnabled;
+    fileHooks.levelChanged = menus::setLevelsItem;
+    files::setTaskFileHooks(fileHooks);
 }
 
 // Everything of the start-up but the help contexts, which stay on the stack for the whole run.
@@ -116,7 +127,8 @@ void startAgain() {
     readToday();
     screen::mouseInit(screen::screenInfo);
     view::initColumnLayout();
-    for (int16_t& row : listView.rowTask) row = 0;
+    for (int16_t& row : listView.rowTask)
+        row = 0;
     createFirstTask();
     drawStartScreen();
     listView.cursorRow = listView.firstListRow;
@@ -140,7 +152,7 @@ int run(const std::string& taskFile) {
         installHooks();
         setHelpDataDirectory();
         startUp();
-        if (!taskFile.empty()) retrieveNamedFile(taskFile);
+        files::startWithTaskFile(taskFile.empty() ? nullptr : taskFile.c_str());
         Command code = CMD_START;
         while ((code = listLoop(code)) != 0) {
         }

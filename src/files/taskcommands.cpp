@@ -17,6 +17,7 @@
 #include "dialog/message.h"
 #include "files/filename.h"
 #include "filter/filteredlist.h"
+#include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/output.h"
 #include "view/layout.h"
@@ -457,6 +458,11 @@ std::string writeRecoveryFile(int signal) {
     return "quillon: ended by " + std::string(how) +
            " with unsaved changes, which could not be saved in " + path + ": " +
            std::strerror(error) + "\n";
+}
+
+void keepUnsavedList(int signal) {
+    std::string said = writeRecoveryFile(signal);
+    if (!said.empty()) platform::terminate(128 + signal, said.c_str());
 }
 
 }  // namespace files

@@ -45,5 +45,8 @@ bool offerRecoveredList();
 // when a hang-up or termination signal ends the program. Returns the text for standard error
 // ("" when nothing was written).
 std::string writeRecoveryFile(int signal);
+// The program's forced-end hook: writes the recovery file, and when it did, ends the program as
+// that signal would, saying where the list went once the terminal is given back.
+void keepUnsavedList(int signal);
 
 }  // namespace files

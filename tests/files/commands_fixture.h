@@ -43,6 +43,7 @@ class FileCommands : public ::testing::Test {
     void start(const std::string& script) {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
+        runState = RunState{};
         startHeadless(script);
         app::installHooks();
         app::startUp();

@@ -1,0 +1,78 @@
+// Task files through the program's own keys: the file named on the command line, F8, Shift+F8,
+// Ctrl+F8 and the question Get file asks about unsaved changes.
+#include "files/commands_fixture.h"
+#include "files/fixtures.h"
+
+namespace {
+
+class TaskFileKeys : public FileCommands {
+  protected:
+    // The first task's description as the file at path holds it; empty when it cannot be read.
+    static std::string firstDescription(const std::string& path) {
+        std::string bytes = read(path);
+        files::Input in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        files::LoadedFile file;
+        if (files::readTaskFile(in, file) != files::ReadResult::ok) return "";
+        return file.list->description;
+    }
+};
+
+TEST_F(TaskFileKeys, AFileNamedOnTheCommandLineIsReadFromItsDirectory) {
+    std::filesystem::create_directory(root_ / "plans");
+    write((root_ / "plans" / "JOBS.QLN").string(), fixture::oneTask());
+    // A backslash is taken as a slash.
+    RunResult r = runQuillon("", {root_.string() + "/plans\\JOBS.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(r.screen.row(3).substr(35, 4), "Plan");
+    EXPECT_EQ(r.screen.row(24).substr(0, 32), "JOBS.QLN successfully retrieved.");
+}
+
+TEST_F(TaskFileKeys, F8SavesShiftF8AsksForANameAndCtrlF8ReadsAFile) {
+    const std::string path = (root_ / "JOBS.QLN").string();
+    write(path, fixture::oneTask());
+    // Typed at the start of the description, then saved over the file after the question.
+    RunResult saved = runQuillon("\"New \" Enter F8 \"y\"", {path});
+    ASSERT_EQ(saved.status, 0) << saved.stderrText;
+    EXPECT_EQ(firstDescription(path), "New Plan");
+    EXPECT_EQ(saved.screen.row(24).substr(0, 28), "JOBS.QLN successfully saved.");
+
+    RunResult savedAs = runQuillon(
+        "S-F8 Tab End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace "
+        "\"copy.qln\" Enter",
+        {path});
+    ASSERT_EQ(savedAs.status, 0) << savedAs.stderrText;
+    EXPECT_EQ(firstDescription((root_ / "copy.qln").string()), "New Plan");
+
+    write((root_ / "other.qln").string(), fixture::oneTask());
+    RunResult got = runQuillon(
+        "C-F8 Tab End BSpace BSpace BSpace BSpace BSpace BSpace BSpace "
+        "BSpace \"OTHER\" Enter",
+        {path});
+    ASSERT_EQ(got.status, 0) << got.stderrText;
+    EXPECT_EQ(got.screen.row(3).substr(35, 4), "Plan");
+    EXPECT_EQ(got.screen.row(24).substr(0, 33), "other.qln successfully retrieved.");
+}
+
+TEST_F(TaskFileKeys, GetFileAsksAboutUnsavedChangesOnlyWithVerificationOn) {
+    struct Case {
+        bool modified;
+        bool verify;
+        bool asks;
+    };
+    const Case cases[] = {
+        {true, true, true},
+        {true, false, false},
+        {false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.modified) + std::to_string(c.verify));
+        start("");
+        runState.modified = c.modified;
+        settings.verifyFileActions = c.verify;
+        ScreenDump shown = run([] { app::dispatch(CMD_GET_FILE); });
+        EXPECT_EQ(holds(shown, "Lose current changes?"), c.asks) << shown.text();
+        EXPECT_EQ(holds(shown, "Retrieve File Name"), !c.asks);
+    }
+}
+
+}  // namespace
