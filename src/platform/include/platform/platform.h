@@ -2,6 +2,7 @@
 // This is the only header of the platform library that the program's modules include.
 #pragma once
 
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
