@@ -1,0 +1,302 @@
+// The CSV, JSON and iCalendar exports of a task list.
+#include "files/export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "core/task.h"
+#include "files/json.h"
+#include "platform/platform.h"
+
+namespace files {
+
+namespace {
+
+std::string utf8(const char* cp437) { return platform::cp437ToUtf8(cp437 ? cp437 : ""); }
+
+// A text as the list shows it: the single blank of an untouched text is no text.
+std::string shownText(const char* cp437) {
+    std::string text = utf8(cp437);
+    return text == " " ? "" : text;
+}
+
+// The shortest decimal text that reads back as the same float.
+std::string floatText(float value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+bool isCalendarDay(const Date& d) {
+    return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.year >= 1;
+}
+
+std::string isoDate(const Date& d) {
+    if (!isCalendarDay(d)) return "";
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year + 1900, d.month, d.day);
+    return buffer;
+}
+
+std::string abcLetter(const Task& t) {
+    static const char* const letters[] = {"", "A", "B", "C"};
+    return letters[t.abc()];
+}
+
+// ---- CSV -------------------------------------------------------------------------------------
+
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string csvValue(const Task& t, int field) {
+    switch (field) {
+        case FID_ABC: return abcLetter(t);
+        case FID_START: return isoDate(t.start);
+        case FID_DUE: return isoDate(t.due);
+        case FID_ALLOW: return floatText(t.allow);
+        case FID_COMPLETED: return floatText(t.completed);
+        case FID_REMAINING: return floatText(t.allow - t.completed);
+        case FID_PRIORITY: return std::to_string(t.number);
+        case FID_DESCRIPTION: return shownText(t.description);
+        case FID_ASSIGNED: return shownText(t.assignedTo);
+        case FID_CREATED: return isoDate(t.created);
+        case FID_CRITPATH: return t.critPath() ? std::to_string(t.critPath()) : "";
+        case FID_DONEDATE: return isoDate(t.doneDate);
+        case FID_DONE: return t.done() ? "Y" : "N";
+        case FID_HASSUB: return t.hasSubtasks() ? "+" : "";
+        default: return "";
+    }
+}
+
+// The fields the layout shows, in the order of their slots (the diagram has no text to give).
+std::vector<int> shownFields(const TaskFileFields& f) {
+    std::vector<int> bySlot(savedSlots, -1);
+    for (int field = 0; field < fieldCount; ++field) {
+        int slot = f.activeSlot[field];
+        if (slot >= 0 && slot < savedSlots) bySlot[size_t(slot)] = field;
+    }
+    std::vector<int> fields;
+    for (int field : bySlot) {
+        if (field == FID_LAST || field < 0) break;
+        if (field != FID_DIAGRAM) fields.push_back(field);
+    }
+    return fields;
+}
+
+// ---- JSON ------------------------------------------------------------------------------------
+
+std::string jsonDate(const Date& d) {
+    if (d.empty()) return "null";
+    if (isCalendarDay(d) && d.year >= 80) return jsonQuote(isoDate(d));
+    // A stored value that is no calendar day still travels exactly.
+    return "{\"month\": " + std::to_string(d.month) + ", \"day\": " + std::to_string(d.day) +
+           ", \"year\": " + std::to_string(d.year) + "}";
+}
+
+void jsonTask(std::string& out, const Task& t) {
+    out += "    {\"level\": " + std::to_string(t.level);
+    out += ", \"description\": " + jsonQuote(utf8(t.description));
+    out += ", \"assignedTo\": " + jsonQuote(utf8(t.assignedTo));
+    out += ", \"start\": " + jsonDate(t.start);
+    out += ", \"due\": " + jsonDate(t.due);
+    out += ", \"created\": " + jsonDate(t.created);
+    out += ", \"doneDate\": " + jsonDate(t.doneDate);
+    out += ", \"done\": " + std::string(t.done() ? "true" : "false");
+    out += ", \"abc\": " + jsonQuote(abcLetter(t));
+    out += ", \"priority\": " + std::to_string(t.number);
+    out += ", \"critPath\": " + std::to_string(t.critPath());
+    out += ", \"allow\": " + floatText(t.allow);
+    out += ", \"completed\": " + floatText(t.completed);
+    out += ", \"hasSubtasks\": " + std::string(t.hasSubtasks() ? "true" : "false");
+    out += ", \"marked\": " + std::string(t.marked() ? "true" : "false");
+    // Bits of the record that carry no field of their own, so that nothing is lost.
+    const int otherState = t.state & ~TASK_DONE;
+    if (otherState != 0) out += ", \"stateBits\": " + std::to_string(otherState);
+    if (t.reserved != 0) out += ", \"reserved\": " + std::to_string(t.reserved);
+    out += "}";
+}
+
+void jsonTasks(std::string& out, const char* name, const Task* first) {
+    out += "  \"" + std::string(name) + "\": [";
+    for (const Task* t = first; t; t = t->next) {
+        out += t == first ? "\n" : ",\n";
+        jsonTask(out, *t);
+    }
+    out += first ? "\n  ]" : "]";
+}
+
+template <class T, size_t N>
+std::string jsonNumbers(const T (&values)[N]) {
+    std::string out = "[";
+    for (size_t i = 0; i < N; ++i) out += (i ? ", " : "") + std::to_string(values[i]);
+    return out + "]";
+}
+
+// ---- iCalendar -------------------------------------------------------------------------------
+
+std::string icsText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == ';' || c == ',') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Content lines longer than 75 octets are folded, never inside a UTF-8 character.
+void icsLine(std::string& out, const std::string& line) {
+    size_t at = 0, room = 75;
+    while (line.size() - at > room) {
+        size_t cut = at + room;
+        while (cut > at && (uint8_t(line[cut]) & 0xC0) == 0x80) --cut;
+        out.append(line, at, cut - at);
+        out += "\r\n ";
+        at = cut;
+        room = 74;
+    }
+    out.append(line, at, std::string::npos);
+    out += "\r\n";
+}
+
+std::string icsDate(const Date& d) {
+    std::string iso = isoDate(d);
+    return iso.empty() ? "" : iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
+}
+
+void icsTodo(std::string& out, const Task& t, const std::string& uid, const std::string& masterUid,
+             const std::string& stamp) {
+    icsLine(out, "BEGIN:VTODO");
+    icsLine(out, "UID:" + uid);
+    icsLine(out, "DTSTAMP:" + stamp);
+    icsLine(out, "SUMMARY:" + icsText(shownText(t.description)));
+    if (std::string who = shownText(t.assignedTo); !who.empty())
+        icsLine(out, "CONTACT:" + icsText(who));
+    if (std::string d = icsDate(t.start); !d.empty()) icsLine(out, "DTSTART;VALUE=DATE:" + d);
+    if (std::string d = icsDate(t.due); !d.empty()) icsLine(out, "DUE;VALUE=DATE:" + d);
+    if (std::string d = icsDate(t.doneDate); !d.empty() && t.done())
+        icsLine(out, "COMPLETED:" + d + "T000000Z");
+    // A is the most urgent: 1, 5 and 9 are the high, medium and low of calendar programs.
+    static const int priorities[] = {0, 1, 5, 9};
+    if (t.abc()) icsLine(out, "PRIORITY:" + std::to_string(priorities[t.abc()]));
+    int percent = 0;
+    if (t.done()) {
+        percent = 100;
+    } else if (t.allow > 0) {
+        percent = int(std::lround(std::clamp(t.completed / t.allow, 0.0f, 1.0f) * 100));
+    }
+    icsLine(out, std::string("STATUS:") +
+                     (t.done() ? "COMPLETED" : percent > 0 ? "IN-PROCESS" : "NEEDS-ACTION"));
+    icsLine(out, "PERCENT-COMPLETE:" + std::to_string(percent));
+    if (!masterUid.empty()) icsLine(out, "RELATED-TO;RELTYPE=PARENT:" + masterUid);
+    icsLine(out, "END:VTODO");
+}
+
+uint64_t fnv1a(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : text) {
+        h ^= uint8_t(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+std::string exportCsv(const ExportSource& source) {
+    const std::vector<int> fields = shownFields(*source.fields);
+    std::string out = "Task,Level,Master";
+    for (int field : fields) {
+        int slot = source.fields->activeSlot[field];
+        out += "," + csvField(utf8(source.fields->headings[slot]));
+    }
+    out += "\r\n";
+    std::unordered_map<const Task*, int> numbers;
+    int number = 0;
+    for (const Task* t = source.tasks; t; t = t->next) {
+        numbers[t] = ++number;
+        auto master = t->master ? numbers.find(t->master) : numbers.end();
+        out += std::to_string(number) + "," + std::to_string(t->level) + ",";
+        if (master != numbers.end()) out += std::to_string(master->second);
+        for (int field : fields) out += "," + csvField(csvValue(*t, field));
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string exportJson(const ExportSource& source) {
+    const TaskFileFields& f = *source.fields;
+    const uint8_t* p = f.pageOptions;
+    std::string out = "{\n  \"format\": \"quillon-tasks\",\n  \"version\": 1,\n";
+    out += "  \"current\": " + std::to_string(f.current) + ",\n";
+    out += "  \"topRow\": " + std::to_string(f.topRow) + ",\n";
+    out += "  \"pageOptions\": {\"pageLength\": " + std::to_string(p[0]) +
+           ", \"topMargin\": " + std::to_string(p[1]) + ", \"bottomMargin\": " +
+           std::to_string(p[2]) + ", \"leftMargin\": " + std::to_string(p[3]) +
+           ", \"rightMargin\": " + std::to_string(p[4]) + ", \"charactersPerInch\": " +
+           std::to_string(p[5]) + ", \"pageWidth\": " + std::to_string(p[6]) +
+           ", \"printDate\": " + std::to_string(p[7]) + ", \"printPageNumbers\": " +
+           std::to_string(p[8]) + "},\n";
+    out += "  \"diagramShown\": " + std::to_string(f.diagramShown) + ",\n";
+    out += "  \"yearFlags\": " + std::to_string(f.yearFlags) + ",\n";
+    out += "  \"displayLevel\": " + std::to_string(f.displayLevel) + ",\n";
+    out += "  \"headings\": [";
+    for (int slot = 0; slot < savedSlots; ++slot)
+        out += (slot ? ", " : "") + jsonQuote(utf8(f.headings[slot]));
+    out += "],\n";
+    out += "  \"slotStart\": " + jsonNumbers(f.activeStart) + ",\n";
+    out += "  \"fieldSlot\": " + jsonNumbers(f.activeSlot) + ",\n";
+    out += "  \"asideSlotStart\": " + jsonNumbers(f.asideStart) + ",\n";
+    out += "  \"asideFieldSlot\": " + jsonNumbers(f.asideSlot) + ",\n";
+    jsonTasks(out, "tasks", source.tasks);
+    out += ",\n";
+    jsonTasks(out, "filtered", source.filtered);
+    out += "\n}\n";
+    return out;
+}
+
+std::string taskUid(const Task& task, const std::string& masterUid, int repeat) {
+    const std::string key = utf8(task.description) + '\x1f' + utf8(task.assignedTo) + '\x1f' +
+                            isoDate(task.created) + '\x1f' + masterUid + '\x1f' +
+                            std::to_string(repeat);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%016llx@quillon",
+                  static_cast<unsigned long long>(fnv1a(key)));
+    return buffer;
+}
+
+std::string exportIcs(const ExportSource& source, const std::string& stamp) {
+    std::string out;
+    icsLine(out, "BEGIN:VCALENDAR");
+    icsLine(out, "VERSION:2.0");
+    icsLine(out, "PRODID:-//Quillon//Quillon 1.0//EN");
+    std::unordered_map<const Task*, std::string> uids;
+    std::map<std::string, int> seen;  // tasks alike in every respect still get their own UID
+    for (const Task* t = source.tasks; t; t = t->next) {
+        auto master = t->master ? uids.find(t->master) : uids.end();
+        const std::string masterUid = master != uids.end() ? master->second : "";
+        std::string uid = taskUid(*t, masterUid, 0);
+        if (int repeat = seen[uid]++; repeat > 0) uid = taskUid(*t, masterUid, repeat);
+        uids[t] = uid;
+        icsTodo(out, *t, uid, masterUid, stamp);
+    }
+    icsLine(out, "END:VCALENDAR");
+    return out;
+}
+
+}  // namespace files

@@ -1,0 +1,38 @@
+// Tasks handed to other programs: CSV for spreadsheets, JSON with every field of a task file,
+// and iCalendar to-dos for calendar programs. Texts leave in UTF-8.
+#pragma once
+
+#include <string>
+
+#include "files/taskfile.h"
+
+struct Task;
+
+namespace files {
+
+// What an export reads: the list in outline order, the tasks filtered out of it, and the
+// fields of the task file they came from (layout, page options and the rest).
+struct ExportSource {
+    const Task* tasks = nullptr;
+    const Task* filtered = nullptr;  // only the JSON export carries them
+    const TaskFileFields* fields = nullptr;
+};
+
+// One row per task under a heading row: "Task" (its number), "Level", "Master" (the number of
+// its master, empty at the top level), then the shown columns of the layout with their
+// headings. Quoted as RFC 4180 says, lines ended by CR LF.
+std::string exportCsv(const ExportSource& source);
+
+// Every field of every task and of the task file, documented in docs/json-format.md; read back
+// by importJson into the same task file, byte for byte.
+std::string exportJson(const ExportSource& source);
+
+// One VTODO per task in a VCALENDAR. `stamp` is the DTSTAMP of every to-do, in the form
+// YYYYMMDDTHHMMSSZ.
+std::string exportIcs(const ExportSource& source, const std::string& stamp);
+
+// The stable identifier of each task in the iCalendar export, from its texts, its created date
+// and its master's identifier, so that exporting the same plan again gives the same UIDs.
+std::string taskUid(const Task& task, const std::string& masterUid, int repeat);
+
+}  // namespace files

@@ -1,0 +1,26 @@
+// Tasks taken in from other programs: the JSON export read back, CSV from a spreadsheet, and
+// the JSON that Taskwarrior's "task export" writes. Texts come in as UTF-8 and are kept in code
+// page 437.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/taskfile.h"
+
+namespace files {
+
+// What an import gives: a file's worth of tasks and fields, owned by `file` until taken over.
+struct Imported {
+    LoadedFile file;
+    int missingCharacters = 0;  // characters code page 437 has no equivalent for, shown as '?'
+};
+
+// Each refuses what it cannot take with a message that names the task, line or record, and
+// leaves `result` empty: more than 32,767 tasks, levels that do not form an outline (a first task
+// below level 1, a step deeper by more than one), values out of range.
+bool importJson(std::string_view text, Imported& result, std::string& error);
+bool importCsv(std::string_view text, Imported& result, std::string& error);
+bool importTaskwarrior(std::string_view text, Imported& result, std::string& error);
+
+}  // namespace files
