@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <map>
 #include <new>
 #include <vector>
@@ -346,16 +349,346 @@ bool importJson(std::string_view text, Imported& result, std::string& error) {
     return true;
 }
 
-bool importCsv(std::string_view, Imported& result, std::string& error) {
+namespace {
+
+// ---- CSV ---------------------------------------------------------------------------------------
+
+// Splits CSV text into rows of fields (RFC 4180: quoted fields may hold commas, quotes doubled,
+// and line breaks; lines end with CR LF or LF). False with the line of a quote left open.
+bool splitCsv(std::string_view text, std::vector<std::vector<std::string>>& rows,
+              std::vector<int>& lines, std::string& error) {
+    std::vector<std::string> row(1);
+    int line = 1, rowLine = 1;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                row.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                if (c == '\n') ++line;
+                row.back() += c;
+            }
+            continue;
+        }
+        if (c == '"' && row.back().empty()) {
+            quoted = any = true;
+        } else if (c == ',') {
+            row.emplace_back();
+            any = true;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (any || row.size() > 1 || !row[0].empty()) {
+                rows.push_back(std::move(row));
+                lines.push_back(rowLine);
+            }
+            row.assign(1, "");
+            any = false;
+            rowLine = ++line;
+        } else {
+            row.back() += c;
+            any = true;
+        }
+    }
+    if (quoted) {
+        error = "line " + std::to_string(rowLine) + ": a quoted field is not closed";
+        return false;
+    }
+    if (any || row.size() > 1 || !row[0].empty()) {
+        rows.push_back(std::move(row));
+        lines.push_back(rowLine);
+    }
+    return true;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(uint8_t(c)));
+    return text;
+}
+
+// The columns a CSV may have: the three of the export, and every field by its default heading.
+constexpr int COL_TASK = -1, COL_LEVEL = -2, COL_MASTER = -3, COL_NONE = -9;
+
+int columnFor(const std::string& heading) {
+    const std::string name = lower(heading);
+    if (name == "task") return COL_TASK;
+    if (name == "level") return COL_LEVEL;
+    if (name == "master") return COL_MASTER;
+    for (int f = 0; f < fieldCount; ++f) {
+        if (f != FID_LAST && name == lower(view::defaultHeading(FieldId(f)))) return f;
+    }
+    return COL_NONE;
+}
+
+bool csvNumber(const std::string& text, long low, long high, long& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out >= low && out <= high;
+}
+
+bool csvTime(const std::string& text, float& out) {
+    if (text.empty()) {
+        out = 0;
+        return true;
+    }
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+// One value into its field; false with the reason.
+bool csvSet(Builder& b, Task& t, int field, const std::string& value, std::string& why) {
+    long n;
+    Date d;
+    switch (field) {
+        case FID_ABC: {
+            const std::string v = lower(value);
+            if (v != "" && v != "a" && v != "b" && v != "c") return why = "ABC takes A, B or C", false;
+            t.setAbc(v.empty() ? 0 : v[0] - 'a' + 1);
+            return true;
+        }
+        case FID_START: case FID_DUE: case FID_CREATED: case FID_DONEDATE: {
+            if (!value.empty() && !parseIsoDate(value, d))
+                return why = "a date is written YYYY-MM-DD, from 1980 to 2079", false;
+            if (value.empty()) d = Date{};
+            (field == FID_START ? t.start : field == FID_DUE ? t.due
+                                  : field == FID_CREATED ? t.created : t.doneDate) = d;
+            return true;
+        }
+        case FID_ALLOW: case FID_COMPLETED:
+            if (!csvTime(value, field == FID_ALLOW ? t.allow : t.completed))
+                return why = "a time is a number of hours", false;
+            return true;
+        case FID_PRIORITY:
+            if (value.empty()) return t.number = 0, true;
+            if (!csvNumber(value, 0, 255, n)) return why = "Priority is a number from 0 to 255", false;
+            t.number = uint8_t(n);
+            return true;
+        case FID_CRITPATH:
+            if (value.empty()) return t.setCritPath(0), true;
+            if (!csvNumber(value, 0, 15, n)) return why = "Crit. Path is a number from 0 to 15", false;
+            t.setCritPath(int(n));
+            return true;
+        case FID_DONE: {
+            const std::string v = lower(value);
+            if (v != "y" && v != "n" && v != "" && v != "yes" && v != "no")
+                return why = "Done? takes Y or N", false;
+            t.setDone(v == "y" || v == "yes");
+            return true;
+        }
+        case FID_DESCRIPTION:
+            return b.setText(t.description, value.empty() ? " " : value) || (why = "out of memory", false);
+        case FID_ASSIGNED:
+            return b.setText(t.assignedTo, value.empty() ? " " : value) || (why = "out of memory", false);
+        default:  // Remaining, Has sub? and the diagram follow from the rest
+            return true;
+    }
+}
+
+void markMasters(Task* first) {
+    for (Task* t = first; t; t = t->next) t->setHasSubtasks(t->next && t->next->level > t->level);
+}
+
+// New tasks' defaults for what an import does not say.
+void importDefaults(Builder& b, Task& t, const Date& today) {
+    t.created = today;
+    b.setText(t.description, " ");
+    b.setText(t.assignedTo, " ");
+}
+
+// The fields of a new list: the default layouts and page options, whatever the program's own
+// layout is at the moment.
+TaskFileFields defaultFields() {
+    const ColumnLayout active = view::columnLayout();
+    const AsideLayout aside = view::asideLayout();
+    view::initColumnLayout();
+    TaskFileFields fields = currentFields();
+    view::columnLayout() = active;
+    view::asideLayout() = aside;
+    fields.current = fields.topRow = 1;
+    fields.diagramShown = 0;
+    return fields;
+}
+
+bool fail(Imported& result, std::string& error, const std::string& message) {
+    error = message;
     clear(result);
-    error = "not yet";
     return false;
 }
 
-bool importTaskwarrior(std::string_view, Imported& result, std::string& error) {
+}  // namespace
+
+bool importCsv(std::string_view text, const Date& today, Imported& result, std::string& error) {
     clear(result);
-    error = "not yet";
-    return false;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> lines;
+    if (!splitCsv(text, rows, lines, error)) return false;
+    if (rows.empty()) return fail(result, error, "line 1: no heading row");
+    std::vector<int> columns;
+    bool hasAllow = false;
+    for (const std::string& heading : rows[0]) {
+        columns.push_back(columnFor(heading));
+        if (columns.back() == COL_NONE)
+            return fail(result, error, "line 1: no field is called \"" + heading + "\"");
+        hasAllow = hasAllow || columns.back() == FID_ALLOW;
+    }
+    Builder builder(result);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::string where = "line " + std::to_string(lines[r]);
+        const std::vector<std::string>& row = rows[r];
+        if (row.size() != columns.size())
+            return fail(result, error, where + ": " + std::to_string(row.size()) +
+                                           " fields where the heading row has " +
+                                           std::to_string(columns.size()));
+        long level = 1;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c] == COL_LEVEL && !csvNumber(row[c], 1, 255, level))
+                return fail(result, error, where + ": Level is a number from 1 to 255");
+        }
+        Task* t = builder.add(int(level), false, where, error);
+        if (t == nullptr) return fail(result, error, error);
+        importDefaults(builder, *t, today);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            std::string why;
+            if (columns[c] >= 0 && !csvSet(builder, *t, columns[c], row[c], why))
+                return fail(result, error, where + ": " + why);
+            float remaining;
+            if (columns[c] == FID_REMAINING && !hasAllow && csvTime(row[c], remaining))
+                t->allow = t->completed + remaining;
+        }
+    }
+    if (result.file.listCount == 0) return fail(result, error, "no task follows the heading row");
+    markMasters(result.file.list);
+    result.file.fields = defaultFields();
+    return true;
+}
+
+// ---- Taskwarrior --------------------------------------------------------------------------------
+
+namespace {
+
+// Taskwarrior's times are UTC, "20261220T101500Z"; the plan keeps the local calendar day.
+bool taskwarriorDate(const JsonValue* v, Date& out) {
+    out = Date{};
+    if (v == nullptr) return true;
+    if (v->kind != JsonValue::string) return false;
+    std::tm utc{};
+    if (std::sscanf(v->text.c_str(), "%4d%2d%2dT%2d%2d%2dZ", &utc.tm_year, &utc.tm_mon,
+                    &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec) != 6)
+        return false;
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    std::time_t when = timegm(&utc);
+    std::tm local{};
+    if (when == std::time_t(-1) || localtime_r(&when, &local) == nullptr) return false;
+    const int year = local.tm_year + 1900;
+    if (year < 1980 || year > 2079) return false;
+    out = {uint16_t(local.tm_mon + 1), uint16_t(local.tm_mday), uint16_t(local.tm_year)};
+    return true;
+}
+
+struct Node {
+    std::string name;                    // a project's last part; empty for a task
+    const JsonValue* task = nullptr;     // the task, or null for a project
+    std::vector<std::unique_ptr<Node>> children;
+    Node* child(const std::string& part) {
+        for (auto& c : children) {
+            if (!c->task && c->name == part) return c.get();
+        }
+        children.push_back(std::make_unique<Node>());
+        children.back()->name = part;
+        return children.back().get();
+    }
+};
+
+bool emitTaskwarriorTask(Builder& b, const JsonValue& v, int level, const Date& today,
+                         const std::string& where, std::string& error) {
+    Task* t = b.add(level, false, where, error);
+    if (t == nullptr) return false;
+    importDefaults(b, *t, today);
+    const JsonValue* description = v.find("description");
+    if (description == nullptr || description->kind != JsonValue::string) {
+        error = where + ": a task needs a description";
+        return false;
+    }
+    b.setText(t->description, description->text.empty() ? " " : description->text);
+    const JsonValue* start = v.find("scheduled") ? v.find("scheduled") : v.find("wait");
+    bool ok = taskwarriorDate(start, t->start) && taskwarriorDate(v.find("due"), t->due) &&
+              taskwarriorDate(v.find("entry"), t->created) &&
+              taskwarriorDate(v.find("end"), t->doneDate);
+    if (!ok) {
+        error = where + ": a date is not of the form YYYYMMDDTHHMMSSZ between 1980 and 2079";
+        return false;
+    }
+    if (t->created.empty()) t->created = today;
+    const JsonValue* status = v.find("status");
+    t->setDone(status && status->kind == JsonValue::string && status->text == "completed");
+    if (!t->done()) t->doneDate = Date{};
+    if (const JsonValue* p = v.find("priority"); p && p->kind == JsonValue::string) {
+        t->setAbc(p->text == "H" ? 1 : p->text == "M" ? 2 : p->text == "L" ? 3 : 0);
+    }
+    return true;
+}
+
+bool emitNodes(Builder& b, const Node& node, int level, const Date& today, std::string& error) {
+    for (const auto& child : node.children) {
+        if (child->task) {
+            if (!emitTaskwarriorTask(b, *child->task, level, today, child->name, error))
+                return false;
+            continue;
+        }
+        // A project becomes a master task named after it, holding its tasks and sub-projects.
+        Task* master = b.add(level, false, "project " + child->name, error);
+        if (master == nullptr) return false;
+        importDefaults(b, *master, today);
+        b.setText(master->description, child->name);
+        if (!emitNodes(b, *child, level + 1, today, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool importTaskwarrior(std::string_view text, const Date& today, Imported& result,
+                       std::string& error) {
+    clear(result);
+    JsonValue root;
+    if (!parseJson(text, root, error)) return false;
+    if (root.kind != JsonValue::array)
+        return fail(result, error, "a Taskwarrior export is a list of tasks");
+    Node tree;
+    for (size_t i = 0; i < root.items.size(); ++i) {
+        const JsonValue& v = root.items[i];
+        const std::string where = "task " + std::to_string(i + 1);
+        if (v.kind != JsonValue::object) return fail(result, error, where + ": not an object");
+        const JsonValue* status = v.find("status");
+        const std::string state = status && status->kind == JsonValue::string ? status->text : "";
+        // Deleted tasks are gone, and a recurring task's template is not a task to do.
+        if (state == "deleted" || state == "recurring") continue;
+        Node* home = &tree;
+        if (const JsonValue* project = v.find("project"); project && project->kind == JsonValue::string) {
+            size_t from = 0;
+            for (;;) {
+                size_t dot = project->text.find('.', from);
+                home = home->child(project->text.substr(from, dot - from));
+                if (dot == std::string::npos) break;
+                from = dot + 1;
+            }
+        }
+        home->children.push_back(std::make_unique<Node>());
+        home->children.back()->task = &v;
+        home->children.back()->name = where;
+    }
+    Builder builder(result);
+    if (!emitNodes(builder, tree, 1, today, error)) return fail(result, error, error);
+    if (result.file.listCount == 0) return fail(result, error, "the export holds no task to do");
+    markMasters(result.file.list);
+    result.file.fields = defaultFields();
+    return true;
 }
 
 }  // namespace files

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dates/dates.h"
 #include "files/taskfile.h"
 
 namespace files {
@@ -20,7 +21,14 @@ struct Imported {
 // leaves `result` empty: more than 32,767 tasks, levels that do not form an outline (a first task
 // below level 1, a step deeper by more than one), values out of range.
 bool importJson(std::string_view text, Imported& result, std::string& error);
-bool importCsv(std::string_view text, Imported& result, std::string& error);
-bool importTaskwarrior(std::string_view text, Imported& result, std::string& error);
+// CSV: a heading row naming the columns ("Task", "Level", "Master" and the fields' headings, as
+// the CSV export writes them), one task per row; dates YYYY-MM-DD. New tasks are created today
+// where the text does not say otherwise.
+bool importCsv(std::string_view text, const Date& today, Imported& result, std::string& error);
+// Taskwarrior's "task export": description, scheduled (or wait) as start, due, entry as created,
+// end as done date, status, priority H, M and L as A, B and C, and each project (its parts
+// split at dots) as a master task of its tasks. Deleted tasks are left out.
+bool importTaskwarrior(std::string_view text, const Date& today, Imported& result,
+                       std::string& error);
 
 }  // namespace files

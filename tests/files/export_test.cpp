@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "core/task.h"
@@ -143,6 +145,120 @@ TEST(ExportIcs, OneTodoPerTaskWithItsMasterAndStableUids) {
     EXPECT_NE(ics.find("RELATED-TO;RELTYPE=PARENT:" + shedUid, first + 1), std::string::npos);
     EXPECT_EQ(files::exportIcs(loaded.source(), "20261220T120000Z"), ics);
     EXPECT_TRUE(ics.ends_with("END:VCALENDAR\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+const Date today{12, 20, 126};
+
+std::vector<const Task*> tasksOf(const files::Imported& imported) {
+    std::vector<const Task*> out;
+    for (const Task* t = imported.file.list; t; t = t->next) out.push_back(t);
+    return out;
+}
+
+TEST(ImportCsv, ReadsTheExportBackToTheSameRows) {
+    Loaded loaded(planFile());
+    files::ExportSource source = loaded.source();
+    files::TaskFileFields textLayout;
+    {
+        // The CSV import lays the list out in the default text layout; export in that layout.
+        files::Imported blank;
+        std::string error;
+        ASSERT_TRUE(files::importCsv("Description\r\nx\r\n", today, blank, error)) << error;
+        textLayout = blank.file.fields;
+    }
+    source.fields = &textLayout;
+    const std::string csv = files::exportCsv(source);
+    files::Imported imported;
+    std::string error;
+    ASSERT_TRUE(files::importCsv(csv, today, imported, error)) << error;
+    files::ExportSource again{imported.file.list, nullptr, &imported.file.fields};
+    EXPECT_EQ(files::exportCsv(again), csv);
+    auto tasks = tasksOf(imported);
+    ASSERT_EQ(tasks.size(), 4u);
+    EXPECT_EQ(tasks[2]->master, tasks[1]);
+    EXPECT_TRUE(tasks[0]->hasSubtasks());
+    EXPECT_STREQ(tasks[2]->description, "Planks, 40\x9C");
+}
+
+TEST(ImportCsv, RefusesRowsItCannotTakeNamingTheLine) {
+    struct Case {
+        const char* csv;
+        const char* message;
+    } cases[] = {
+        {"Description,Colour\nx,red\n", "line 1: no field is called \"Colour\""},
+        {"Level,Description\n1,a\n3,b\n", "line 3: level 3 cannot follow level 1"},
+        {"Level,Description\n2,a\n", "line 2: level 2 cannot begin a list"},
+        {"Description,Due\n\"a\nb\",2026-02-30\n", "line 2: a date is written"},
+        {"Description,ABC\na,D\n", "line 2: ABC takes A, B or C"},
+        {"Description,Priority\na\n", "line 2: 1 fields where the heading row has 2"},
+        {"Description\n\"open\n", "line 2: a quoted field is not closed"},
+        {"Description\n", "no task follows"},
+    };
+    for (const Case& c : cases) {
+        files::Imported imported;
+        std::string error;
+        EXPECT_FALSE(files::importCsv(c.csv, today, imported, error)) << c.csv;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.message << " / " << error;
+        EXPECT_EQ(imported.file.list, nullptr);
+    }
+}
+
+TEST(ImportTaskwarrior, ProjectsBecomeMastersAndFieldsFindTheirPlaces) {
+    const char* exported = R"([
+      {"id":1,"description":"Buy seeds","entry":"20261201T100000Z","status":"pending",
+       "project":"Home.Garden","priority":"H","due":"20270310T120000Z","uuid":"a"},
+      {"id":0,"description":"Old idea","entry":"20261101T100000Z","status":"deleted","uuid":"b"},
+      {"id":0,"description":"Mow","entry":"20261102T100000Z","status":"completed",
+       "end":"20261110T120000Z","project":"Home.Garden","priority":"L","uuid":"c"},
+      {"id":2,"description":"Caf\u00e9 \u4e2d","entry":"20261103T100000Z","status":"waiting",
+       "wait":"20270101T120000Z","uuid":"d"},
+      {"id":3,"description":"Paint","entry":"20261104T100000Z","status":"pending",
+       "project":"Home","priority":"M","uuid":"e"}
+    ])";
+    // Taskwarrior's times are UTC; the days are read in the local zone, here UTC too.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    files::Imported imported;
+    std::string error;
+    ASSERT_TRUE(files::importTaskwarrior(exported, today, imported, error)) << error;
+    auto t = tasksOf(imported);
+    ASSERT_EQ(t.size(), 6u);
+    // Home, Garden under it with its two tasks, then Paint in Home, then the task without one.
+    std::vector<std::string> described;
+    std::vector<int> levels;
+    for (const Task* task : t) {
+        described.push_back(task->description);
+        levels.push_back(task->level);
+    }
+    EXPECT_EQ(described, (std::vector<std::string>{"Home", "Garden", "Buy seeds", "Mow", "Paint",
+                                                   "Caf\x82 ?"}));
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 3, 2, 1}));
+    EXPECT_EQ(imported.missingCharacters, 1);
+    EXPECT_EQ(t[2]->abc(), 1);
+    EXPECT_EQ(t[3]->abc(), 3);
+    EXPECT_EQ(t[4]->abc(), 2);
+    EXPECT_EQ(t[2]->due, (Date{3, 10, 127}));
+    EXPECT_EQ(t[2]->created, (Date{12, 1, 126}));
+    EXPECT_TRUE(t[3]->done());
+    EXPECT_EQ(t[3]->doneDate, (Date{11, 10, 126}));
+    EXPECT_EQ(t[5]->start, (Date{1, 1, 127}));
+    EXPECT_TRUE(t[0]->hasSubtasks());
+    EXPECT_TRUE(t[1]->hasSubtasks());
+    EXPECT_EQ(t[2]->master, t[1]);
+}
+
+TEST(ImportTaskwarrior, RefusesWhatIsNotAnExport) {
+    for (const char* text : {"{}", "[5]", "[{\"status\":\"pending\"}]",
+                             "[{\"description\":\"x\",\"due\":\"tomorrow\"}]", "[]"}) {
+        files::Imported imported;
+        std::string error;
+        EXPECT_FALSE(files::importTaskwarrior(text, today, imported, error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 }  // namespace
