@@ -8,11 +8,13 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/batch.h"
 #include "app/cmdline.h"
 #include "files/taskcommands.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    if (app::isBatch(argc, argv)) return app::runBatch(argc, argv);
     app::CommandLine line;
     std::string problem = app::parseCommandLine(argc, argv, line);
     if (!problem.empty()) {

@@ -1,0 +1,323 @@
+// Export and import runs without a screen: options, reading the task file into the list,
+// filtering, sorting and cutting levels as the program would, and writing the output whole.
+#include "app/batch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/task.h"
+#include "files/export.h"
+#include "files/fileio.h"
+#include "files/import.h"
+#include "files/taskfile.h"
+#include "filter/archive.h"
+#include "filter/filtered.h"
+#include "platform/platform.h"
+#include "sort/sort.h"
+#include "view/layout.h"
+
+namespace app {
+
+namespace {
+
+constexpr size_t maxImportBytes = 256u << 20;  // far beyond 32,767 tasks in any format
+
+struct BatchError {
+    std::string text;
+};
+
+struct BatchOptions {
+    std::string exportFormat, importFormat, output, sortKeys, filterFile, input;
+    int level = 0;  // 0: every level
+};
+
+[[noreturn]] void refuse(const std::string& text) { throw BatchError{text}; }
+
+// "--name VALUE" or "--name=VALUE".
+bool takeValue(const std::string& arg, const char* name, int& i, int argc, char** argv,
+               std::string& value) {
+    const std::string prefix = std::string(name) + "=";
+    if (arg.rfind(prefix, 0) == 0) {
+        value = arg.substr(prefix.size());
+        return true;
+    }
+    if (arg != name) return false;
+    if (i + 1 >= argc) refuse(std::string(name) + " needs a value");
+    value = argv[++i];
+    return true;
+}
+
+BatchOptions parseOptions(int argc, char** argv) {
+    BatchOptions o;
+    std::string level;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (takeValue(arg, "--export", i, argc, argv, o.exportFormat) ||
+            takeValue(arg, "--import", i, argc, argv, o.importFormat) ||
+            takeValue(arg, "--output", i, argc, argv, o.output) ||
+            takeValue(arg, "--sort", i, argc, argv, o.sortKeys) ||
+            takeValue(arg, "--filter", i, argc, argv, o.filterFile) ||
+            takeValue(arg, "--level", i, argc, argv, level))
+            continue;
+        if (arg.rfind("--", 0) == 0) refuse("unknown option " + arg);
+        if (!o.input.empty()) refuse("one file at a time: " + o.input + " and " + arg);
+        o.input = arg;
+    }
+    if (!o.exportFormat.empty() && !o.importFormat.empty())
+        refuse("--export and --import go separately");
+    if (o.input.empty()) refuse("name the file to " + std::string(o.exportFormat.empty() ? "import" : "export"));
+    if (!level.empty()) {
+        char* end = nullptr;
+        long n = std::strtol(level.c_str(), &end, 10);
+        if (end == level.c_str() || *end != '\0' || n < 1 || n > 255)
+            refuse("--level takes a number from 1 to 255, not " + level);
+        o.level = int(n);
+    }
+    if (!o.importFormat.empty() && (!o.sortKeys.empty() || !o.filterFile.empty() || o.level))
+        refuse("--sort, --filter and --level go with --export");
+    return o;
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) refuse(path + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, size_t(in.gcount()));
+        if (text.size() > maxImportBytes) refuse(path + ": larger than any task list can be");
+    }
+    if (in.bad()) refuse(path + ": cannot be read");
+    return text;
+}
+
+// The output, whole or not at all: renamed over FILE once complete, or to standard output.
+void writeOutput(const std::string& path, const std::string& bytes) {
+    if (path.empty()) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+            std::fflush(stdout) != 0)
+            refuse("standard output: " + std::string(std::strerror(errno)));
+        return;
+    }
+    bool written = files::saveAtomically(path, [&](files::Output& out) {
+        out.put(bytes.data(), bytes.size());
+        return out.ok();
+    });
+    if (!written) refuse(path + ": cannot be written (" + std::strerror(errno) + ")");
+}
+
+// ---- export ------------------------------------------------------------------------------------
+
+const char* readProblem(files::ReadResult r) {
+    switch (r) {
+        case files::ReadResult::incompatible: return "not a task file of this version";
+        case files::ReadResult::readError: return "cut short or unreadable";
+        case files::ReadResult::outOfMemory: return "too large for the memory there is";
+        default: return "";
+    }
+}
+
+// The task file becomes the program's list and filtered tasks, as "Get file" would make them.
+files::TaskFileFields loadTaskFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) refuse(path + ": " + std::strerror(errno));
+    files::LoadedFile file;
+    files::ReadResult result;
+    {
+        files::Input in(fd);
+        result = files::readTaskFile(in, file);
+    }
+    ::close(fd);
+    if (result != files::ReadResult::ok) refuse(path + ": " + readProblem(result));
+    taskList.head = file.list;
+    taskList.tail = file.listTail;
+    taskList.count = int16_t(file.listCount);
+    taskList.current = 1;
+    filter::setFilteredFirst(file.filtered);
+    files::TaskFileFields fields = file.fields;
+    file.release();
+    return fields;
+}
+
+// Sort keys are named as the sort dialog names them, by the layout's headings, without regard
+// to case, blanks or points: "abc", "due", "assigned to", "critpath".
+std::string squeeze(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::isalnum(uint8_t(c))) out += char(std::tolower(uint8_t(c)));
+    }
+    return out;
+}
+
+void applySort(const std::string& keys, const files::TaskFileFields& fields) {
+    int16_t* priority = sort::sortPriority();
+    for (int k = 0; k < sort::sortKeyCount; ++k) priority[k] = 0;
+    int next = 0;
+    std::stringstream list(keys);
+    for (std::string name; std::getline(list, name, ',');) {
+        int found = -1;
+        for (int key = 0; key < sort::sortKeyCount && found < 0; ++key) {
+            const int slot = fields.activeSlot[key];
+            if (slot >= 0 && slot < savedSlots && squeeze(fields.headings[slot]) == squeeze(name))
+                found = key;
+        }
+        if (found < 0) {
+            std::string known;
+            for (int key = 0; key < sort::sortKeyCount; ++key) {
+                const int slot = fields.activeSlot[key];
+                if (slot >= 0 && slot < savedSlots)
+                    known += std::string(known.empty() ? "" : ", ") + fields.headings[slot];
+            }
+            refuse("--sort: no sort key is called \"" + name + "\" (the keys: " + known + ")");
+        }
+        if (priority[found] == 0) priority[found] = int16_t(++next);
+    }
+    if (!sort::sortWholeList()) refuse("not enough memory to sort");
+}
+
+void applyFilter(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) refuse(path + ": " + std::strerror(errno));
+    const filter::FileRead read = filter::readLogicFile(in);
+    std::fclose(in);
+    if (read != filter::FileRead::ok)
+        refuse(path + ": " + (read == filter::FileRead::incompatible ? "not a filter logic file"
+                                                                    : "cut short or unreadable"));
+    filter::applyFilter();
+}
+
+// Tasks deeper than the level are left out, as the list shows them at that display level.
+void keepLevels(int level) {
+    for (Task* t = taskList.head; t;) {
+        Task* next = t->next;
+        if (t->level > level) {
+            (t->prev ? t->prev->next : taskList.head) = t->next;
+            (t->next ? t->next->prev : taskList.tail) = t->prev;
+            --taskList.count;
+            core::freeTask(t);
+        } else if (t->level == level) {
+            t->setHasSubtasks(false);
+        }
+        t = next;
+    }
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[20];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
+std::string exported(const std::string& format, const files::TaskFileFields& fields) {
+    // Filtered-out tasks are not exported; the JSON export keeps them, being the whole file.
+    files::ExportSource source{taskList.head, nullptr, &fields};
+    if (format == "csv") return files::exportCsv(source);
+    if (format == "json") {
+        source.filtered = filter::filteredFirst();
+        return files::exportJson(source);
+    }
+    if (format == "ics") return files::exportIcs(source, utcStamp());
+    refuse("--export takes csv, json, ics, txt or pdf, not " + format);
+}
+
+void runExport(const BatchOptions& o) {
+    const files::TaskFileFields fields = loadTaskFile(o.input);
+    if (!o.filterFile.empty()) applyFilter(o.filterFile);
+    if (!o.sortKeys.empty()) applySort(o.sortKeys, fields);
+    if (o.level) keepLevels(o.level);
+    writeOutput(o.output, exported(o.exportFormat, fields));
+}
+
+// ---- import ------------------------------------------------------------------------------------
+
+Date today() {
+    const platform::LocalTime now = platform::localTime();
+    return {uint16_t(now.month + 1), uint16_t(now.day), uint16_t(now.year)};
+}
+
+// Without --output the new task file is the input's name with .QLN, and an existing file of
+// that name is never replaced unasked.
+std::string importTarget(const BatchOptions& o) {
+    if (!o.output.empty()) return o.output;
+    std::string name = o.input;
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+    name += ".QLN";
+    if (::access(name.c_str(), F_OK) == 0)
+        refuse(name + " exists already; name the new task file with --output");
+    return name;
+}
+
+void runImport(const BatchOptions& o) {
+    const std::string text = readWhole(o.input);
+    files::Imported imported;
+    std::string error;
+    bool ok;
+    if (o.importFormat == "json") {
+        ok = files::importJson(text, imported, error);
+    } else if (o.importFormat == "csv") {
+        ok = files::importCsv(text, today(), imported, error);
+    } else if (o.importFormat == "taskwarrior") {
+        ok = files::importTaskwarrior(text, today(), imported, error);
+    } else {
+        refuse("--import takes csv, json or taskwarrior, not " + o.importFormat);
+    }
+    if (!ok) refuse(o.input + ": " + error);
+    const std::string target = importTarget(o);
+    std::string bytes;
+    {
+        files::Output out(bytes);
+        if (!files::writeTaskFile(out, imported.file.list, imported.file.filtered,
+                                  imported.file.fields))
+            refuse(o.input + ": more tasks than a task file can hold");
+    }
+    writeOutput(target, bytes);
+    if (imported.missingCharacters > 0)
+        std::fprintf(stderr, "quillon: %d character%s had no equivalent and became \"?\"\n",
+                     imported.missingCharacters, imported.missingCharacters == 1 ? "" : "s");
+}
+
+}  // namespace
+
+bool isBatch(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--export", 0) == 0 || arg.rfind("--import", 0) == 0) return true;
+    }
+    return false;
+}
+
+int runBatch(int argc, char** argv) {
+    try {
+        const BatchOptions o = parseOptions(argc, argv);
+        settings = Settings{};
+        settings.today = today();
+        view::initColumnLayout();
+        if (!o.exportFormat.empty()) {
+            runExport(o);
+        } else {
+            runImport(o);
+        }
+        return 0;
+    } catch (const BatchError& e) {
+        std::fprintf(stderr, "quillon: %s\n", e.text.c_str());
+        return 2;
+    }
+}
+
+}  // namespace app
