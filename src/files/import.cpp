@@ -54,7 +54,11 @@ class Builder {
         (last ? last->next : first) = t;
         last = t;
         ++count;
-        t->master = masterFor(t);
+        // The master is the latest task one level up: a stack of the latest task at each level.
+        std::vector<Task*>& latest = filtered ? filteredLatest_ : listLatest_;
+        latest.resize(size_t(level));
+        t->master = level > 1 ? latest[size_t(level) - 2] : nullptr;
+        latest[size_t(level) - 1] = t;
         return t;
     }
 
@@ -71,13 +75,7 @@ class Builder {
   private:
     Imported& result_;
     Task* filteredTail_ = nullptr;
-
-    static Task* masterFor(Task* t) {
-        for (Task* p = t->prev; p; p = p->prev) {
-            if (p->level < t->level) return p;
-        }
-        return nullptr;
-    }
+    std::vector<Task*> listLatest_, filteredLatest_;
 };
 
 bool parseIsoDate(const std::string& text, Date& date) {

@@ -262,3 +262,19 @@ TEST(ImportTaskwarrior, RefusesWhatIsNotAnExport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImportCsv, RefusesMoreTasksThanAListHolds) {
+    std::string csv = "Description\n";
+    for (int i = 0; i <= maxTasks; ++i) csv += "t\n";
+    files::Imported imported;
+    std::string error;
+    EXPECT_FALSE(files::importCsv(csv, Date{12, 20, 126}, imported, error));
+    EXPECT_NE(error.find("line 32769: more than 32767 tasks"), std::string::npos) << error;
+    csv.resize(csv.size() - 2);
+    EXPECT_TRUE(files::importCsv(csv, Date{12, 20, 126}, imported, error)) << error;
+    EXPECT_EQ(imported.file.listCount, maxTasks);
+}
+
+}  // namespace

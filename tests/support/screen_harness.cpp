@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,13 +83,13 @@ std::vector<std::string> childEnvironment() {
     return env;
 }
 
+}  // namespace
+
 std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillon-run-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
     return pattern;
 }
-
-}  // namespace
 
 const std::string& ScreenDump::row(int r) const {
     static const std::string none;
@@ -130,16 +131,9 @@ ScreenDump parseDump(const std::string& dump) {
     return screen;
 }
 
-RunResult runQuillon(const std::string& script, const std::vector<std::string>& args,
-                     const std::string& clock) {
-    std::string dir = makeTempDir();
-    std::string scriptPath = dir + "/keys.txt", dumpPath = dir + "/screen.dump",
-                errPath = dir + "/stderr.txt";
-    writeFile(scriptPath, script);
-
-    std::vector<std::string> argv = {QUILLON_BINARY, "--script", scriptPath, "--dump", dumpPath};
-    if (!clock.empty()) argv.insert(argv.end(), {"--clock", clock});
-    argv.insert(argv.end(), args.begin(), args.end());
+ProcessResult runProgram(const std::vector<std::string>& args, const std::string& dir) {
+    const std::string outPath = dir + "/.stdout.txt", errPath = dir + "/.stderr.txt";
+    std::vector<std::string> argv = args;
     std::vector<char*> cargs;
     for (std::string& a : argv)
         cargs.push_back(a.data());
@@ -148,7 +142,8 @@ RunResult runQuillon(const std::string& script, const std::vector<std::string>& 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -161,7 +156,7 @@ RunResult runQuillon(const std::string& script, const std::vector<std::string>& 
     int failed = posix_spawnp(&pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
     posix_spawn_file_actions_destroy(&actions);
 
-    RunResult result;
+    ProcessResult result;
     if (failed == 0) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -170,7 +165,27 @@ RunResult runQuillon(const std::string& script, const std::vector<std::string>& 
     } else {
         result.stderrText = std::string("cannot run ") + cargs[0];
     }
+    result.stdoutText = readFile(outPath);
     result.stderrText += readFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return result;
+}
+
+RunResult runQuillon(const std::string& script, const std::vector<std::string>& args,
+                     const std::string& clock) {
+    std::string dir = makeTempDir();
+    std::string scriptPath = dir + "/keys.txt", dumpPath = dir + "/screen.dump";
+    writeFile(scriptPath, script);
+
+    std::vector<std::string> argv = {QUILLON_BINARY, "--script", scriptPath, "--dump", dumpPath};
+    if (!clock.empty()) argv.insert(argv.end(), {"--clock", clock});
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessResult run = runProgram(argv, dir);
+
+    RunResult result;
+    result.status = run.status;
+    result.stderrText = run.stderrText;
     result.dumpText = readFile(dumpPath);
     result.screen = parseDump(result.dumpText);
     std::error_code ignored;

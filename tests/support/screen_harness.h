@@ -30,6 +30,17 @@ struct RunResult {
     ScreenDump screen;     // the dump, parsed
 };
 
+// Runs a program (argv[0] searched along PATH) in `dir` with no input, and gives its exit status
+// (-1 when it did not exit normally) and what it wrote on its two outputs.
+struct ProcessResult {
+    int status = -1;
+    std::string stdoutText;
+    std::string stderrText;
+};
+ProcessResult runProgram(const std::vector<std::string>& args, const std::string& dir);
+// A new empty directory under the system's temporary directory.
+std::string makeTempDir();
+
 // Runs the built program with `--script <file> --dump <file>` and `args` in a fresh temporary
 // working directory; with `--clock <clock>` when clock is not empty.
 RunResult runQuillon(const std::string& script, const std::vector<std::string>& args = {},

@@ -1,0 +1,38 @@
+// Fuzz target for the imports: any bytes as CSV, as the JSON export and as a Taskwarrior export
+// are taken or refused with a message, and what is taken forms an outline within the limit.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/task.h"
+#include "files/import.h"
+
+namespace {
+
+void check(bool ok, const files::Imported& imported, const std::string& error) {
+    if (!ok) {
+        if (error.empty() || imported.file.list != nullptr) __builtin_trap();
+        return;
+    }
+    int count = 0, previous = 0;
+    for (const Task* t = imported.file.list; t; t = t->next, ++count) {
+        if (t->level < 1 || t->level > previous + 1) __builtin_trap();
+        previous = t->level;
+    }
+    if (count != imported.file.listCount || count > maxTasks) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const Date today{12, 20, 126};
+    std::string error;
+    files::Imported a, b, c;
+    check(files::importCsv(text, today, a, error), a, error);
+    error.clear();
+    check(files::importJson(text, b, error), b, error);
+    error.clear();
+    check(files::importTaskwarrior(text, today, c, error), c, error);
+    return 0;
+}

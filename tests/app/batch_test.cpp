@@ -1,0 +1,184 @@
+// Export and import runs of the program, each output read by a real reader of its format:
+// Python's csv and json modules, python3-icalendar, and Taskwarrior itself for its export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/screen_harness.h"
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A plan imported from CSV: the test's own starting point in every format.
+const char* const planCsv =
+    "Level,Description,Assigned to,Start,Due,ABC,Allow,Completed,Done?,Done\r\n"
+    "1,Build the shed,Zo\xC3\xAB,2026-12-01,2027-01-15,A,10,4,N,\r\n"
+    "2,\"Walls, north\",,2026-12-02,2027-01-05,B,6,4,N,\r\n"
+    "2,Roof,,,2027-01-10,C,4,4,Y,2026-12-19\r\n"
+    "1,\"Say \"\"hi\"\"\",,,,,0,0,N,\r\n";
+
+class Batch : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override {
+        dir = makeTempDir();
+        writeText(dir + "/plan.csv", planCsv);
+        ProcessResult r = quillon({"--import", "csv", "plan.csv", "--output", "PLAN.QLN"});
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    ProcessResult quillon(std::vector<std::string> args) {
+        args.insert(args.begin(), QUILLON_BINARY);
+        return runProgram(args, dir);
+    }
+    ProcessResult python(const std::string& program) {
+        // Debian's own Python, which has the Debian packages' modules whatever else is on PATH.
+        return runProgram({"/usr/bin/python3", "-c", program}, dir);
+    }
+};
+
+TEST_F(Batch, CsvIsReadByPythonsCsvModule) {
+    ProcessResult r = quillon({"--export", "csv", "--output", "plan-out.csv", "PLAN.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ProcessResult check = python(
+        "import csv\n"
+        "rows = list(csv.DictReader(open('plan-out.csv', newline='', encoding='utf-8')))\n"
+        "assert len(rows) == 4, rows\n"
+        "assert rows[0]['Description'] == 'Build the shed' and rows[0]['Assigned to'] == 'Zo\\u00eb'\n"
+        "assert rows[1]['Description'] == 'Walls, north' and rows[1]['Master'] == '1'\n"
+        "assert rows[3]['Description'] == 'Say \"hi\"' and rows[3]['Level'] == '1'\n"
+        "assert rows[0]['Due'] == '2027-01-15' and rows[0]['Remaining'] == '6'\n"
+        "print('ok')\n");
+    EXPECT_EQ(check.stdoutText, "ok\n") << check.stderrText;
+}
+
+TEST_F(Batch, JsonIsReadByPythonAndComesBackToTheSameTaskFile) {
+    ProcessResult r = quillon({"--export", "json", "--output", "plan.json", "PLAN.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ProcessResult check = python(
+        "import json\n"
+        "d = json.load(open('plan.json', encoding='utf-8'))\n"
+        "assert d['format'] == 'quillon-tasks' and d['version'] == 1\n"
+        "t = d['tasks']\n"
+        "assert [x['level'] for x in t] == [1, 2, 2, 1]\n"
+        "assert t[2]['done'] and t[2]['doneDate'] == '2026-12-19' and t[2]['abc'] == 'C'\n"
+        "assert t[0]['allow'] == 10 and t[0]['hasSubtasks']\n"
+        "assert len(d['headings']) == 16 and d['filtered'] == []\n"
+        "print('ok')\n");
+    EXPECT_EQ(check.stdoutText, "ok\n") << check.stderrText;
+    r = quillon({"--import", "json", "plan.json", "--output", "AGAIN.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(readText(dir + "/AGAIN.QLN"), readText(dir + "/PLAN.QLN"));
+}
+
+TEST_F(Batch, IcsIsReadByPythonIcalendar) {
+    ProcessResult r = quillon({"--export", "ics", "--output", "plan.ics", "PLAN.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ProcessResult check = python(
+        "import icalendar\n"
+        "cal = icalendar.Calendar.from_ical(open('plan.ics', 'rb').read())\n"
+        "todos = [c for c in cal.walk() if c.name == 'VTODO']\n"
+        "assert len(todos) == 4\n"
+        "shed, walls, roof = todos[0], todos[1], todos[2]\n"
+        "assert str(shed['SUMMARY']) == 'Build the shed'\n"
+        "assert int(shed['PRIORITY']) == 1 and int(roof['PRIORITY']) == 9\n"
+        "assert str(walls['RELATED-TO']) == str(shed['UID'])\n"
+        "assert str(roof['STATUS']) == 'COMPLETED' and int(shed['PERCENT-COMPLETE']) == 40\n"
+        "assert str(shed['DTSTART'].dt) == '2026-12-01' and str(shed['DUE'].dt) == '2027-01-15'\n"
+        "assert len(set(str(t['UID']) for t in todos)) == 4\n"
+        "print('ok')\n");
+    EXPECT_EQ(check.stdoutText, "ok\n") << check.stderrText;
+    r = quillon({"--export", "ics", "PLAN.QLN"});
+    EXPECT_NE(r.stdoutText.find("UID:"), std::string::npos);  // the same UIDs on standard output
+    EXPECT_NE(readText(dir + "/plan.ics").find(r.stdoutText.substr(r.stdoutText.find("UID:"), 30)),
+              std::string::npos);
+}
+
+TEST_F(Batch, SortAndLevelShapeWhatIsExported) {
+    ProcessResult r = quillon({"--export", "csv", "--sort", "due", "--level", "1", "PLAN.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    // "Say hi" has no due date, so it sorts first; the sub-tasks are cut at level 1.
+    std::istringstream lines(r.stdoutText);
+    std::string heading, first, second, more;
+    std::getline(lines, heading);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_NE(first.find("Say"), std::string::npos) << r.stdoutText;
+    EXPECT_NE(second.find("Build the shed"), std::string::npos) << r.stdoutText;
+    EXPECT_FALSE(std::getline(lines, more)) << r.stdoutText;
+}
+
+TEST_F(Batch, ATaskwarriorExportMovesOver) {
+    // A small database made by the real Taskwarrior, in a directory of the test's own.
+    writeText(dir + "/taskrc", "data.location=" + dir + "/taskdata\nconfirmation=off\nverbose=nothing\n");
+    auto task = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"task", "rc:" + dir + "/taskrc", "rc.hooks=off"});
+        return runProgram(args, dir);
+    };
+    ASSERT_EQ(task({"add", "Buy seeds", "project:Home.Garden", "priority:H", "due:2027-03-10"}).status, 0);
+    ASSERT_EQ(task({"add", "Paint fence", "project:Home", "priority:M"}).status, 0);
+    ASSERT_EQ(task({"add", "Call Anna"}).status, 0);
+    ProcessResult exported = task({"export"});
+    ASSERT_EQ(exported.status, 0) << exported.stderrText;
+    writeText(dir + "/tw.json", exported.stdoutText);
+
+    ProcessResult r = quillon({"--import", "taskwarrior", "tw.json", "--output", "TW.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    r = quillon({"--export", "csv", "TW.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_NE(r.stdoutText.find("1,1,,,+,,,0,0,0,0,Home,"), std::string::npos) << r.stdoutText;
+    EXPECT_NE(r.stdoutText.find(",A,,,2027-03-10,0,0,0,0,Buy seeds,"), std::string::npos)
+        << r.stdoutText;
+    EXPECT_NE(r.stdoutText.find(",B,,,,0,0,0,0,Paint fence,"), std::string::npos);
+    EXPECT_NE(r.stdoutText.find("Call Anna"), std::string::npos);
+}
+
+TEST_F(Batch, BadInputIsNamedAndLeavesNoOutputBehind) {
+    writeText(dir + "/broken.QLN", "QLN1.1" + std::string(40, '\0'));
+    writeText(dir + "/plan.QLN", "already here");
+    writeText(dir + "/deep.csv", "Level,Description\n1,a\n3,b\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+        const char* leftOut;  // a file that must not exist afterwards
+    } cases[] = {
+        {{"--export", "csv", "missing.QLN"}, "missing.QLN: No such file", nullptr},
+        {{"--export", "csv", "broken.QLN"}, "broken.QLN: not a task file", nullptr},
+        {{"--export", "xml", "PLAN.QLN"}, "--export takes csv, json, ics", nullptr},
+        {{"--export", "csv", "--sort", "colour", "PLAN.QLN"}, "no sort key is called \"colour\"",
+         nullptr},
+        {{"--export", "csv", "--filter", "nofilter.QLF", "PLAN.QLN"}, "nofilter.QLF:", nullptr},
+        {{"--export", "csv", "--level", "0", "PLAN.QLN"}, "--level takes a number", nullptr},
+        {{"--export", "csv", "--output", "nodir/out.csv", "PLAN.QLN"},
+         "nodir/out.csv: cannot be written", nullptr},
+        {{"--import", "csv", "deep.csv", "--output", "DEEP.QLN"}, "deep.csv: line 3: level 3",
+         "DEEP.QLN"},
+        {{"--import", "csv", "plan.csv"}, "plan.QLN exists already", nullptr},
+        {{"--import", "yaml", "plan.csv", "--output", "X.QLN"}, "--import takes csv", "X.QLN"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = quillon(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << c.message << " / " << r.stderrText;
+        if (c.leftOut) {
+            EXPECT_FALSE(std::filesystem::exists(dir + "/" + c.leftOut)) << c.leftOut;
+        }
+    }
+}
+
+}  // namespace
