@@ -23,7 +23,12 @@
 #include "files/taskfile.h"
 #include "filter/archive.h"
 #include "filter/filtered.h"
+#include "core/printdef.h"
 #include "platform/platform.h"
+#include "print/pdfpages.h"
+#include "print/print.h"
+#include "screen/modes.h"
+#include "screen/output.h"
 #include "sort/sort.h"
 #include "view/layout.h"
 
@@ -222,6 +227,78 @@ std::string utcStamp() {
     return buffer;
 }
 
+// The file's layout becomes the program's, as the printout and the list show it.
+void installLayout(const files::TaskFileFields& fields) {
+    ColumnLayout& active = view::columnLayout();
+    AsideLayout& aside = view::asideLayout();
+    for (int slot = 0; slot < savedSlots; ++slot) view::setSlotHeading(slot, fields.headings[slot]);
+    std::memcpy(active.slotStart, fields.activeStart, sizeof fields.activeStart);
+    std::memcpy(active.fieldSlot, fields.activeSlot, sizeof fields.activeSlot);
+    std::memcpy(aside.slotStart, fields.asideStart, sizeof fields.asideStart);
+    std::memcpy(aside.fieldSlot, fields.asideSlot, sizeof fields.asideSlot);
+}
+
+// The text of the message box on the unseen screen, for the message on standard error.
+std::string screenMessage() {
+    std::string text;
+    for (int row = 1; row < screen::lastRow; ++row) {
+        char line[81] = {};
+        screen::readChars(row, 0, 80, line);
+        std::string shown = platform::cp437ToUtf8(std::string(line, 80));
+        const size_t from = shown.find_first_not_of(' '), to = shown.find_last_not_of(' ');
+        if (from != std::string::npos) text += (text.empty() ? "" : " ") + shown.substr(from, to - from + 1);
+    }
+    return text;
+}
+
+// Printing reports its troubles in message boxes: a screen that nobody sees takes them, and a
+// message that waits for a key ends the run instead.
+void startUnseenScreen() {
+    platform::StartOptions options;
+    options.headless = true;
+    options.inProcess = true;
+    options.scriptName = "batch";
+    platform::start(options);
+    screen::videoStartUp();
+}
+
+// The printout the Print All command makes into a file port, with the task file's page
+// options. `marked` puts marks in place of the bold and underline codes, for the PDF pages.
+std::string printout(const files::TaskFileFields& fields, bool marked) {
+    installLayout(fields);
+    static_assert(sizeof pageOptions == files::pageOptionCount);
+    std::memcpy(&pageOptions, fields.pageOptions, sizeof pageOptions);
+    printerDef = PrinterDef{};
+    if (marked) {
+        printerDef.boldOn[0] = print::pdfBoldOn;
+        printerDef.boldOff[0] = print::pdfBoldOff;
+        printerDef.underlineOn[0] = print::pdfUnderlineOn;
+        printerDef.underlineOff[0] = print::pdfUnderlineOff;
+    }
+    char path[] = "/tmp/quillon-printout-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) refuse(std::string("a printout needs a temporary file: ") + std::strerror(errno));
+    ::close(fd);
+    std::snprintf(printerDef.portName, sizeof printerDef.portName, "%s", path);
+    startUnseenScreen();
+    bool stopped = false;
+    try {
+        print::printTasks(print::allLevels);
+    } catch (const platform::ScriptExhausted&) {
+        stopped = true;
+    }
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    ::unlink(path);
+    if (stopped) refuse("the printout could not be made (" + screenMessage() + ")");
+    return text;
+}
+
 std::string exported(const std::string& format, const files::TaskFileFields& fields) {
     // Filtered-out tasks are not exported; the JSON export keeps them, being the whole file.
     files::ExportSource source{taskList.head, nullptr, &fields};
@@ -231,6 +308,13 @@ std::string exported(const std::string& format, const files::TaskFileFields& fie
         return files::exportJson(source);
     }
     if (format == "ics") return files::exportIcs(source, utcStamp());
+    if (format == "txt") return printout(fields, false);
+    if (format == "pdf") {
+        std::string pdf, error;
+        const std::string pages = printout(fields, true);
+        if (!print::printoutToPdf(pages, pageOptions, pdf, error)) refuse("PDF: " + error);
+        return pdf;
+    }
     refuse("--export takes csv, json, ics, txt or pdf, not " + format);
 }
 

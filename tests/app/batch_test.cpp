@@ -2,6 +2,7 @@
 // Python's csv and json modules, python3-icalendar, and Taskwarrior itself for its export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,6 +180,39 @@ TEST_F(Batch, BadInputIsNamedAndLeavesNoOutputBehind) {
             EXPECT_FALSE(std::filesystem::exists(dir + "/" + c.leftOut)) << c.leftOut;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Batch, TextIsTheFilePortPrintoutAndPdfHoldsTheSamePages) {
+    // Seventy tasks: more than a page of the default page options holds.
+    std::string csv = "Level,Description\r\n";
+    for (int i = 1; i <= 70; ++i) csv += "1,Task number " + std::to_string(i) + "\r\n";
+    writeText(dir + "/long.csv", csv);
+    ASSERT_EQ(quillon({"--import", "csv", "long.csv", "--output", "LONG.QLN"}).status, 0);
+
+    ProcessResult txt = quillon({"--export", "txt", "--output", "long.txt", "LONG.QLN"});
+    ASSERT_EQ(txt.status, 0) << txt.stderrText;
+    const std::string text = readText(dir + "/long.txt");
+    EXPECT_NE(text.find("Task number 1 "), std::string::npos);
+    EXPECT_NE(text.find("Task number 70"), std::string::npos);
+    EXPECT_NE(text.find("Page 1"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);  // the feed after the last page
+    EXPECT_EQ(text.find('\x0E'), std::string::npos);           // no codes in plain text
+
+    ProcessResult pdf = quillon({"--export", "pdf", "--output", "long.pdf", "LONG.QLN"});
+    ASSERT_EQ(pdf.status, 0) << pdf.stderrText;
+    ProcessResult info = runProgram({"pdfinfo", "long.pdf"}, dir);
+    const size_t pages = info.stdoutText.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info.stdoutText;
+    EXPECT_EQ(std::stoi(info.stdoutText.substr(pages + 6)), 2) << info.stdoutText;
+    ProcessResult words = runProgram({"pdftotext", "-layout", "long.pdf", "-"}, dir);
+    EXPECT_NE(words.stdoutText.find("Task number 70"), std::string::npos) << words.stdoutText;
+    EXPECT_NE(words.stdoutText.find("Description"), std::string::npos);
+    ProcessResult fonts = runProgram({"pdffonts", "long.pdf"}, dir);
+    EXPECT_NE(fonts.stdoutText.find("DejaVuSansMono-Bold"), std::string::npos);  // the headings
 }
 
 }  // namespace
