@@ -38,7 +38,7 @@ bool isCalendarDay(const Date& d) {
 
 std::string isoDate(const Date& d) {
     if (!isCalendarDay(d)) return "";
-    char buffer[16];
+    char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year + 1900, d.month, d.day);
     return buffer;
 }
