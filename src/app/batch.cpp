@@ -390,7 +390,7 @@ int runBatch(int argc, char** argv) {
     try {
         const BatchOptions o = parseOptions(argc, argv);
         settings = Settings{};
-        settings.today = today();
+        dates::setToday(today());
         view::initColumnLayout();
         if (!o.exportFormat.empty()) {
             runExport(o);
