@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "help/contexts.h"
 #include "help/helpsource.h"
 
 namespace {
@@ -178,6 +179,26 @@ TEST(HelpSource, EveryShippedTopicReadsBackAsItsSource) {
     std::fclose(index);
     ASSERT_EQ(titles.size(), topics.size());
     for (size_t k = 0; k < topics.size(); ++k) EXPECT_EQ(titles[k], topics[k].title);
+}
+
+}  // namespace
+
+namespace {
+
+// Every context the program pushes has its topic in the shipped help, so F1 never falls back on
+// the index for a screen of the program's own.
+TEST(HelpSource, EveryHelpContextHasATopic) {
+    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/helpsrc/qln.txt", std::ios::binary);
+    std::stringstream source;
+    source << in.rdbuf();
+    std::vector<help::SourceTopic> topics;
+    std::string error;
+    ASSERT_TRUE(help::parseHelpSource(source.str(), topics, error)) << error;
+    for (const help::HelpContextRow* row = help::helpContexts; row->what != nullptr; ++row) {
+        bool found = false;
+        for (const help::SourceTopic& topic : topics) found = found || topic.number == row->context;
+        EXPECT_TRUE(found) << "no help topic for " << row->what << " (" << row->context << ")";
+    }
 }
 
 }  // namespace
