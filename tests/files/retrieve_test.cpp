@@ -7,6 +7,7 @@
 #include "files/commands_fixture.h"
 #include "files/fixtures.h"
 #include "filter/filtered.h"
+#include "screen/modes.h"
 #include "view/layout.h"
 
 namespace {
@@ -80,16 +81,29 @@ TEST_F(Retrieve, TheFileReplacesTheListWithItsFilteredTasksAndPlaces) {
     EXPECT_EQ(listView.cursorRow, 4);
 }
 
-TEST_F(Retrieve, AFileSavedWithTheDiagramKeepsItsLayoutsInTheModeShown) {
+TEST_F(Retrieve, TheScreenFollowsTheDiagramFlagAndTheLayoutsStayThoseOfTheFile) {
     Record r;
     r.description = "Bar";
-    write("JOBS.QLN", fixture::file(1, 1, 1, fixture::record(r), fixture::diagramModeTail()));
+    write("DIAGRAM.QLN", fixture::file(1, 1, 1, fixture::record(r), fixture::diagramModeTail()));
+    write("TEXT.QLN", fixture::file(1, 1, 1, fixture::record(r)));
     start("");
-    run([] { files::retrieveTaskFile("JOBS.QLN"); });
-    // Whichever mode the screen could take, the active layout belongs to it, and every heading
-    // stayed with its field.
-    EXPECT_EQ(view::fieldSlot(FID_DIAGRAM) == 6, runState.diagramShown);
+    // Read in text mode: the screen goes to graphics mode with the diagram layout active.
+    run([] { files::retrieveTaskFile("DIAGRAM.QLN"); });
+    EXPECT_TRUE(runState.diagramShown);
+    EXPECT_NE(screen::graphicsText, 0);
+    EXPECT_EQ(view::fieldSlot(FID_DIAGRAM), 6);
+    EXPECT_EQ(view::fieldSlot(FID_LAST), 7);
+    EXPECT_EQ(view::asideLayout().fieldSlot[FID_LAST], 11);
+    // Every heading stayed with its field.
     EXPECT_STREQ(view::slotHeading(view::fieldSlot(FID_DESCRIPTION)), "Description");
+    EXPECT_STREQ(view::slotHeading(view::fieldSlot(FID_HASSUB)), "Has sub?");
+
+    // And back: a file saved in text mode, read while the diagram is shown.
+    run([] { files::retrieveTaskFile("TEXT.QLN"); });
+    EXPECT_FALSE(runState.diagramShown);
+    EXPECT_EQ(screen::graphicsText, 0);
+    EXPECT_EQ(view::fieldSlot(FID_LAST), 11);
+    EXPECT_EQ(view::asideLayout().fieldSlot[FID_DIAGRAM], 6);
     EXPECT_STREQ(view::slotHeading(view::fieldSlot(FID_HASSUB)), "Has sub?");
 }
 
