@@ -1,9 +1,8 @@
 // Saving and loading the longest list a task file can hold (32,767 tasks with descriptions of
 // 30 characters), against copying the same file with cp in the same run, and the memory the
-// process takes with the list loaded.
+// program takes with that list loaded.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,12 +67,6 @@ bool save() {
     });
 }
 
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // The whole save: a new file beside the old one, written, synced and renamed over it.
 void BM_Save(benchmark::State& state) {
     fillList();
@@ -99,28 +92,47 @@ void BM_Load(benchmark::State& state) {
         ::close(fd);
         benchmark::DoNotOptimize(file.listCount);
     }
-    // Both lists are in memory at once while a file replaces the list.
-    state.counters["peak_rss_MB"] = double(peakKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
-// The memory of the program itself with the file read at start-up: the built program run
-// headless on the file, its peak resident size taken from the system when it ends.
-void BM_ProgramPeakMemoryWithTheListLoaded(benchmark::State& state) {
+// The peak resident size of the built program run headless on the file with a key script,
+// taken by GNU time, which reports that process alone (a child of this process would count this
+// process's pages too).
+void programPeak(benchmark::State& state, const char* keys) {
     fillList();
     save();
-    const std::string script = directory() + "/empty.keys";
-    std::fclose(std::fopen(script.c_str(), "w"));
-    const std::string command = std::string(QUILLON_BINARY) + " --script " + script +
-                                " --dump /dev/null " + taskPath() + " > /dev/null 2>&1";
+    const std::string script = directory() + "/peak.keys";
+    const std::string report = directory() + "/rss.txt";
+    if (std::FILE* out = std::fopen(script.c_str(), "w")) {
+        std::fputs(keys, out);
+        std::fclose(out);
+    }
+    const std::string command = "/usr/bin/time -f %M -o " + report + " " + QUILLON_BINARY +
+                                " --script " + script + " --dump /dev/null " + taskPath() +
+                                " > /dev/null 2>&1";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("the program failed");
     }
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    state.counters["peak_rss_MB"] = double(children.ru_maxrss) / 1024.0;
+    long kilobytes = 0;
+    if (std::FILE* in = std::fopen(report.c_str(), "r")) {
+        if (std::fscanf(in, "%ld", &kilobytes) != 1) kilobytes = 0;
+        std::fclose(in);
+    }
+    state.counters["peak_rss_MB"] = double(kilobytes) / 1024.0;
 }
-BENCHMARK(BM_ProgramPeakMemoryWithTheListLoaded)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The list read at start-up.
+void BM_ProgramWithTheListLoaded(benchmark::State& state) {
+    programPeak(state, "");
+}
+BENCHMARK(BM_ProgramWithTheListLoaded)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Get file on the same file: the list in memory stays until the new one is read whole, so both
+// are there at the peak.
+void BM_ProgramReplacingTheList(benchmark::State& state) {
+    programPeak(state, "C-F8 Enter");
+}
+BENCHMARK(BM_ProgramReplacingTheList)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The yardstick: cp of the same file, process start included, as a user would run it.
 void BM_CopyWithCp(benchmark::State& state) {

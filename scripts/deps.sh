@@ -4,7 +4,7 @@ set -eu
 
 packages="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
 libbenchmark-dev libpng-dev libvterm-dev libchafa-dev libglib2.0-dev tmux faketime \
-xfonts-terminus clang libclang-rt-14-dev python3-icalendar taskwarrior poppler-utils hyperfine libcairo2-dev fonts-dejavu-core man-db groff-base"
+xfonts-terminus clang libclang-rt-14-dev python3-icalendar taskwarrior poppler-utils hyperfine libcairo2-dev fonts-dejavu-core man-db groff-base time"
 
 missing=""
 for p in $packages; do
