@@ -18,6 +18,15 @@ struct JsonValue {
     std::vector<JsonValue> items;                         // an array
     std::vector<std::pair<std::string, JsonValue>> members;  // an object, in order
 
+    // Made where the type is complete: the pair of an object's member holds a JsonValue, which
+    // some standard libraries need complete before a member of the vector is instantiated.
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
+
     // The member of an object by name, or null when there is none (or this is no object).
     const JsonValue* find(std::string_view name) const;
 };
