@@ -14,6 +14,8 @@
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "view/calendarview.h"
+#include "view/detail.h"
 #include "view/listview.h"
 
 namespace app {
@@ -133,6 +135,8 @@ const CommandEntry commandTable[] = {
     {CMD_MENU_HELP,      pullDownCommand},
     {CMD_TOGGLE_LEVELS,  toggleLevelsCommand},
     {CMD_MARK,           markCommand},
+    {CMD_ZOOM,           view::zoomCommand},
+    {CMD_CALENDAR,       view::calendarCommand},
     {CMD_HELP,           helpCommand},
     {CMD_HELP_INDEX,     helpIndexCommand},
     {CMD_MOUSE_CLICK,    listCodeCommand},

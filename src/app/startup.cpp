@@ -11,7 +11,9 @@
 #include "app/menus.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "dates/dateentry.h"
 #include "diagram/diagram.h"
+#include "dialog/dialog.h"
 #include "dialog/editfld.h"
 #include "dialog/menu.h"
 #include "dialog/message.h"
@@ -86,6 +88,7 @@ void drawStartScreen() {
 
 void installHooks() {
     dialog::installMessageHooks();
+    dialog::setDateEntry(dates::editDate);
     dialog::setKeyMap(menus::commandForKey);
     dialog::setDispatchHook(dispatch);
     view::MenuHooks hooks;

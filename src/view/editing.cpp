@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "core/task.h"
+#include "dates/dateentry.h"
 #include "dialog/editfld.h"
 #include "dialog/message.h"
 #include "screen/input.h"
@@ -229,6 +230,21 @@ Command editTime(const Cell& cell) {
     return code;
 }
 
+// A date is typed in place with the column's year form; a new start or due date moves the
+// master's dates and the diagram's bar. A done date changes nothing else.
+Command editDateCell(const Cell& cell) {
+    bool withYear = false;
+    Date* date = columnDate(cell.task, cell.field, withYear);
+    const Date before = *date;
+    const Command code = dates::editDate(*date, listView.cursorRow, listView.cursorCol, cell.start,
+                                         withYear, rowColour(cell.task), cell.width);
+    if (*date != before && cell.field != FID_DONEDATE) {
+        if (runState.diagramShown) redrawDiagram();
+        if (settings.autoCalc && cell.task->master != nullptr) rollUpFrom(cell.task->master);
+    }
+    return code;
+}
+
 // A numbered priority: 0 to 255; a bigger or negative number is refused.
 bool readPriority(const char* text, int& value) {
     char* end = nullptr;
@@ -309,6 +325,11 @@ Command editCell(Command code) {
             break;
         case FID_PRIORITY:
             result = editPriority(cell);
+            break;
+        case FID_START:
+        case FID_DUE:
+        case FID_DONEDATE:
+            result = editDateCell(cell);
             break;
         default:
             return editNothing();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/commands.h"
+#include "dates/dates.h"
 #include "screen/input.h"
 
 struct Task;
@@ -37,6 +38,11 @@ int shownOrZero();
 // Rows (rows.cpp).
 // The text of one field as its column shows it; returns its length.
 int cellText(char* out, const Task* task, int field, int width);
+// The colour of a task's row: marked, done or plain.
+uint8_t rowColour(const Task* task);
+// The date a date column shows on a task, null for the other columns; withYear tells whether
+// the column shows the year.
+Date* columnDate(Task* task, int field, bool& withYear);
 // Scrolling the list area by one line: direction 6 up, 7 down.
 void scrollList(int top, int direction);
 void setMark(Task* task, int n, bool on);

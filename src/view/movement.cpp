@@ -53,15 +53,12 @@ int stepSlot(int slot, int direction) {
     return slot;
 }
 
-// Columns that cannot be typed into; dates wait for the date entry and are shown only.
+// Columns that cannot be typed into.
 bool passedOver(int slot, const Task* task) {
     switch (fieldAtSlot(slot)) {
         case FID_CREATED:
         case FID_HASSUB:
         case FID_DIAGRAM:
-        case FID_START:
-        case FID_DUE:
-        case FID_DONEDATE:
             return true;
         case FID_CRITPATH:
             return task->master == nullptr;

@@ -58,12 +58,6 @@ const DateColumn* dateColumn(int field) {
     return entry->date != nullptr ? entry : nullptr;
 }
 
-uint8_t rowColour(const Task* task) {
-    if (task->marked()) return screen::reverseAttr(settings.colours.normal);
-    if (task->done() && !runState.diagramShown) return doneColour;
-    return settings.colours.normal;
-}
-
 void clearListAndStatus() {
     const int right = screen::screenWidth - 1;
     screen::scrollArea(0, listTop(), 0, listBottom(), right, settings.colours.normal, 6);
@@ -74,6 +68,19 @@ void clearListAndStatus() {
 }
 
 }  // namespace
+
+uint8_t rowColour(const Task* task) {
+    if (task->marked()) return screen::reverseAttr(settings.colours.normal);
+    if (task->done() && !runState.diagramShown) return doneColour;
+    return settings.colours.normal;
+}
+
+Date* columnDate(Task* task, int field, bool& withYear) {
+    const DateColumn* date = dateColumn(field);
+    if (date == nullptr) return nullptr;
+    withYear = (settings.yearFlags >> date->yearShift) & 3;
+    return &(task->*date->date);
+}
 
 int listTop() {
     return listView.firstListRow;

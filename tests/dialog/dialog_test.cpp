@@ -32,6 +32,7 @@ Date due;
 float hours;
 
 int acceptCalls;
+dialog::DateEntry testDateEntry = nullptr;
 int helpWhileOpen;
 bool statusOnOpen;
 
@@ -103,6 +104,9 @@ class Dialog : public ::testing::Test {
         startHeadless(script);
         help::setFileOpener(noHelpFiles);
         app::installHooks();
+        // The engine is tested with the date entry a test installs, none by default: date
+        // items are then passed over.
+        dialog::setDateEntry(testDateEntry);
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
         // Dots under the box show that closing gives back what was there.
@@ -521,9 +525,9 @@ Command dayEntry(Date& date, int, int16_t&, int, bool withYear, uint8_t attr, in
 }
 
 TEST_F(Dialog, DateItemsUseTheInstalledDateEntry) {
-    dialog::setDateEntry(dayEntry);
+    testDateEntry = dayEntry;
     Outcome o = runOpen("Tab Tab Tab Tab");
-    dialog::setDateEntry(nullptr);
+    testDateEntry = nullptr;
     ASSERT_FALSE(o.finished);
     EXPECT_EQ(due.day, 20);
     EXPECT_EQ(o.screen.row(12).substr(30, 8), " 3-20-26");

@@ -66,7 +66,8 @@ TEST_F(CriteriaDialog, AnOperatorIsBuiltFromItsCharacters) {
     for (const auto& c : cases) {
         filter::resetCriteria();
         // The first operator of the done-date row, typed over.
-        CommandRun run = finish("click:4,30 Del Del \"" + std::string(c.typed) + "\" Enter");
+        // Two characters move on to the date after the operator: C-End goes to the buttons.
+        CommandRun run = finish("click:4,30 Del Del \"" + std::string(c.typed) + "\" C-End Enter");
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(row(0).firstOp, c.op) << c.typed;
         CommandRun again = open("");
