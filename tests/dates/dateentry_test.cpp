@@ -249,6 +249,11 @@ TEST(DateEntry, ANarrowFieldEditsTheDayAtItsEndBehindASlash) {
     Outcome typed = enter("Del Del \"12\" Tab", {4, 10, 95}, dayAt, false, 4);
     EXPECT_EQ(typed.date, (Date{4, 12, 95}));
     EXPECT_EQ(typed.result, CMD_NEXT_FIELD);
+    // Six columns show the day in its place and the year at the end, behind its slash.
+    Outcome year = enter("", {4, 10, 95}, yearAt, true, 6);
+    EXPECT_EQ(year.screen.row(dateRow).substr(dateCol + 3, 3), "/95");
+    Outcome typedYear = enter("Del Del \"05\" Tab", {4, 10, 95}, yearAt, true, 6);
+    EXPECT_EQ(typedYear.date, (Date{4, 10, 105}));
 }
 
 TEST(DateEntry, AFieldNarrowerThanThreeColumnsCannotBeTypedIn) {
