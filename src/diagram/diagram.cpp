@@ -215,7 +215,9 @@ const CriticalLink* linkTo(const Task* sub) {
 
 // The screen row that shows a task number, or -1.
 int rowShowing(int number) {
-    for (int row = listView.firstListRow; row < screen::lastRow; ++row) {
+    // The row table holds maxScreenRows rows; a taller graphics screen has no entries below.
+    const int end = std::min<int>(screen::lastRow, maxScreenRows);
+    for (int row = listView.firstListRow; row < end; ++row) {
         if (listView.rowTask[row] == number) return row;
     }
     return -1;

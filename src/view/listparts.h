@@ -44,7 +44,7 @@ uint8_t rowColour(const Task* task);
 // the column shows the year.
 Date* columnDate(Task* task, int field, bool& withYear);
 // Scrolling the list area by one line: direction 6 up, 7 down.
-void scrollList(int top, int direction);
+void scrollList(int top, int direction, int opened = 0);
 void setMark(Task* task, int n, bool on);
 bool anyMarked();
 

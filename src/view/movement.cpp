@@ -87,7 +87,7 @@ void moveUp() {
     if (listView.cursorRow > listTop()) {
         --listView.cursorRow;
     } else {
-        scrollList(listTop(), 7);
+        scrollList(listTop(), 7, n);
         drawRow(listTop(), task);
     }
     listView.rowTask[listView.cursorRow] = int16_t(n);

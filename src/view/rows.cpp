@@ -177,7 +177,7 @@ int cellText(char* out, const Task* task, int field, int width) {
     }
 }
 
-void scrollList(int top, int direction) {
+void scrollList(int top, int direction, int opened) {
     screen::scrollArea(1, top, 0, listBottom(), screen::screenWidth - 1, settings.colours.normal,
                        direction);
     int16_t* rows = listView.rowTask;
@@ -185,6 +185,8 @@ void scrollList(int top, int direction) {
         std::memmove(rows + top, rows + top + 1, size_t(listBottom() - top) * sizeof *rows);
     } else {
         std::memmove(rows + top + 1, rows + top, size_t(listBottom() - top) * sizeof *rows);
+        // The diagram is drawn from the task on the first list row: the one scrolled in.
+        if (opened > 0) rows[top] = int16_t(opened);
     }
     if (runState.diagramShown) redrawDiagram();
 }
@@ -262,8 +264,9 @@ void redrawFrom(int n) {
             listView.rowTask[row] = 0;
             continue;
         }
-        drawRow(row, task);
+        // The row names its task before it is drawn: the diagram finds the task's place there.
         listView.rowTask[row] = int16_t(n);
+        drawRow(row, task);
         if (n == taskList.current) currentRow = row;
         do {
             task = task->next;

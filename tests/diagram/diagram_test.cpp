@@ -495,6 +495,13 @@ TEST_F(Diagram, BarsFollowTheirTasksWhenTheListScrollsAndPages) {
     view::navigate(CMD_PAGE_DOWN);
     EXPECT_GT(listView.rowTask[listView.firstListRow], 2);
     EXPECT_TRUE(barsMatchRows());
+    // Up from the first row scrolls the other way: the task scrolled in starts the bars.
+    taskList.current = listView.rowTask[listView.firstListRow];
+    listView.cursorRow = listView.firstListRow;
+    const int first = taskList.current;
+    view::navigate(CMD_UP);
+    EXPECT_EQ(listView.rowTask[listView.firstListRow], first - 1);
+    EXPECT_TRUE(barsMatchRows());
 }
 
 struct NoGraphicsCase {
