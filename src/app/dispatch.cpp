@@ -6,6 +6,7 @@
 #include "app/menus.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "diagram/diagram.h"
 #include "dialog/message.h"
 #include "files/taskcommands.h"
 #include "help/contexts.h"
@@ -139,6 +140,7 @@ const CommandEntry commandTable[] = {
     {CMD_CALENDAR,       view::calendarCommand},
     {CMD_HELP,           helpCommand},
     {CMD_HELP_INDEX,     helpIndexCommand},
+    {CMD_DIAGRAM,        diagram::diagramCommand},
     {CMD_MOUSE_CLICK,    listCodeCommand},
     {CMD_MOUSE_DOWN,     listCodeCommand},
     {CMD_MOUSE_DOUBLE,   listCodeCommand},

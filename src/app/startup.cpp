@@ -110,13 +110,9 @@ void installHooks() {
     diagramMenu.setDiagramItem = menus::setDiagramItem;
     diagramMenu.drawTitleLine = menus::drawTitleLine;
     diagram::setMenuHooks(diagramMenu);
-    files::TaskFileHooks fileHooks;
-    fileHooks.diagramShown = [](bool shown) {
-        if (shown)
-            diagram::enterDiagram();
-        else
-            diagram::leaveDiagram();
-    };
+    // The file brings its own layouts: only the screen's mode follows its diagram flag.
+    files::TaskFileHooks fileHooks{};
+    fileHooks.diagramShown = diagram::screenForFile;
     fileHooks.filteredChanged = menus::setFilterItemsEnabled;
     fileHooks.levelChanged = menus::setLevelsItem;
     files::setTaskFileHooks(fileHooks);

@@ -15,6 +15,7 @@
 #include "dates/dates.h"
 #include "diagram/diagram.h"
 #include "dialog/message.h"
+#include "platform/fonts/fonts.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "support/screen_harness.h"
@@ -131,6 +132,47 @@ TEST(DiagramScreenshot, ASmallPlanLooksAsTheReferencePicture) {
             ++differing;
     }
     EXPECT_LE(differing, 64) << "pixels unlike the reference; the screenshot is " << shot;
+}
+
+// The program run on its own with a key script: Ctrl+F2 shows the diagram, and the screenshot
+// is the framebuffer, in which every text cell is its glyph in its colours.
+TEST(DiagramScreenshot, TheScreenshotOfAScriptedRunIsTheFramebuffer) {
+    const std::string shot = testing::TempDir() + "diagram_scripted_run.png";
+    std::remove(shot.c_str());
+    const RunResult run = runQuillon("C-F2", {"--screenshot", shot});
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const Picture picture = readPicture(shot);
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+    ASSERT_EQ(run.screen.rowCount(), 30);  // the 8x16 font in 480 lines
+    static const uint8_t rgb[16][3] = {
+        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    };
+    // The title line and the headings, cell by cell. Colour 0 shows the background that
+    // setbkcolor gave the graphics screen: the Normal colour's blue.
+    int cellsChecked = 0;
+    for (int row : {0, 2}) {
+        for (int col = 0; col < 48; ++col) {
+            const uint8_t ch = uint8_t(run.screen.row(row)[size_t(col)]);
+            const uint8_t attr = run.screen.attr(row, col);
+            for (int line = 0; line < 16; ++line) {
+                const uint8_t bits = platform::font8x16[ch * 16 + line];
+                for (int bit = 0; bit < 8; ++bit) {
+                    int colour = (bits & (0x80 >> bit)) ? attr & 15 : (attr >> 4) & 7;
+                    if (colour == 0) colour = 1;
+                    const size_t at = (size_t(row * 16 + line) * 640 + size_t(col * 8 + bit)) * 3;
+                    ASSERT_EQ(picture.rgb[at], rgb[colour][0]) << "row " << row << " col " << col;
+                    ASSERT_EQ(picture.rgb[at + 1], rgb[colour][1]);
+                    ASSERT_EQ(picture.rgb[at + 2], rgb[colour][2]);
+                }
+            }
+            ++cellsChecked;
+        }
+    }
+    EXPECT_EQ(cellsChecked, 96);
 }
 
 }  // namespace
