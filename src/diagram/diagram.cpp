@@ -474,7 +474,8 @@ void screenForFile(bool shown) {
     if (shown == (screen::graphicsText != 0)) return;
     if (shown ? !startGraphics() : !stopGraphics()) return;
     setDiagramItem(shown);
-    if (!shown) clearScreen();
+    // The file's list is drawn next; the title line stays the screen's own.
+    clearScreen();
 }
 
 int layoutDiagram() {

@@ -446,6 +446,7 @@ TEST_F(Diagram, AFileSwitchesOnlyTheScreenMode) {
     diagram::screenForFile(true);
     EXPECT_EQ(screen::graphicsText, 1);
     EXPECT_EQ(diagramItemName(), "Restore maximum text");
+    EXPECT_EQ(currentScreen().row(0).substr(1, 4), "File");
     EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);  // the file's layout comes in afterwards
     diagram::screenForFile(false);
     EXPECT_EQ(screen::graphicsText, 0);
