@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "dates/dates.h"
 #include "diagram/diagram.h"
 #include "dialog/message.h"
+#include "files/fileio.h"
+#include "files/taskcommands.h"
+#include "files/taskfile.h"
 #include "platform/fonts/fonts.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
@@ -100,10 +104,24 @@ void buildPlan() {
     }
 }
 
+// A few pixels may move with the rounding of a label; a lost bar or a shifted scale may not.
+void expectLikeReference(const std::string& shot) {
+    const Picture got = readPicture(shot), want = readPicture(referencePath);
+    ASSERT_EQ(got.width, 640);
+    ASSERT_EQ(got.height, 480);
+    ASSERT_EQ(want.width, got.width) << "no reference picture at " << referencePath;
+    ASSERT_EQ(want.height, got.height);
+    int differing = 0;
+    for (size_t i = 0; i < got.rgb.size(); i += 3) {
+        if (got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] ||
+            got.rgb[i + 2] != want.rgb[i + 2])
+            ++differing;
+    }
+    EXPECT_LE(differing, 64) << "pixels unlike the reference; the screenshot is " << shot;
+}
+
 TEST(DiagramScreenshot, ASmallPlanLooksAsTheReferencePicture) {
     settings = Settings{};
-    settings.twoLineHeader = true;
-    listView.firstListRow = 4;
     startHeadless("Down Down");
     app::installHooks();
     app::startUp();
@@ -119,19 +137,33 @@ TEST(DiagramScreenshot, ASmallPlanLooksAsTheReferencePicture) {
         std::filesystem::copy_file(shot, referencePath,
                                    std::filesystem::copy_options::overwrite_existing);
 
-    const Picture got = readPicture(shot), want = readPicture(referencePath);
-    ASSERT_EQ(got.width, 640);
-    ASSERT_EQ(got.height, 480);
-    ASSERT_EQ(want.width, got.width) << "no reference picture at " << referencePath;
-    ASSERT_EQ(want.height, got.height);
-    // A few pixels may move with the rounding of a label; a lost bar or a shifted scale may not.
-    int differing = 0;
-    for (size_t i = 0; i < got.rgb.size(); i += 3) {
-        if (got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] ||
-            got.rgb[i + 2] != want.rgb[i + 2])
-            ++differing;
-    }
-    EXPECT_LE(differing, 64) << "pixels unlike the reference; the screenshot is " << shot;
+    expectLikeReference(shot);
+}
+
+// The same plan saved as a task file with the diagram shown, given to the program on its
+// command line, with the same keys on the same day: the program's own screenshot is the picture.
+TEST(DiagramScreenshot, AScriptedRunOfTheSavedPlanGivesTheSamePicture) {
+    settings = Settings{};
+    startHeadless("");
+    dialog::installMessageHooks();
+    app::startUp();
+    dates::setToday(planDay(0));
+    buildPlan();
+    taskList.current = 1;
+    diagram::enterDiagram();
+    std::string bytes;
+    files::Output out(bytes);
+    ASSERT_TRUE(files::writeTaskFile(out, taskList.head, nullptr, files::currentFields()));
+    ASSERT_TRUE(out.flush());
+    const std::string plan = testing::TempDir() + "diagram_small_plan.qln";
+    std::ofstream(plan, std::ios::binary) << bytes;
+
+    const std::string shot = testing::TempDir() + "diagram_small_plan_run.png";
+    std::remove(shot.c_str());
+    const RunResult run =
+        runQuillon("Down Down", {"--screenshot", shot, plan}, "2026-06-01 09:00:00");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    expectLikeReference(shot);
 }
 
 // The program run on its own with a key script: Ctrl+F2 shows the diagram, and the screenshot
