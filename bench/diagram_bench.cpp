@@ -131,6 +131,9 @@ void enterDiagram(benchmark::State& state) {
         ++runs;
     }
     report(state, cpu, wall, runs);
+    // The diagram really came up, with every task laid out.
+    state.counters["shown"] = runState.diagramShown ? 1 : 0;
+    state.counters["tasks"] = taskList.count;
 }
 
 // One Down inside the diagram, from the list row given, and the frame after it.
