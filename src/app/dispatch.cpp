@@ -18,6 +18,7 @@
 #include "view/calendarview.h"
 #include "view/detail.h"
 #include "view/listview.h"
+#include "view/rearrange.h"
 
 namespace app {
 
@@ -141,6 +142,8 @@ const CommandEntry commandTable[] = {
     {CMD_HELP,           helpCommand},
     {CMD_HELP_INDEX,     helpIndexCommand},
     {CMD_DIAGRAM,        diagram::diagramCommand},
+    {CMD_REARRANGE,      view::rearrangeFields},
+    {CMD_RENAME,         view::renameField},
     {CMD_MOUSE_CLICK,    listCodeCommand},
     {CMD_MOUSE_DOWN,     listCodeCommand},
     {CMD_MOUSE_DOUBLE,   listCodeCommand},

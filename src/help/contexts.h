@@ -20,6 +20,7 @@ enum HelpContext : int {
     HELP_GENERAL_OPTIONS = 13,
     HELP_START_SECOND = 14,  // pushed at start-up after HELP_START
     HELP_START_THIRD = 15,   // pushed at start-up last
+    HELP_REARRANGE = 31,     // the Rearrange Fields mode
 };
 
 struct HelpContextRow {
@@ -43,6 +44,7 @@ inline constexpr HelpContextRow helpContexts[] = {
     {HELP_GENERAL_OPTIONS, "general options"},
     {HELP_START_SECOND,    "start-up, second"},
     {HELP_START_THIRD,     "start-up, third"},
+    {HELP_REARRANGE,       "rearranging fields"},
     {HelpContext(0),       nullptr},
 };
 // clang-format on
