@@ -326,8 +326,20 @@ int chooseFieldName() {
 }
 
 // Leaving the old-name item: the name is matched to a heading, or chosen from the list.
+// The codes with which the user leaves the item; every other one (Esc, the menu bar, the mouse)
+// goes on to the dialog as it came.
+bool leavesItem(Command result) {
+    switch (result) {
+        case CMD_ENTER: case CMD_NEXT_FIELD: case CMD_PREV_FIELD: case CMD_UP: case CMD_DOWN:
+        case CMD_LEFT_OUT: case CMD_RIGHT_OUT: case CMD_CHOICES:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Command oldNameLeft(Command result, DialogItem** current) {
-    if (result == CMD_DONE) return result;
+    if (!leavesItem(result)) return result;
     int slot = -1;
     if (std::strlen(oldName) > 2 && result != CMD_CHOICES) slot = matchFieldName(oldName);
     if (slot < 0) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -220,5 +221,29 @@ TEST_P(RearrangeWalk, LeavesALayoutThatSurvivesASaveAndARead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RearrangeWalk, ::testing::Range(1, 21));
+
+}  // namespace
+
+namespace {
+
+// From the list: Ctrl+O starts the mode, Alt+Backspace the rename dialog, and the
+// list is shown again under the new headings.
+TEST(Rearrange, TheListsKeysReachBothCommands) {
+    struct Case {
+        const char* script;
+        int col;
+        const char* heading;
+    } cases[] = {
+        {"C-o Del Enter", 35, "Assigned to"},
+        {"M-BSpace End BSpace BSpace BSpace \"Desc\" Enter \"Task\" Enter", 35, "Task   "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunResult r = runQuillon(c.script);
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        EXPECT_EQ(r.screen.row(2).substr(size_t(c.col), std::strlen(c.heading)), c.heading);
+        EXPECT_EQ(r.screen.text().find("REARRANGE"), std::string::npos);  // the help box is gone
+    }
+}
 
 }  // namespace
