@@ -9,12 +9,16 @@
 #include "diagram/diagram.h"
 #include "dialog/message.h"
 #include "files/taskcommands.h"
+#include "filter/archive.h"
+#include "filter/criteria.h"
+#include "filter/filtered.h"
 #include "help/contexts.h"
 #include "help/viewer.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "sort/sort.h"
 #include "view/calendarview.h"
 #include "view/detail.h"
 #include "view/listview.h"
@@ -59,6 +63,10 @@ Command newListCommand(Command) {
     if (runState.modified && dialog::askYesNo(clearQuestion) != 1) return CMD_DONE;
     leaveDiagram();
     core::releaseAll();
+    // Tasks still filtered out belong to the list being cleared: they are not carried into the
+    // new list, where a save would keep them unseen.
+    filter::clearFiltered();
+    menus::setFilterItemsEnabled(false);
     runState.modified = false;
     startAgain();
     return CMD_DONE;
@@ -144,6 +152,18 @@ const CommandEntry commandTable[] = {
     {CMD_DIAGRAM,        diagram::diagramCommand},
     {CMD_REARRANGE,      view::rearrangeFields},
     {CMD_RENAME,         view::renameField},
+    {CMD_SORT,           sort::sortCommand},
+    {CMD_SORT_ORDER,     sort::setSortOrder},
+    {CMD_FILTER,         filter::filterCommand},
+    {CMD_FILTER_OFF,     filter::filterOffCommand},
+    {CMD_FILTER_MARKED,  filter::filterMarkedCommand},
+    {CMD_FIND,           filter::findCommand},
+    {CMD_DELETE_FILTERED, filter::deleteFilteredCommand},
+    {CMD_FILTER_LOGIC,   filter::editFilterCriteria},
+    {CMD_SAVE_LOGIC,     filter::saveLogic},
+    {CMD_LOAD_LOGIC,     filter::retrieveLogic},
+    {CMD_ARCHIVE,        filter::archiveFiltered},
+    {CMD_RETRIEVE_ARCHIVE, filter::retrieveArchive},
     {CMD_MOUSE_CLICK,    listCodeCommand},
     {CMD_MOUSE_DOWN,     listCodeCommand},
     {CMD_MOUSE_DOUBLE,   listCodeCommand},
@@ -151,11 +171,22 @@ const CommandEntry commandTable[] = {
 };
 // clang-format on
 
+bool opensPullDown(Command code) {
+    for (const menus::PullDown* p = menus::pullDowns(); p->menu; ++p) {
+        if (p->code == code) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Command dispatch(Command code) {
     for (const CommandEntry* entry = commandTable; entry->run != nullptr; ++entry) {
-        if (entry->code == code) return entry->run(code);
+        if (entry->code != code) continue;
+        Command next = entry->run(code);
+        // A command may go on with a pull-down, as the accepted filter criteria reopen the
+        // Sort/Filter menu; the list would take the code for a key.
+        return opensPullDown(next) ? dispatch(next) : next;
     }
     // Codes nobody handles act as "stay", less the flag that menus add.
     return withoutEnd(code);
