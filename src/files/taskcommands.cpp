@@ -449,7 +449,9 @@ bool offerRecoveredList() {
 
 std::string writeRecoveryFile(int signal) {
     if (!runState.modified) return "";
-    const char* how = signal == SIGHUP ? "a hang-up" : "a termination signal";
+    const char* how = signal == SIGHUP   ? "a hang-up"
+                      : signal == SIGINT ? "an interrupt"
+                                         : "a termination signal";
     std::string path = recoveryPath();
     if (saveAtomically(path, writeList))
         return "quillon: ended by " + std::string(how) +

@@ -20,6 +20,9 @@ TEST_F(Recovery, IsWrittenOnlyForUnsavedChangesAndSaysWhere) {
     EXPECT_EQ(said, "quillon: ended by a hang-up with unsaved changes; the list was saved in " +
                         path + "\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"JOBS.QLN.recovered"});
+    EXPECT_NE(files::writeRecoveryFile(SIGTERM).find("ended by a termination signal"),
+              std::string::npos);
+    EXPECT_NE(files::writeRecoveryFile(SIGINT).find("ended by an interrupt"), std::string::npos);
 
     // What it holds is the list, as a task file holds it.
     start("\"y\"");
