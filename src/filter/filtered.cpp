@@ -3,6 +3,7 @@
 #include "filter/filtered.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/settings.h"
 #include "core/task.h"
@@ -27,6 +28,20 @@ Task*& last = filteredChain.last;
 int& count = filteredChain.count;
 FilteredItemsHook filteredItemsHook = nullptr;
 const Task*& findPosition = filteredChain.findPosition;
+
+// The task made to keep the list from becoming empty when every task was taken out, as it was
+// made: Filter Off may let it go when the list could not hold it beside the returned tasks.
+Task* placeholder = nullptr;
+uint8_t placeholderImage[taskRecordSize];
+
+bool untouchedPlaceholder() {
+    if (!placeholder || taskList.count != 1 || taskList.head != placeholder) return false;
+    uint8_t image[taskRecordSize];
+    packTask(*placeholder, image);
+    return std::memcmp(image, placeholderImage, taskRecordSize) == 0 &&
+           std::strcmp(placeholder->description, " ") == 0 &&
+           std::strcmp(placeholder->assignedTo, " ") == 0;
+}
 
 void limitCurrent() {
     if (taskList.current > taskList.count) taskList.current = taskList.count;
@@ -101,7 +116,11 @@ Task* takeOut(Task* task, int& counter) {
     ++count;
     for (Task* t = task->next; t != after; t = t->next)
         ++count;
-    if (taskList.count == 0 && core::appendTask()) core::initTask(taskList.tail);
+    if (taskList.count == 0 && core::appendTask()) {
+        core::initTask(taskList.tail);
+        placeholder = taskList.tail;
+        packTask(*placeholder, placeholderImage);
+    }
     limitCurrent();
 
     Task* master = task->master;
@@ -125,9 +144,15 @@ int applyFilter() {
 int removeFilter() {
     if (!first) return 0;
     if (taskList.count + count > maxTasks) {
-        dialog::msgBox(listFullText);
-        return 0;
+        if (!untouchedPlaceholder()) {
+            dialog::msgBox(listFullText);
+            return 0;
+        }
+        core::freeTask(placeholder);
+        taskList.head = taskList.tail = nullptr;
+        taskList.count = 0;
     }
+    placeholder = nullptr;
     first->prev = taskList.tail;
     if (taskList.tail) {
         taskList.tail->next = first;

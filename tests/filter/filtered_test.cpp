@@ -108,6 +108,18 @@ TEST_F(Filtered, WhenEveryTaskMatchesANewTaskIsLeft) {
     expectSound();
 }
 
+TEST_F(Filtered, AFullListFilteredWholeComesBackWhole) {
+    outline::buildLevels(std::vector<int>(maxTasks, 1));
+    filter::setDoneJoin(filter::DONE_NOT);
+    ASSERT_EQ(filter::applyFilter(), maxTasks);
+    ASSERT_EQ(taskList.count, 1);
+    // The list cannot hold the task made to keep it from being empty beside all of them.
+    EXPECT_EQ(filter::removeFilter(), maxTasks);
+    EXPECT_EQ(taskList.count, maxTasks);
+    EXPECT_STREQ(taskList.head->description, "t1");
+    EXPECT_EQ(outline::checkList(), "");
+}
+
 TEST_F(Filtered, TasksComeBackAtTheEndAsTopLevelGroups) {
     outline::build({{1, "a"}, {2, "hit"}, {3, "sub"}, {1, "b"}});
     matchDescription("hit");
