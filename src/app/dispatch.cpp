@@ -14,7 +14,10 @@
 #include "filter/filtered.h"
 #include "help/contexts.h"
 #include "help/viewer.h"
+#include "options/options.h"
 #include "platform/platform.h"
+#include "print/print.h"
+#include "print/printdialog.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -106,8 +109,9 @@ Command listCodeCommand(Command code) {
 }
 
 Command toggleLevelsCommand(Command) {
+    const int oldLevel = settings.displayLevel;
     menus::toggleLevels();
-    view::redrawAtLevel();
+    options::applyDisplayLevel(oldLevel);
     return CMD_DONE;
 }
 
@@ -145,6 +149,13 @@ const CommandEntry commandTable[] = {
     {CMD_MENU_HELP,      pullDownCommand},
     {CMD_TOGGLE_LEVELS,  toggleLevelsCommand},
     {CMD_MARK,           markCommand},
+    {CMD_PRINT_ALL,      print::printAllCommand},
+    {CMD_PRINT_LEVELS,   print::printLevelsCommand},
+    {CMD_PRINT_MARKED,   print::printMarkedCommand},
+    {CMD_PAGE_OPTIONS,   print::setPageOptions},
+    {CMD_INSTALL_PRINTER, print::installPrinter},
+    {CMD_COLOURS,        options::setColours},
+    {CMD_GENERAL_OPTIONS, options::setGeneralOptions},
     {CMD_ZOOM,           view::zoomCommand},
     {CMD_CALENDAR,       view::calendarCommand},
     {CMD_HELP,           helpCommand},

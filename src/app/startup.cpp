@@ -19,10 +19,12 @@
 #include "dialog/message.h"
 #include "files/filename.h"
 #include "files/taskcommands.h"
+#include "files/settingsfiles.h"
 #include "filter/filtered.h"
 #include "help/contexts.h"
 #include "help/viewer.h"
 #include "platform/platform.h"
+#include "print/print.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -35,6 +37,14 @@ namespace app {
 namespace {
 
 void (*forcedEndHook)(int) = nullptr;
+bool coloursRead = false;
+
+// The colours of the colour file, once a run: a new list keeps the colours of the session.
+void readColourFile() {
+    if (coloursRead) return;
+    coloursRead = true;
+    files::loadColours();
+}
 
 // Rows drawn before tell the task's place in the list; the row table comes next, and the walk
 // along the list is the last resort.
@@ -116,6 +126,7 @@ void installHooks() {
     fileHooks.filteredChanged = menus::setFilterItemsEnabled;
     fileHooks.levelChanged = menus::setLevelsItem;
     files::setTaskFileHooks(fileHooks);
+    menus::setPrintAllHook(print::printAll);
 }
 
 // Everything of the start-up but the help contexts, which stay on the stack for the whole run.
@@ -129,6 +140,7 @@ void startAgain() {
     for (int16_t& row : listView.rowTask)
         row = 0;
     createFirstTask();
+    readColourFile();
     drawStartScreen();
     listView.cursorRow = listView.firstListRow;
     listView.rowTask[listView.firstListRow] = 1;

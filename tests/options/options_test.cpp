@@ -345,6 +345,17 @@ TEST_F(Options, FewerLevelsGoOnFromTheNextShownTaskWhenTheFirstRowsTaskIsHidden)
     EXPECT_EQ(screen.row(4).substr(35, 5), "Omega");
 }
 
+// The Tasks menu's toggle goes the same way.
+TEST_F(Options, MastersOnlyFromASubTaskOnTheFirstRowGoesOnFromTheNextMaster) {
+    start("");
+    build({{1, "Alpha"}, {2, "Beta"}, {2, "Gamma"}, {1, "Delta"}});
+    view::redrawFrom(2);
+    EXPECT_EQ(app::dispatch(CMD_TOGGLE_LEVELS), CMD_DONE);
+    EXPECT_EQ(settings.displayLevel, 1);
+    EXPECT_EQ(taskList.current, 4);
+    EXPECT_EQ(currentScreen().row(3).substr(35, 5), "Delta");
+}
+
 TEST_F(Options, MoreLevelsRedrawFromTheFirstRowsTask) {
     start("");
     build({{1, "Alpha"}, {2, "Beta"}, {1, "Delta"}});

@@ -349,6 +349,23 @@ TEST_F(Printing, TheFirstPrintoutToAPrinterReadsTheDefaultPrinterFile) {
     EXPECT_STREQ(printerDef.boldOn, "\033E");
 }
 
+// The keys and the Print menu reach the printing.
+TEST_F(Printing, F3AndThePrintMenuPrintFromTheList) {
+    build({{1, "Alpha"}, {2, "Beta"}});
+    std::strcpy(printerDef.portName, "keys.txt");
+    startHeadless("F3");
+    runUntilIdle([] { app::listLoop(CMD_START); });
+    const std::string all = readFile(dir_ / "keys.txt");
+    EXPECT_NE(all.find("Beta"), std::string::npos);
+
+    settings.displayLevel = 1;
+    fs::remove(dir_ / "keys.txt");
+    EXPECT_EQ(app::dispatch(CMD_PRINT_LEVELS), CMD_DONE);
+    const std::string levels = readFile(dir_ / "keys.txt");
+    EXPECT_NE(levels.find("Alpha"), std::string::npos);
+    EXPECT_EQ(levels.find("Beta"), std::string::npos);
+}
+
 struct FailureCase {
     const char* name;
     void (*arrange)();

@@ -19,6 +19,13 @@ extern char** environ;
 
 namespace {
 
+// The colour and printer files of the user who runs the tests must not change what they see; a
+// test that wants settings files gives a configuration directory of its own.
+const bool userSettingsAside = [] {
+    setenv("XDG_CONFIG_HOME", "/nonexistent/quillon-tests", 1);
+    return true;
+}();
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
