@@ -23,6 +23,7 @@ TEST(ContextHelp, F1ShowsTheTopicOfWhatTheUserIsDoing) {
         {"F1", "Working in the list"},
         {"M-f F1", "The File menu"},
         {"M-s F1", "The Sort/Filter menu"},
+        {"S-F8 F1", "Dialog boxes"},
         {"F1 Up", "Using the mouse"},     // back along the stack: 15 under 5
     };
     for (const Case& c : cases) {
