@@ -9,6 +9,7 @@
 #include "dialog/dialog.h"
 #include "dialog/message.h"
 #include "options/options.h"
+#include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -192,6 +193,7 @@ bool changeRows() {
     }
     settings.rowsWanted = rows;
     if (screen::graphicsText) {
+        platform::setbkcolor((settings.colours.normal >> 4) & 7);
         screen::startGraphicsText();
         view::layoutDiagram();
     } else {

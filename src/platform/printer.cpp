@@ -29,13 +29,16 @@ struct PrinterPort {
 
 PrinterPort ports[printerCount];
 std::string devicePrefix = "/dev/lp";
+// The spooler is looked for once a printout: every byte asks for the status.
+bool spoolerKnown = false;
+std::string spoolerPath;
 
 bool validPrinter(int n) {
     return n >= 0 && n < printerCount;
 }
 
 // The lp command along PATH, as the shell would find it; empty when it is not installed.
-std::string findSpooler() {
+std::string searchSpooler() {
     const char* path = std::getenv("PATH");
     if (path == nullptr) return {};
     std::string dirs = path;
@@ -52,6 +55,14 @@ std::string findSpooler() {
         start = end + 1;
     }
     return {};
+}
+
+const std::string& findSpooler() {
+    if (!spoolerKnown) {
+        spoolerPath = searchSpooler();
+        spoolerKnown = true;
+    }
+    return spoolerPath;
 }
 
 std::string devicePath(int n) {
@@ -112,20 +123,23 @@ uint8_t printerEndJob(int n, bool raw) {
     if (!validPrinter(n)) return PRINTER_TIMEOUT;
     PrinterPort& port = ports[n];
     if (port.device != nullptr) {
+        spoolerKnown = false;
         bool ok = std::fclose(port.device) == 0;
         port.device = nullptr;
         return ok ? readyStatus : PRINTER_IO_ERROR | PRINTER_NOT_BUSY;
     }
     std::string text;
     text.swap(port.spooled);
+    const std::string spooler = findSpooler();
+    spoolerKnown = false;
     if (text.empty()) return readyStatus;
-    std::string spooler = findSpooler();
     if (spooler.empty() || !handToSpooler(spooler, text, raw))
         return PRINTER_IO_ERROR | PRINTER_NOT_BUSY;
     return readyStatus;
 }
 
 void printerDiscardJob(int n) {
+    spoolerKnown = false;
     if (!validPrinter(n)) return;
     ports[n].spooled.clear();
     if (ports[n].device != nullptr) std::fclose(ports[n].device);

@@ -189,7 +189,9 @@ bool openTarget() {
             if (!files::loadDefaultPrinter()) core::setPrinterDefaults();
         }
         defaultPrinterRead = true;
-        return printerReady(platform::biosPrinterStatus(target.printer));
+        if (printerReady(platform::biosPrinterStatus(target.printer))) return true;
+        platform::printerDiscardJob(target.printer);
+        return false;
     }
     // A port text that names a file or device is opened as it stands, never through a shell.
     target.file = std::fopen(printerDef.portName, "w");

@@ -322,6 +322,21 @@ TEST_F(Printing, AFailingSpoolerIsReportedAsAPrinterNotReady) {
     EXPECT_TRUE(holds(printShowingMessage(), "Printer not ready."));
 }
 
+// The spooler is looked for anew for every printout.
+TEST_F(Printing, ASpoolerInstalledAfterAPrinterWasNotReadyIsUsed) {
+    build({{1, "Plan"}});
+    core::notePrinterDefined();
+    std::strcpy(printerDef.portName, "lpt1:");
+    setenv("PATH", (dir_ / "bin").c_str(), 1);
+    platform::setParallelPortPrefix((dir_ / "none").string());
+    startHeadless("Enter");  // takes the message "Printer not ready." away
+    EXPECT_EQ(print::printTasks(print::allLevels), CMD_DONE);
+    installFakeSpooler(dir_ / "bin");
+    setenv("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    EXPECT_EQ(print::printTasks(print::allLevels), CMD_DONE);
+    EXPECT_NE(readFile(dir_ / "bin" / "input").find("Plan"), std::string::npos);
+}
+
 TEST_F(Printing, WithoutASpoolerTheParallelPortDeviceGetsTheBytes) {
     build({{1, "Plan"}});
     const std::string file = printInto("out.txt");
