@@ -105,6 +105,13 @@ int sendToPrinter(uint8_t byte) {
 }
 
 int sendBytes(const char* bytes, size_t count) {
+    // Into a file a run of bytes goes in one write; a printer takes them one at a time.
+    if (!target.toPrinter && target.file != nullptr) {
+        if (std::fwrite(bytes, 1, count, target.file) == count) return 0;
+        target.error = errno;
+        reportStreamError("Error: ");
+        return 1;
+    }
     for (size_t i = 0; i < count; ++i) {
         if (sendByte(uint8_t(bytes[i])) != 0) return 1;
     }
