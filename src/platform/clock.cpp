@@ -88,6 +88,7 @@ bool waitInput(uint32_t ticks) {
     presentFrame();
     // Input already waiting ends the wait at once: a click queued behind a key is not held back.
     if (keyWaitingNow() || mouseChangePending()) return true;
+    if (modifierChangeHoldsKey()) return true;
     keyboardTimePassed();
     return pumpInput(ticks == 0 ? -1 : ticksToMicros(ticks));
 }

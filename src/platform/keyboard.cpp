@@ -11,9 +11,16 @@ namespace platform {
 
 namespace {
 
+// Keys and modifier changes are numbered as they come, so that each is seen in its turn.
 struct TypedKey {
     uint16_t code;
     uint8_t shift;
+    uint64_t order;
+};
+
+struct ModifierChange {
+    uint8_t shift;
+    uint64_t order;
 };
 
 // The BIOS buffer holds 15 keys; a key typed into a full buffer is lost with a beep.
@@ -23,7 +30,8 @@ std::deque<TypedKey> buffer;
 int pendingScan = -1;  // the second byte of an extended key for the console read
 // Modifier changes reported alone (the Alt key by itself), applied one per flags read so that
 // a press followed at once by its release is still seen.
-std::deque<uint8_t> modifierChanges;
+std::deque<ModifierChange> modifierChanges;
+uint64_t arrivals = 0;
 uint8_t modifiersHeld = 0;
 uint8_t flagsShown = 0;
 bool showingReadKey = false;
@@ -38,11 +46,29 @@ void waitForKey() {
     }
 }
 
+// A modifier change that came before the first waiting key: the key waits behind it.
+bool changeComesFirst() {
+    return !modifierChanges.empty() &&
+           (buffer.empty() || modifierChanges.front().order < buffer.front().order);
+}
+
+void applyChange() {
+    modifiersHeld = modifierChanges.front().shift;
+    modifierChanges.pop_front();
+    flagsShown = modifiersHeld;
+    showingReadKey = false;
+}
+
 TypedKey takeKey() {
     waitForKey();
+    // A key read at once takes the modifier changes before it with it.
+    while (changeComesFirst())
+        applyChange();
     TypedKey k = buffer.front();
     buffer.pop_front();
-    flagsShown = k.shift;
+    // Just after the read the flags are the key's; Alt, though, is held only as long as the
+    // key that carried it, unless the back end reports the Alt key by itself.
+    flagsShown = uint8_t((k.shift & ~SHIFT_ALT) | (modifiersHeld & SHIFT_ALT));
     showingReadKey = true;
     return k;
 }
@@ -60,6 +86,7 @@ void resetKeyboard() {
     buffer.clear();
     pendingScan = -1;
     modifierChanges.clear();
+    arrivals = 0;
     modifiersHeld = 0;
     flagsShown = 0;
     showingReadKey = false;
@@ -67,7 +94,7 @@ void resetKeyboard() {
 
 void keyboardEvent(const InputEvent& event) {
     if (event.kind == InputEvent::modifiers) {
-        modifierChanges.push_back(event.shift);
+        modifierChanges.push_back({event.shift, ++arrivals});
         return;
     }
     if (event.kind != InputEvent::key) return;
@@ -75,11 +102,18 @@ void keyboardEvent(const InputEvent& event) {
         backend().bell();
         return;
     }
-    buffer.push_back({event.keyCode, event.shift});
+    buffer.push_back({event.keyCode, event.shift, ++arrivals});
 }
 
 bool keyWaitingNow() {
-    return pendingScan >= 0 || !buffer.empty();
+    return pendingScan >= 0 || (!buffer.empty() && !changeComesFirst());
+}
+
+bool modifierChangeHoldsKey() {
+    if (buffer.empty() || !changeComesFirst()) return false;
+    while (changeComesFirst())
+        applyChange();
+    return true;
 }
 
 void keyboardTimePassed() {
@@ -120,13 +154,11 @@ bool biosPeekKey(uint16_t& key) {
 }
 
 uint8_t biosShiftFlags() {
-    if (!buffer.empty()) return buffer.front().shift;
-    if (!modifierChanges.empty()) {
-        modifiersHeld = modifierChanges.front();
-        modifierChanges.pop_front();
-        flagsShown = modifiersHeld;
-        showingReadKey = false;
+    if (changeComesFirst()) {
+        applyChange();
+        return flagsShown;
     }
+    if (!buffer.empty()) return buffer.front().shift;
     return flagsShown;
 }
 

@@ -40,7 +40,12 @@ bool mouseChangePending();
 
 // One key or modifier input event from the back end (keyboard.cpp).
 void keyboardEvent(const InputEvent& event);
-bool keyWaitingNow();  // a key (or the second byte of an extended key) is in the buffer
+// A key (or the second byte of an extended key) is in the buffer, and no modifier change that
+// came before it is still to be seen.
+bool keyWaitingNow();
+// A program that goes idle without looking at the shift flags lets a key held back by earlier
+// modifier changes through: the changes take effect, and true says a key is now waiting.
+bool modifierChangeHoldsKey();
 // The program waited or time passed: the flags of the key just read no longer count.
 void keyboardTimePassed();
 
