@@ -240,7 +240,9 @@ bool MenuRun::open(const char* title, int pressCol) {
     }
     // The release of an Alt press that opened the menu is not a new press.
     altDown_ = ignoreRelease_ = screen::altState() != 0;
-    pressPending_ = screen::mouseRead(mouse_) != 0 && (mouse_.buttons & 1) != 0;
+    // A button already held where the menu opens over it (the bar under the pointer) works the
+    // menu; one held elsewhere is the press of what was there before, which the menu leaves be.
+    pressPending_ = screen::mouseRead(mouse_) != 0 && (mouse_.buttons & 1) != 0 && inside(mouse_);
     if (pressCol >= 0) {
         // The press was seen by the list; when the button is already up again, the click
         // counts where it was pressed.

@@ -19,6 +19,7 @@ namespace {
 int16_t dragAnchor = 0;  // task where the left button went down, 0 when none
 int16_t dragRow = 0;     // row the button was last seen on during a drag
 bool dragging = false;   // the button moved on to another task: tasks are being marked
+int16_t dragCol = 0;     // column the button was last seen on during a drag
 
 void mouseClick(const MouseState& mouse, bool isDouble) {
     keepCursorCol = true;
@@ -57,6 +58,7 @@ void followMouse(const MouseState& mouse) {
         markPassed(dragRow, mouse.row);
     }
     dragRow = mouse.row;
+    dragCol = mouse.col;
     listView.cursorRow = mouse.row;
     listView.cursorCol = mouse.col;
     taskList.current = int16_t(n);
@@ -82,8 +84,12 @@ Command mouseDown(MouseState mouse) {
         } else if ((mouse.buttons & 1) == 0 || screen::keyWaiting()) {
             break;
         } else if (onList(mouse.row) && listView.rowTask[mouse.row] != 0) {
-            followMouse(mouse);
-            return CMD_MOUSE_DOWN;
+            if (dragAnchor == 0 || mouse.row != dragRow || mouse.col != dragCol) {
+                followMouse(mouse);
+                return CMD_MOUSE_DOWN;
+            }
+            // Held where it was followed: only the next change of the mouse, or a key, is news.
+            screen::waitMouseChange(mouse);
         } else {
             screen::idleWait();
         }
@@ -117,6 +123,7 @@ void endDrag() {
     dragging = false;
     dragAnchor = 0;
     dragRow = 0;
+    dragCol = 0;
 }
 
 }  // namespace view
