@@ -4,20 +4,27 @@ ASAN_BUILD ?= build-asan
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan bench install clean
+.PHONY: all deps deps-test program build run test test-asan bench install clean
 
 all: build
 
 deps:
-	@sh scripts/deps.sh
+	@sh scripts/deps.sh run
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps-test:
+	@sh scripts/deps.sh test
 
-build: deps $(BUILD)/build.ninja
+# The program alone: what `make run` needs, without the tests and benchmarks.
+program: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Everything: the program, the tests and the benchmarks.
+build: deps-test
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=ON -DQUILLON_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: program
 	./$(BUILD)/quillon $(ARGS)
 
 test: build
@@ -26,12 +33,12 @@ test: build
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF
 
-test-asan: deps $(ASAN_BUILD)/build.ninja
+test-asan: deps-test $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Installs under $(PREFIX) (and below $(DESTDIR) when given, for packaging).
-install: build
+install: program
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
