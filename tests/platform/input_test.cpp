@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "support/screen_harness.h"
@@ -48,6 +50,52 @@ TEST(Keyboard, ALoneAltIsSeenByAPollingProgramBeforeItsRelease) {
     EXPECT_FALSE(kbdHit());
     EXPECT_EQ(biosShiftFlags(), SHIFT_ALT);
     EXPECT_EQ(biosShiftFlags(), 0);
+    EXPECT_TRUE(kbdHit());
+    EXPECT_EQ(biosReadKey(), 0x2D78);
+}
+
+TEST(Keyboard, TheBufferHoldsFifteenKeysAndLosesTheSixteenth) {
+    startHeadless("\"abcdefghijklmnop\" x");
+    for (int i = 0; i < 16; ++i)
+        pumpInput(0);  // typed ahead while the program reads nothing
+    std::string read;
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_TRUE(kbdHit());
+        read += char(biosReadKey() & 0xFF);
+    }
+    EXPECT_EQ(read, "abcdefghijklmno");
+    EXPECT_FALSE(keyWaitingNow());
+    EXPECT_EQ(biosReadKey() & 0xFF, 'x');  // p was lost; the next key comes in again
+}
+
+TEST(Keyboard, AltIsUpOnceTheKeyThatCarriedItIsRead) {
+    startHeadless("M-f S-Up");
+    ASSERT_TRUE(kbdHit());
+    EXPECT_EQ(biosShiftFlags(), SHIFT_ALT);  // while it waits
+    EXPECT_EQ(biosReadKey(), 0x2100);
+    EXPECT_EQ(biosShiftFlags(), 0);
+    // Shift and Ctrl still show for the key just read.
+    ASSERT_TRUE(kbdHit());
+    EXPECT_EQ(biosReadKey(), 0x48E0);
+    EXPECT_EQ(biosShiftFlags(), SHIFT_LEFT);
+}
+
+TEST(Keyboard, AKeyAfterALoneAltWaitsUntilTheAltWasSeen) {
+    startHeadless("Alt x");
+    for (int i = 0; i < 3; ++i)
+        pumpInput(0);  // the press, the release and the key have all come
+    EXPECT_FALSE(kbdHit());
+    EXPECT_EQ(biosShiftFlags(), SHIFT_ALT);
+    EXPECT_FALSE(kbdHit());
+    EXPECT_EQ(biosShiftFlags(), 0);
+    EXPECT_TRUE(kbdHit());
+
+    // A program that goes idle without looking at the flags gets the key all the same.
+    startHeadless("Alt x");
+    for (int i = 0; i < 3; ++i)
+        pumpInput(0);
+    EXPECT_FALSE(kbdHit());
+    EXPECT_TRUE(waitInput(18));
     EXPECT_TRUE(kbdHit());
     EXPECT_EQ(biosReadKey(), 0x2D78);
 }
