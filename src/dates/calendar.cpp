@@ -23,13 +23,13 @@ constexpr Command startButton = 0x0208;
 constexpr Command dueButton = 0x0209;
 constexpr Command acceptButton = CMD_ENTER;
 constexpr Command doneButton = 0x020E;
-constexpr Command acceptCode = CMD_ENTER | CMD_END_FLAG;
+constexpr Command acceptCode = CMD_ACCEPT;
 
 // What the button bar reports for the keys that move the current day.
 constexpr Command dayBack = CMD_WORD_LEFT_OUT;       // Left
 constexpr Command dayOn = 0x0202;                    // Right
-constexpr Command weekBack = CMD_UP | CMD_END_FLAG;  // Up
-constexpr Command weekOn = CMD_DOWN | CMD_END_FLAG;  // Down
+constexpr Command weekBack = withEnd(CMD_UP);  // Up
+constexpr Command weekOn = withEnd(CMD_DOWN);  // Down
 
 constexpr int ACTIVE_ACCEPT = 3;
 constexpr int captionLength = 6;
@@ -385,7 +385,7 @@ Command Calendar::run(const char* caption) {
                 result = CMD_DONE;
                 break;
             default:
-                if (code & CMD_END_FLAG) result = code;
+                if (endsDialog(code)) result = code;
                 break;
         }
         if (result != 0) {

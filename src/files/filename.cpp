@@ -29,7 +29,7 @@ constexpr int dialogTop = 8, dialogLeft = 10, dialogBottom = 15;
 constexpr int maxChoices = 100;
 constexpr int fileEntryWidth = 14;
 constexpr int directoryEntryWidth = 40;
-constexpr Command cancelCode = CMD_DONE | CMD_END_FLAG;
+constexpr Command cancelCode = CMD_CANCEL;
 
 constexpr const char* directoryHelp = "Enter desired directory, such as C:\\TASKS";
 constexpr const char* fileHelp = "Enter the desired file name, use <shft F1> for choices.";
@@ -185,7 +185,7 @@ Command fileHandler(Command result, DialogItem** current) {
 Command acceptHandler(Command result, DialogItem** /*current*/) {
     if (fileText[0] == '\0') return cancelCode;
     if (!changeDrive(directoryText) || !followDirectoryText())
-        return Command(result & ~CMD_END_FLAG);
+        return withoutEnd(result);
     return result;
 }
 

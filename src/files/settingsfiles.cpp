@@ -225,7 +225,7 @@ Command loadPrinterFile(const char* directory, const char* name, Command mode) {
     }
     if (!readPrinterFile(name)) return 0;
     core::notePrinterDefined();
-    return Command(mode | CMD_END_FLAG);
+    return withEnd(mode);
 }
 
 Command savePrinterFile(const std::string& path, Command mode) {
@@ -237,7 +237,7 @@ Command savePrinterFile(const std::string& path, Command mode) {
         return 0;
     }
     screen::showStatus("Printer defaults saved.");
-    return Command(mode | CMD_END_FLAG);
+    return withEnd(mode);
 }
 
 }  // namespace files

@@ -28,7 +28,7 @@ namespace {
 constexpr Command PREV_CODE = 0x0406;
 constexpr Command NEXT_CODE = 0x0407;
 constexpr Command INDEX_CODE = 0x040E;
-constexpr Command CANCEL_CODE = 0x041B;
+constexpr Command CANCEL_CODE = CMD_CANCEL;
 constexpr Command UP_CODE = 6;
 constexpr Command DOWN_CODE = 7;
 constexpr int lastTopic = 50;
@@ -150,11 +150,11 @@ Command showTopic(const DecodedTopic& topic, Buttons& buttons) {
             scrollText(6);
             drawLine(topic.text, starts, after, int(after - first));
             ++after;
-        } else if ((code & ~CMD_END_FLAG) == CMD_PAGE_UP) {
+        } else if (withoutEnd(code) == CMD_PAGE_UP) {
             if (first == 0) return PREV_CODE;
             first = first > size_t(f.textRows) + 1 ? first - size_t(f.textRows) - 1 : 0;
             after = drawPage(topic.text, starts, first);
-        } else if ((code & ~CMD_END_FLAG) == CMD_PAGE_DOWN) {
+        } else if (withoutEnd(code) == CMD_PAGE_DOWN) {
             if (after >= lines) return NEXT_CODE;
             first = after;
             after = drawPage(topic.text, starts, first);

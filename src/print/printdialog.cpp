@@ -27,7 +27,7 @@ namespace {
 
 constexpr Command stayOpen = CMD_ENTER;  // an accept code without its end flag
 constexpr int fileTextSize = 15;
-constexpr Command cancelCode = CMD_DONE | CMD_END_FLAG;
+constexpr Command cancelCode = CMD_CANCEL;
 constexpr char markChar = 0x07;
 
 enum PrinterAction : uint8_t {

@@ -354,7 +354,7 @@ Command zoomCommand(Command) {
     const int started = taskList.current;
     for (;;) {
         const Command result = zoomTask(core::taskAt(taskList.current));
-        const Command page = Command(result & ~CMD_END_FLAG);
+        const Command page = withoutEnd(result);
         if (page == CMD_PAGE_UP) {
             if (taskList.current <= 1) {
                 dialog::msgBox(firstTaskMessage);
