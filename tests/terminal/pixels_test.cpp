@@ -254,24 +254,30 @@ uint32_t bigEndian(const std::string& b, size_t at) {
 }
 
 struct ProtocolCase {
-    const char *term, *kittyWindow, *tmux;
+    const char *term, *kittyWindow, *tmux, *termProgram, *xtermVersion;
     platform::ImageProtocol want;
 };
 
 TEST(ImageProtocol, TheEnvironmentNamesKittyAndTmuxPassesNoPictures) {
     using platform::ImageProtocol;
     const ProtocolCase cases[] = {
-        {"xterm-kitty", nullptr, nullptr, ImageProtocol::kitty},
-        {"xterm-256color", "3", nullptr, ImageProtocol::kitty},
-        {"xterm-kitty", "3", "/tmp/tmux-0/default,41,0", ImageProtocol::none},
-        {"tmux-256color", "3", nullptr, ImageProtocol::none},
-        {"screen", nullptr, nullptr, ImageProtocol::none},
-        {"xterm-256color", nullptr, nullptr, ImageProtocol::none},
-        {"xterm-256color", "", "", ImageProtocol::none},
-        {nullptr, nullptr, nullptr, ImageProtocol::none},
+        {"xterm-kitty", nullptr, nullptr, nullptr, nullptr, ImageProtocol::kitty},
+        {"xterm-256color", "3", nullptr, nullptr, nullptr, ImageProtocol::kitty},
+        {"xterm-kitty", "3", "/tmp/tmux-0/default,41,0", nullptr, nullptr, ImageProtocol::none},
+        {"tmux-256color", "3", nullptr, nullptr, nullptr, ImageProtocol::none},
+        {"screen", nullptr, nullptr, nullptr, nullptr, ImageProtocol::none},
+        {"xterm-256color", nullptr, nullptr, nullptr, nullptr, ImageProtocol::none},
+        {"xterm-256color", "", "", "", "", ImageProtocol::none},
+        {"foot", nullptr, nullptr, nullptr, nullptr, ImageProtocol::sixel},
+        {"xterm-256color", nullptr, nullptr, "WezTerm", nullptr, ImageProtocol::sixel},
+        {"xterm", nullptr, nullptr, nullptr, "XTerm(379)", ImageProtocol::sixel},
+        {"tmux-256color", nullptr, nullptr, nullptr, "XTerm(379)", ImageProtocol::none},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, ImageProtocol::none},
     };
     for (const ProtocolCase& c : cases) {
-        EXPECT_EQ(platform::imageProtocolFor(c.term, c.kittyWindow, c.tmux), c.want)
+        EXPECT_EQ(platform::imageProtocolFor(c.term, c.kittyWindow, c.tmux, c.termProgram,
+                                             c.xtermVersion),
+                  c.want)
             << (c.term ? c.term : "(no TERM)") << " " << (c.kittyWindow ? c.kittyWindow : "-")
             << " " << (c.tmux ? c.tmux : "-");
     }
@@ -331,6 +337,44 @@ TEST_F(DiagramInTerminal, KittyGetsTheDiagramAsOnePictureOnceItHasAnswered) {
     const std::string text = kitty.pump();
     EXPECT_NE(text.find("a=d,d=i,i=31"), std::string::npos);
     EXPECT_EQ(text.find("a=T"), std::string::npos);
+}
+
+// Sixels only where the device attributes say so; the picture is drawn into the diagram's cells
+// after the text, and taking it away writes every cell again.
+TEST_F(DiagramInTerminal, SixelsGoWhereTheTerminalSaysItDrawsThem) {
+    platform::TerminalConfig config = rig::Rig::configFor(mode_, 30, 80, false);
+    config.images = platform::ImageProtocol::sixel;
+    platform::presentFrame();
+
+    rig::Rig plain(config);  // libvterm's attributes have no 4
+    plain.backend->present(presented_);
+    EXPECT_EQ(plain.pump().find("\x1bP"), std::string::npos);
+
+    rig::Rig vt340(config);
+    vt340.type("\x1b[?63;1;2;4;6;9;15;22c");
+    platform::InputEvent event;
+    vt340.backend->wait(20'000, event);
+    vt340.backend->present(presented_);
+    const std::string first = vt340.pump();
+    const size_t start = first.find("\x1bP");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_NE(first.find('q', start), std::string::npos);
+    EXPECT_LT(first.find("Build the shed"), start);
+    pixels_.frameFor(presented_);
+    const platform::CellArea area = pixels_.symbolArea();
+    const std::string placed =
+        "\x1b[" + std::to_string(area.top + 1) + ";" + std::to_string(area.left + 1) + "H\x1bP";
+    EXPECT_EQ(first.find(placed), start - placed.size() + 2);
+
+    vt340.backend->present(presented_);
+    EXPECT_EQ(vt340.pump().find("\x1bP"), std::string::npos);
+
+    diagram::leaveDiagram();
+    platform::presentFrame();
+    vt340.backend->present(presented_);
+    const std::string text = vt340.pump();
+    EXPECT_EQ(text.find("\x1bP"), std::string::npos);
+    EXPECT_NE(text.find("\x1b[2J"), std::string::npos);  // written again from a cleared screen
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // over its cells, replaced only when they change.
 #include "platform/terminal/images.h"
 
+#include <chafa.h>
 #include <png.h>
 
 #include <cstring>
@@ -67,33 +68,109 @@ bool encodePng(const Frame& frame, const CellArea& area, int points, std::vector
     return png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
 }
 
+bool startsWith(const char* text, const char* prefix) {
+    return text != nullptr && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+bool given(const char* text) {
+    return text != nullptr && *text != '\0';
+}
+
+// The area's pixels in the PC colours, four bytes to a pixel, as libchafa takes them.
+std::vector<uint8_t> areaRgba(const Frame& frame, const CellArea& area, int points) {
+    const int width = (area.right - area.left + 1) * cellPixels;
+    const int height = (area.bottom - area.top + 1) * points;
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = frame.pixels + size_t(area.top * points + y) * frame.widthPx;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = pcPalette[frame.palette[row[area.left * cellPixels + x] & 15] & 15];
+            uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+            p[0] = uint8_t(c >> 16);
+            p[1] = uint8_t(c >> 8);
+            p[2] = uint8_t(c);
+            p[3] = 0xFF;
+        }
+    }
+    return rgba;
+}
+
 }  // namespace
 
-ImageProtocol imageProtocolFor(const char* term, const char* kittyWindowId, const char* tmux) {
-    if (tmux != nullptr && *tmux != '\0') return ImageProtocol::none;
-    if (term != nullptr &&
-        (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0))
+ImageProtocol imageProtocolFor(const char* term, const char* kittyWindowId, const char* tmux,
+                               const char* termProgram, const char* xtermVersion) {
+    if (given(tmux) || startsWith(term, "tmux") || startsWith(term, "screen"))
         return ImageProtocol::none;
-    if (term != nullptr && std::strcmp(term, "xterm-kitty") == 0) return ImageProtocol::kitty;
-    if (kittyWindowId != nullptr && *kittyWindowId != '\0') return ImageProtocol::kitty;
+    if ((term != nullptr && std::strcmp(term, "xterm-kitty") == 0) || given(kittyWindowId))
+        return ImageProtocol::kitty;
+    if (startsWith(term, "foot") || startsWith(term, "mlterm") || startsWith(term, "yaft") ||
+        startsWith(term, "contour") || (termProgram && std::strcmp(termProgram, "WezTerm") == 0) ||
+        given(xtermVersion))
+        return ImageProtocol::sixel;
     return ImageProtocol::none;
 }
 
-void ImageArea::paint(const Frame& frame, const CellArea& area, std::string& out) {
-    if (!active()) return;
+void ImageArea::paintSixels(const Frame& frame, const CellArea& area, int points,
+                            std::string& out) {
+    const int columns = area.right - area.left + 1, rows = area.bottom - area.top + 1;
+    const int cellWidth = cellWidth_ > 0 ? cellWidth_ : cellPixels;
+    const int cellHeight = cellHeight_ > 0 ? cellHeight_ : points;
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, columns, rows);
+    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    const std::vector<uint8_t> rgba = areaRgba(frame, area, points);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
+                                 columns * cellPixels, rows * points, columns * cellPixels * 4);
+    ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    GString* sixels = chafa_canvas_print(canvas, info);
+    out +=
+        "\x1b"
+        "7\x1b[" +
+        std::to_string(area.top + 1) + ';' + std::to_string(area.left + 1) + 'H';
+    out.append(sixels->str, sixels->len);
+    out +=
+        "\x1b"
+        "8";
+    g_string_free(sixels, TRUE);
+    chafa_term_info_unref(info);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+}
+
+bool ImageArea::paint(const Frame& frame, const CellArea& area, std::string& out) {
+    if (!active()) return false;
     const int points = frame.rows > 0 ? frame.heightPx / frame.rows : 0;
     const bool drawable = frame.graphics && frame.pixels && !area.empty() && points > 0 &&
                           (area.right + 1) * cellPixels <= frame.widthPx &&
                           (area.bottom + 1) * points <= frame.heightPx;
+    const bool sixels = protocol_ == ImageProtocol::sixel;
     if (!drawable) {
-        if (shown_) out += removeAll;
+        const bool wasShown = shown_;
+        if (shown_ && !sixels) out += removeAll;
         shown_ = false;
-        return;
+        // Sixels are drawn into the cells: the cells under them must be written again.
+        return wasShown && sixels;
     }
     const uint64_t hash = hashArea(frame, area, points);
-    if (shown_ && area == area_ && hash == hash_) return;
-    if (!encodePng(frame, area, points, png_)) return;
-    if (shown_) out += removeAll;
+    if (shown_ && area == area_ && hash == hash_) return false;
+    const bool moved = shown_ && sixels && !(area == area_);
+    if (sixels) {
+        paintSixels(frame, area, points, out);
+    } else {
+        if (!encodePng(frame, area, points, png_)) return false;
+        if (shown_) out += removeAll;
+        paintKitty(area, out);
+    }
+    shown_ = true;
+    area_ = area;
+    hash_ = hash;
+    return moved;
+}
+
+void ImageArea::paintKitty(const CellArea& area, std::string& out) {
     // The picture goes where the cursor is, over as many cells as the area; the cursor is saved
     // and given back, so that the painter's idea of where it stands stays true.
     out +=
@@ -117,9 +194,6 @@ void ImageArea::paint(const Frame& frame, const CellArea& area, std::string& out
     out +=
         "\x1b"
         "8";
-    shown_ = true;
-    area_ = area;
-    hash_ = hash;
 }
 
 void ImageArea::forget() {

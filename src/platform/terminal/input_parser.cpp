@@ -472,6 +472,9 @@ void InputParser::dispatchCsi(char final) {
             reply.value = param(p, 0);
         } else if (final == 'c') {
             reply.kind = TerminalReply::deviceAttributes;
+            // Parameter 4 of the primary device attributes: the terminal draws sixel graphics.
+            for (size_t i = 1; i < p.size(); ++i)
+                if (param(p, i) == 4) reply.value = 1;
         } else if (final == 'y' && intermediates == "$") {
             reply.kind = TerminalReply::modeReport;
             reply.mode = param(p, 0);

@@ -14,8 +14,10 @@ namespace platform {
 struct TerminalReply {
     enum Kind { kittyFlags, deviceAttributes, modeReport };
     Kind kind = deviceAttributes;
-    int mode = 0;   // modeReport: the mode asked about
-    int value = 0;  // kittyFlags: the flags; modeReport: 0 unknown, 1 set, 2 reset, 3/4 fixed
+    int mode = 0;  // modeReport: the mode asked about
+    // kittyFlags: the flags; modeReport: 0 unknown, 1 set, 2 reset, 3/4 fixed;
+    // deviceAttributes: 1 when the terminal draws sixel graphics.
+    int value = 0;
 };
 
 class InputParser {

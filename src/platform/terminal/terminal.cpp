@@ -216,6 +216,10 @@ struct TerminalBackend::State {
             // Only kitty answers the kitty keyboard question where the environment names it.
             if (reply.kind == TerminalReply::kittyFlags && config.images == ImageProtocol::kitty)
                 images.setProtocol(ImageProtocol::kitty);
+            // A terminal named by the environment that also says it draws sixels.
+            if (reply.kind == TerminalReply::deviceAttributes && reply.value == 1 &&
+                config.images == ImageProtocol::sixel)
+                images.setProtocol(ImageProtocol::sixel);
             if (reply.kind == TerminalReply::kittyFlags && !kittyPushed) {
                 // Pushed once: the exit string pops once.
                 writeAll(outFd, kittyPush);
@@ -349,7 +353,16 @@ void TerminalBackend::present(const Frame& given) {
     s.anyBlink = blink;
     std::string out;
     s.painter.paint(frame, s.blinkOn, out);
-    if (!s.painter.showingNote()) s.images.paint(given, s.pixels.symbolArea(), out);
+    if (!s.painter.showingNote()) {
+        s.images.setCellSize(s.cellWidth, s.cellHeight);
+        std::string picture;
+        if (s.images.paint(given, s.pixels.symbolArea(), picture)) {
+            // The old sixels lie in the cells: everything is written again under the new ones.
+            s.painter.invalidate();
+            s.painter.paint(frame, s.blinkOn, out);
+        }
+        out += picture;
+    }
     if (!out.empty()) writeAll(s.outFd, out);
 }
 
@@ -464,7 +477,8 @@ std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
     config.modifyOtherKeys = !linuxConsole;
     config.shiftedFunctionKeys = linuxConsole || (term && std::strncmp(term, "rxvt", 4) == 0);
     config.ownTty = true;
-    config.images = imageProtocolFor(term, std::getenv("KITTY_WINDOW_ID"), std::getenv("TMUX"));
+    config.images = imageProtocolFor(term, std::getenv("KITTY_WINDOW_ID"), std::getenv("TMUX"),
+                                     std::getenv("TERM_PROGRAM"), std::getenv("XTERM_VERSION"));
     return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, config);
 }
 
