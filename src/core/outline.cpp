@@ -371,22 +371,22 @@ bool moveBlock(Task* task, Task* target) {
 void copyTask(const Task* source, Task* target, const CopyOptions& options) {
     target->setMarked(false);
     if (source == target) return;
-    if (options.priorities) {
+    if (options.copyPriorities) {
         target->setAbc(source->abc());
         target->setCritPath(source->critPath());
         target->number = source->number;
     }
-    if (options.dates) {
+    if (options.copyDates) {
         target->start = source->start;
         target->created = source->created;
         target->due = source->due;
     }
-    if (options.times) {
+    if (options.copyTimes) {
         target->allow = source->allow;
         target->completed = source->completed;
     }
-    if (options.description) setDescription(target, source->description);
-    if (options.assigned) setAssignedTo(target, source->assignedTo);
+    if (options.copyDescription) setDescription(target, source->description);
+    if (options.copyAssigned) setAssignedTo(target, source->assignedTo);
 }
 
 int copyMarked(Task* target, const CopyOptions& options) {

@@ -53,11 +53,11 @@ class OutlineHost {
 
 // The copy options: which fields copyMarked copies. They keep their values for the whole run.
 struct CopyOptions {
-    uint8_t dates = 1;
-    uint8_t description = 1;
-    uint8_t assigned = 1;
-    uint8_t priorities = 1;
-    uint8_t times = 1;
+    uint8_t copyDates = 1;
+    uint8_t copyDescription = 1;
+    uint8_t copyAssigned = 1;
+    uint8_t copyPriorities = 1;
+    uint8_t copyTimes = 1;
 };
 extern CopyOptions copyOptions;
 
