@@ -19,7 +19,7 @@ namespace {
 // new top-level group begins: some sixty groups, each reaching twelve levels deep.
 void buildDeepOutline() {
     core::releaseAll();
-    settings.today = Date{6, 15, 126};
+    dates::setToday(Date{6, 15, 126});
     std::mt19937 random(2026);
     std::vector<Task*> lastAt(14, nullptr);
     char text[32];

@@ -25,6 +25,7 @@
 #include "view/calendarview.h"
 #include "view/detail.h"
 #include "view/listview.h"
+#include "view/outlinecmds.h"
 #include "view/rearrange.h"
 
 namespace app {
@@ -115,11 +116,6 @@ Command toggleLevelsCommand(Command) {
     return CMD_DONE;
 }
 
-Command markCommand(Command) {
-    view::toggleMark(taskList.current);
-    return CMD_DONE;
-}
-
 Command helpCommand(Command) {
     help::showContextHelp();
     return CMD_DONE;
@@ -148,7 +144,6 @@ const CommandEntry commandTable[] = {
     {CMD_MENU_OPTIONS,   pullDownCommand},
     {CMD_MENU_HELP,      pullDownCommand},
     {CMD_TOGGLE_LEVELS,  toggleLevelsCommand},
-    {CMD_MARK,           markCommand},
     {CMD_PRINT_ALL,      print::printAllCommand},
     {CMD_PRINT_LEVELS,   print::printLevelsCommand},
     {CMD_PRINT_MARKED,   print::printMarkedCommand},
@@ -158,6 +153,18 @@ const CommandEntry commandTable[] = {
     {CMD_GENERAL_OPTIONS, options::setGeneralOptions},
     {CMD_ZOOM,           view::zoomCommand},
     {CMD_CALENDAR,       view::calendarCommand},
+    {CMD_INSERT_ABOVE,   view::insertAbove},
+    {CMD_INSERT_UNDER,   view::insertUnder},
+    {CMD_ADD_SUB,        view::addSubtask},
+    {CMD_MARK,           view::markCommand},
+    {CMD_UNMARK_ALL,     view::unmarkAll},
+    {CMD_DELETE,         view::deleteCommand},
+    {CMD_MAKE_SUB,       view::makeSubordinateCommand},
+    {CMD_PROMOTE,        view::promote},
+    {CMD_COPY_MARKED,    view::copyMarked},
+    {CMD_MOVE_MARKED,    view::moveMarked},
+    {CMD_CALCULATE,      view::calculateAll},
+    {CMD_MARK_SUBS_DONE, view::toggleDoneWithSubtasks},
     {CMD_HELP,           helpCommand},
     {CMD_HELP_INDEX,     helpIndexCommand},
     {CMD_DIAGRAM,        diagram::diagramCommand},

@@ -31,6 +31,7 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/outlinecmds.h"
 
 namespace app {
 
@@ -109,6 +110,8 @@ void installHooks() {
     hooks.setLevelsItem = menus::setLevelsItem;
     view::setMenuHooks(hooks);
     view::ListHooks list;
+    list.rollUpFrom = view::rollUpWithRedraw;
+    list.passDownAbc = view::pushDownWithRedraw;
     list.layoutDiagram = [] { diagram::layoutDiagram(); };
     list.redrawDiagram = diagram::redrawDiagram;
     list.drawDiagramRow = drawDiagramRow;

@@ -12,12 +12,13 @@
 
 TaskList taskList;
 
+const char listFullText[] = "The list is full.  Need to delete at least one task.";
+
 namespace core {
 
 namespace {
 
 const char outOfMemoryText[] = "Out of memory.  Need to delete at least one task.";
-const char listFullText[] = "The list is full.  Need to delete at least one task.";
 
 MessageHook messageHook = nullptr;
 

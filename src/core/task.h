@@ -66,6 +66,8 @@ extern TaskList taskList;
 
 // The most tasks a list can hold: count is a signed 16-bit number.
 constexpr int maxTasks = 32767;
+// What a task refused because the list holds maxTasks is told with.
+extern const char listFullText[];
 
 namespace core {
 

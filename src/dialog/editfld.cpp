@@ -69,7 +69,7 @@ struct TextView {
 class FieldEditor {
   public:
     FieldEditor(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
-                const char* label);
+                const char* label, bool placeholder);
     Command run();
 
   private:
@@ -99,6 +99,8 @@ class FieldEditor {
     std::string entryText_;
     int maxLen_;
     const char* label_;
+    // The text stands in for an empty one: the first character typed replaces it.
+    bool placeholder_;
     int index_ = 0;
     uint8_t fieldAttr_ = 0;
     uint8_t highlight_ = 0;
@@ -108,8 +110,12 @@ class FieldEditor {
 };
 
 FieldEditor::FieldEditor(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
-                         const char* label)
-    : text_(text), entryText_(text), maxLen_(std::max(maxLen, 0)), label_(label) {
+                         const char* label, bool placeholder)
+    : text_(text),
+      entryText_(text),
+      maxLen_(std::max(maxLen, 0)),
+      label_(label),
+      placeholder_(placeholder || std::strcmp(text, " ") == 0) {
     field_.row = row;
     field_.col = col;
     field_.width = std::max(0, std::min(width, maxLen_));
@@ -129,6 +135,7 @@ void FieldEditor::enter() {
     // A text longer than the caller allows would let the edits run past its buffer.
     if (length() > maxLen_) text_[maxLen_] = '\0';
     readFieldAttr();
+    if (placeholder_) *field_.cursor = field_.col;
     index_ = std::max(0, std::min({field_.width - 1, length(), *field_.cursor - field_.col}));
     *field_.cursor = int16_t(field_.col + index_);
     if (label_ != nullptr) {
@@ -373,6 +380,12 @@ Command FieldEditor::run() {
         result = waitForInput();
         if (result != 0) break;
         uint8_t ch = screen::readConsoleKey();
+        const bool replace = placeholder_ && ch >= 32 && ch <= 126;
+        placeholder_ = false;
+        if (replace) {
+            text_[0] = '\0';
+            home();
+        }
         if (ch >= 32 && ch <= 126) {
             result = typeChar(char(ch));
         } else if (ch != 0) {
@@ -391,7 +404,13 @@ Command FieldEditor::run() {
 
 Command editField(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
                   const char* label) {
-    FieldEditor editor(text, row, col, cursorCol, width, maxLen, label);
+    FieldEditor editor(text, row, col, cursorCol, width, maxLen, label, false);
+    return editor.run();
+}
+
+Command editFieldReplacing(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
+                           const char* label) {
+    FieldEditor editor(text, row, col, cursorCol, width, maxLen, label, true);
     return editor.run();
 }
 

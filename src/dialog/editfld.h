@@ -11,8 +11,13 @@ namespace dialog {
 extern int16_t editLineRow;
 extern int16_t editLineCol;
 
+// A text of one blank is what a new task's texts hold until something is typed: the cursor
+// starts on it and the first character typed replaces it, in insert mode too.
 Command editField(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
                   const char* label);
+// The same for a text that stands for no value at all, such as a numbered priority of 0.
+Command editFieldReplacing(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
+                           const char* label);
 // Shift+Up and Shift+Down mark the current task before moving while the list is edited; a
 // dialog turns that off, since the task behind it is not its to change and its row would be
 // drawn across the box. Returns the setting it replaces.

@@ -55,12 +55,14 @@ class CellEdit {
         std::strcpy(before_, text_);
     }
 
-    // The label is the format with the column's heading in it.
-    Command run(const char* labelFormat) {
+    // The label is the format with the column's heading in it. A placeholder text is replaced
+    // by the first character typed.
+    Command run(const char* labelFormat, bool placeholder = false) {
         char label[32];
         std::snprintf(label, sizeof label, labelFormat, slotHeading(column));
-        code_ = dialog::editField(text_, listView.cursorRow, cell_.start, listView.cursorCol,
-                                  cell_.width, maxLength_, label);
+        auto edit = placeholder ? dialog::editFieldReplacing : dialog::editField;
+        code_ = edit(text_, listView.cursorRow, cell_.start, listView.cursorCol, cell_.width,
+                     maxLength_, label);
         return code_;
     }
 
@@ -265,7 +267,8 @@ Command editPriority(const Cell& cell) {
     char shown[8];
     std::snprintf(shown, sizeof shown, "%d", task->number);
     CellEdit edit(cell, shown, priorityLength);
-    const Command code = edit.run("%s (1,2...):");
+    // A priority of 0 is no priority yet: the first digit typed replaces the "0".
+    const Command code = edit.run("%s (1,2...):", task->number == 0);
     if (!edit.changed()) return code;
     int value = 0;
     if (!readPriority(edit.text(), value)) {

@@ -321,26 +321,4 @@ int showTask(int n) {
     return row;
 }
 
-void toggleMark(int n) {
-    if (n < 1 || n > taskList.count) {
-        screen::showStatus("Task not found.");
-        return;
-    }
-    Task* task = core::taskAt(n);
-    if (!task->marked()) {
-        setMark(task, n, true);
-        setMarkItemsEnabled(true);
-        return;
-    }
-    setMark(task, n, false);
-    // Unmarking inside a marked run also unmarks the rest of the run below it.
-    if (task->prev != nullptr && task->prev->marked()) {
-        int k = n + 1;
-        for (Task* next = task->next; next != nullptr && next->marked(); next = next->next, ++k) {
-            setMark(next, k, false);
-        }
-    }
-    if (!anyMarked()) setMarkItemsEnabled(false);
-}
-
 }  // namespace view

@@ -98,6 +98,7 @@ class OutlineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         settings = Settings{};
+        runState = RunState{};
         dates::setToday(Date{6, 15, 126});
     }
     void TearDown() override { core::releaseAll(); }

@@ -342,9 +342,9 @@ INSTANTIATE_TEST_SUITE_P(Typed, NumberedPriority,
                          ::testing::Values(PriorityCase{"FortyTwo", "\"42\" Enter", "42 ", 42,
                                                         false},
                                            PriorityCase{"Largest", "\"255\"", "255", 255, false},
-                                           // The cell keeps its 0, with the cursor's marker
-                                           // after it.
-                                           PriorityCase{"TooLarge", "\"300\"", "0_ ", 0, true}),
+                                           // The cell keeps its 0, with the cursor back on
+                                           // it, ready for a digit to replace it.
+                                           PriorityCase{"TooLarge", "\"300\"", "0  ", 0, true}),
                          caseName<PriorityCase>);
 
 TEST_F(ListView, DescriptionEditIsStoredAndEscGivesItBack) {
