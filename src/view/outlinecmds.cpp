@@ -54,6 +54,40 @@ bool shownAtLevel(const Task* task) {
     return task->level <= settings.displayLevel;
 }
 
+// A task with its number.
+struct Known {
+    Task* task = nullptr;
+    int number = 0;
+};
+
+// The task the list was last drawn from by these commands, while the list keeps its shape: the
+// loops over the marks bring one task after another onto the screen, and finding a task by its
+// number is a walk through the list.
+Known screenAnchor;
+
+Task* taskNumbered(int n) {
+    if (screenAnchor.task != nullptr && screenAnchor.number == n) return screenAnchor.task;
+    return core::taskAt(n);
+}
+
+void redrawFromTask(Task* task, int n) {
+    redrawFrom(n);
+    screenAnchor = settings.rowTask[listTop()] == n ? Known{task, n} : Known{};
+}
+
+// The number of a task, 0 when it is not in the list. The walk goes from both ends at once: the
+// tasks these commands look up are mostly near one end or the other.
+int numberOf(const Task* task) {
+    const Task* forward = taskList.head;
+    const Task* backward = taskList.tail;
+    for (int n = 1, m = taskList.count; forward != nullptr && n <= m;
+         ++n, --m, forward = forward->next, backward = backward->prev) {
+        if (forward == task) return n;
+        if (backward == task) return m;
+    }
+    return 0;
+}
+
 int firstShownNumber() {
     const int first = listView.rowTask[listTop()];
     return first != 0 ? first : 1;
@@ -71,7 +105,7 @@ int walkShownRows(Visit visit) {
         if (wanted <= 0 || wanted > taskList.count) continue;
         if (shown == nullptr || wanted < n) {
             n = wanted;
-            shown = core::taskAt(n);
+            shown = taskNumbered(n);
         }
         for (; shown != nullptr && n < wanted; ++n)
             shown = shown->next;
@@ -101,12 +135,12 @@ void redrawShownRows() {
 
 // The list again from the task on its first row, with the cursor on the given task.
 void redrawKeepingCursorOn(Task* first, Task* cursorTask) {
-    if (cursorTask != nullptr) taskList.current = int16_t(core::indexOf(cursorTask));
-    redrawFrom(first != nullptr ? core::indexOf(first) : 1);
+    if (cursorTask != nullptr) taskList.current = int16_t(numberOf(cursorTask));
+    redrawFrom(first != nullptr ? numberOf(first) : 1);
 }
 
 Task* firstShownTask() {
-    return core::taskAt(firstShownNumber());
+    return taskNumbered(firstShownNumber());
 }
 
 void followMarks() {
@@ -157,10 +191,13 @@ int deepestInGroup(const Task* task) {
 // The list's side of the outline operations.
 class ListHost : public core::OutlineHost {
   public:
-    explicit ListHost(Task* cursorTask) : cursorTask_(cursorTask) {}
+    explicit ListHost(Task* cursorTask) : cursorTask_(cursorTask) { screenAnchor = Known{}; }
+    ~ListHost() override { screenAnchor = Known{}; }
+    ListHost(const ListHost&) = delete;
+    ListHost& operator=(const ListHost&) = delete;
 
     int confirmDelete(Task* task) override {
-        asked_.number = core::indexOf(task);
+        asked_.number = numberOf(task);
         asked_.row = rowShowing(task);
         asked_.first = firstShownNumber();
         highlight(asked_.row);
@@ -184,6 +221,7 @@ class ListHost : public core::OutlineHost {
     }
 
     void deleted(const core::Deletion& deletion) override {
+        screenAnchor = Known{};
         clearAboutTask();
         const bool full = deletion.hadSubtasks || deletion.following == nullptr ||
                           deletion.masterLostLast || !deletion.taskRemoved || asked_.row < 0;
@@ -197,13 +235,25 @@ class ListHost : public core::OutlineHost {
     }
 
     int confirmSubtask(Task* task) override {
-        return confirm(task, subtaskElsewhereQuestion, subtaskQuestion);
+        task_ = Known{task, numberOf(task)};
+        taskSize_ = 1;
+        for (const Task* p = task->next; p != nullptr && p->level > task->level; p = p->next)
+            ++taskSize_;
+        return confirm(task_, subtaskElsewhereQuestion, subtaskQuestion);
     }
     int confirmMaster(Task* master) override {
-        return confirm(master, masterElsewhereQuestion, masterQuestion);
+        // The master stays put while the loop over the marks moves tasks to it; its number is
+        // kept rather than looked up again each time.
+        if (master_.task != master) master_ = Known{master, numberOf(master)};
+        return confirm(master_, masterElsewhereQuestion, masterQuestion);
     }
 
     void subordinated(Task* master, Task* task, bool moved) override {
+        // The list changed its shape: the numbers of the rows may have moved.
+        Task* first = firstTask_ != nullptr ? firstTask_ : firstShownTask();
+        screenAnchor = Known{};
+        if (moved && task_.task == task && task_.number < master_.number && master_.task == master)
+            master_.number -= taskSize_;
         // Rows stay where they are only when the task did not move and no task of its group is
         // now hidden by the display level.
         if (!moved && master->next == task && task->level < settings.displayLevel &&
@@ -213,12 +263,13 @@ class ListHost : public core::OutlineHost {
                 drawRow(row, master);
                 redrawTask(task);
             } else {
-                redrawKeepingCursorOn(master, cursorTask_);
+                taskList.current = int16_t(numberOf(cursorTask_));
+                redrawFrom(numberOf(master));
             }
             return;
         }
-        Task* first = firstTask_ != nullptr ? firstTask_ : firstShownTask();
-        redrawKeepingCursorOn(first, cursorTask_);
+        taskList.current = int16_t(known(cursorTask_));
+        redrawFromTask(first, known(first));
         firstTask_ = nullptr;
     }
 
@@ -232,13 +283,18 @@ class ListHost : public core::OutlineHost {
         int row = -1;
         int first = 1;
     };
+    int known(Task* task) const {
+        if (task == nullptr) return 1;
+        return task == master_.task ? master_.number : numberOf(task);
+    }
 
-    int confirm(Task* task, const char* elsewhere, const char* question) {
+    int confirm(const Known& asked, const char* elsewhere, const char* question) {
+        Task* task = asked.task;
         int row = rowShowing(task);
         if (row < 0) {
             const int answer = dialog::askYesNo(elsewhere);
             if (answer != core::ANSWER_YES) return answer;
-            redrawFrom(core::indexOf(task));
+            redrawFromTask(task, asked.number);
             row = rowShowing(task);
         }
         // The list may be redrawn from here on after the task moves.
@@ -294,6 +350,9 @@ class ListHost : public core::OutlineHost {
     Task* cursorTask_;
     Task* firstTask_ = nullptr;
     Asked asked_;
+    Known task_;
+    int taskSize_ = 1;
+    Known master_;
 };
 
 // The five check items of " Copy Options ", bound to the copy options.
@@ -471,8 +530,8 @@ Command moveMarked(Command) {
     const bool firstMoved = std::any_of(moved.begin(), moved.end(), [first](const Task* task) {
         return core::inGroup(first, task);
     });
-    taskList.current = int16_t(core::indexOf(current));
-    redrawFrom(firstMoved ? firstNumber : core::indexOf(first));
+    taskList.current = int16_t(numberOf(current));
+    redrawFrom(firstMoved ? firstNumber : numberOf(first));
     followMarks();
     return CMD_DONE;
 }
