@@ -427,4 +427,20 @@ TEST_F(OutlineCommands, TheFirstCharacterTypedReplacesANewTasksPlaceholder) {
     EXPECT_STREQ(core::taskAt(3)->assignedTo, " ");
 }
 
+TEST_F(OutlineCommands, AFullListRefusesEveryInsertAndSaysSo) {
+    for (const char* key : {"C-Ins", "C-Down", "C-a"}) {
+        SCOPED_TRACE(key);
+        start(key);
+        while (taskList.count < maxTasks) {
+            ASSERT_TRUE(core::appendTask());
+            core::initTask(taskList.tail);
+        }
+        view::redrawFrom(1);
+        ScreenDump screen = runLeavingOpen();
+        EXPECT_EQ(taskList.count, maxTasks);
+        EXPECT_TRUE(holds(screen, "The list is full."));
+        EXPECT_EQ(core::outlineFault(), "");
+    }
+}
+
 }  // namespace
