@@ -274,7 +274,14 @@ class ListHost : public core::OutlineHost {
     }
 
     void refused() override { screen::beep(1000, 2); }
-    void rowChanged(Task* task) override { redrawTask(task); }
+    void rowChanged(Task* task) override {
+        // Rows change while the list keeps its shape, often many at once: the task on the first
+        // row is looked up once.
+        const int first = settings.rowTask[listTop()];
+        if (screenAnchor.task == nullptr && first > 0 && first <= taskList.count)
+            screenAnchor = Known{core::taskAt(first), first};
+        redrawTask(task);
+    }
 
   private:
     // Where the list stood when a delete was asked about.
@@ -559,7 +566,12 @@ void rollUpWithRedraw(Task* master) {
 }
 
 void pushDownWithRedraw(Task* master) {
-    core::pushDownPriority(master, redrawTaskRow);
+    core::pushDownPriority(master, nullptr);
+    if (settings.diagramShown) {
+        redrawDiagram();
+    } else {
+        redrawShownRows();
+    }
 }
 
 void drawCalcIndicator() {
