@@ -38,6 +38,7 @@ void startOnce() {
     options.scriptName = "outline_commands_bench";
     options.scriptText = answers();
     platform::start(options);
+    app::installHooks();
     app::startUp();
 }
 

@@ -72,7 +72,7 @@ Task* taskNumbered(int n) {
 
 void redrawFromTask(Task* task, int n) {
     redrawFrom(n);
-    screenAnchor = settings.rowTask[listTop()] == n ? Known{task, n} : Known{};
+    screenAnchor = listView.rowTask[listTop()] == n ? Known{task, n} : Known{};
 }
 
 // The number of a task, 0 when it is not in the list. The walk goes from both ends at once: the
@@ -277,7 +277,7 @@ class ListHost : public core::OutlineHost {
     void rowChanged(Task* task) override {
         // Rows change while the list keeps its shape, often many at once: the task on the first
         // row is looked up once.
-        const int first = settings.rowTask[listTop()];
+        const int first = listView.rowTask[listTop()];
         if (screenAnchor.task == nullptr && first > 0 && first <= taskList.count)
             screenAnchor = Known{core::taskAt(first), first};
         redrawTask(task);
@@ -567,7 +567,7 @@ void rollUpWithRedraw(Task* master) {
 
 void pushDownWithRedraw(Task* master) {
     core::pushDownPriority(master, nullptr);
-    if (settings.diagramShown) {
+    if (runState.diagramShown) {
         redrawDiagram();
     } else {
         redrawShownRows();
