@@ -710,7 +710,13 @@ INSTANTIATE_TEST_SUITE_P(
                  2},
         // A press and release on one task marks nothing.
         DragCase{
-            "PressAndRelease", "down:4,40 up:4,40", 0, {false, false, false, false, false}, 2}),
+            "PressAndRelease", "down:4,40 up:4,40", 0, {false, false, false, false, false}, 2},
+        // A button held still waits for its next change, and the drag goes on after it.
+        DragCase{"HeldStillThenMoved",
+                 "down:4,40 wait:1 move:6,40 wait:1 up:6,40",
+                 0,
+                 {false, true, true, true, false},
+                 4}),
     caseName<DragCase>);
 
 }  // namespace
