@@ -25,7 +25,9 @@ const HeldCase heldCases[] = {
     {"ButtonHeldThenAltOnTheList", "down:10,35 M-f up:10,35 Esc \"abc\"", "abc"},
     {"ButtonHeldOnATaskThenAlt", "down:3,40 M-f up:3,40 Esc \"abc\"", "abc"},
     {"ButtonHeldOnTheStatusLineThenAlt", "down:24,10 M-f Esc \"abc\"", "abc"},
-    {"ButtonHeldOnATaskWaitsForItsRelease", "down:3,40 wait:1 up:3,40 \"abc\"", " abc"},
+    // The new task's one blank is replaced by the first character typed, wherever the click put
+    // the cursor in its column.
+    {"ButtonHeldOnATaskWaitsForItsRelease", "down:3,40 wait:1 up:3,40 \"abc\"", "abc"},
     {"AltLetterCommandFromAPullDown", "M-t M-m \"abc\"", "abc"},
     {"AltLetterZoomThenTyping", "M-v M-z Esc \"fix\"", "fix"},
     {"AltNAnswersTheQuestionOnly", "\"a\" M-f \"x\" M-n \"b\"", "ab"},
