@@ -6,7 +6,8 @@
 
 #include "screen/options.h"
 
-constexpr int maxScreenRows = 51;  // rows of the task-per-row table (up to 50 rows + 1)
+// Rows of the task-per-row table: the tallest screen (60 graphics rows of the 8x8 font) + 1.
+constexpr int maxScreenRows = 61;
 
 // What the general options, the colours and the task file hold. The colour table and the rows
 // wanted are the screen's part, which the screen reads from here.

@@ -532,3 +532,20 @@ INSTANTIATE_TEST_SUITE_P(Adapters, DiagramWithoutGraphics,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Sixty graphics rows: the list fills every one of them and its table of rows holds them all.
+TEST_F(Diagram, SixtyRowsOfTheSmallFontAreAllListRows) {
+    start();
+    settings.rowsWanted = 60;
+    std::vector<Plan> plan;
+    for (int i = 0; i < 80; ++i) plan.push_back({1, i, none});
+    build(plan);
+    enter();
+    ASSERT_EQ(screen::lastRow, 59);
+    view::redrawFrom(1);
+    EXPECT_EQ(listView.rowTask[58], 58 - listView.firstListRow + 1);
+}
+
+}  // namespace
