@@ -232,18 +232,72 @@ TEST(InputParser, KittyModifierKeysAloneBecomeModifierEvents) {
     expectAll({
         {"lone Alt",        "\x1b[57443;3u\x1b[57443;3:3u",                 "mods 08 | mods 00"},
         {"right Alt",       "\x1b[57449;3u\x1b[57449;3:3u",                 "mods 08 | mods 00"},
-        {"Alt+f",           "\x1b[57443;3u\x1b[102;3u\x1b[102;3:3u\x1b[57443;3:3u",
-                                                                "mods 08 | key 2100/08 | mods 00"},
+        {"Alt held, repeated", "\x1b[57443;3u\x1b[57443;3:2u\x1b[57443;3:3u", "mods 08 | mods 00"},
+        {"Alt+f",           "\x1b[57443;3u\x1b[102;3u\x1b[102;3:3u\x1b[57443;3:3u", "key 2100/08"},
         {"Shift+Left",      "\x1b[57441;2u\x1b[1;2D\x1b[57441;2:3u",
                                                                 "mods 02 | key 4BE0/02 | mods 00"},
         {"Ctrl then Alt",   "\x1b[57442u\x1b[57443;7u\x1b[57442;7:3u\x1b[57443;3:3u",
-                                                        "mods 04 | mods 0C | mods 08 | mods 00"},
+                                                                            "mods 04 | mods 00"},
         {"both Shifts",     "\x1b[57441u\x1b[57447;2u\x1b[57441;2:3u\x1b[57447;2:3u",
                                                                             "mods 02 | mods 00"},
+        // Make subordinate and Promote: Alt+Shift+Right and Left, pressed and let go in either
+        // order, are keys and never a lone Alt.
+        {"Alt, Shift, Right, Shift up, Alt up",
+            "\x1b[57443;3u\x1b[57441;4u\x1b[1;4C\x1b[1;4:3C\x1b[57441;4:3u\x1b[57443;3:3u",
+                                                                "mods 02 | key 9D00/0A | mods 00"},
+        {"Alt, Shift, Left, Alt up, Shift up",
+            "\x1b[57443;3u\x1b[57441;4u\x1b[1;4D\x1b[1;4:3D\x1b[57443;4:3u\x1b[57441;2:3u",
+                                                                "mods 02 | key 9B00/0A | mods 00"},
+        {"Shift, Alt, Right, Shift up, Alt up",
+            "\x1b[57441;2u\x1b[57443;4u\x1b[1;4C\x1b[1;4:3C\x1b[57441;4:3u\x1b[57443;3:3u",
+                                                                "mods 02 | key 9D00/0A | mods 00"},
+        {"Shift, Alt, Left, Alt up, Shift up",
+            "\x1b[57441;2u\x1b[57443;4u\x1b[1;4D\x1b[1;4:3D\x1b[57443;4:3u\x1b[57441;2:3u",
+                                                                "mods 02 | key 9B00/0A | mods 00"},
         // The release of Alt was lost (the window lost the focus): the next key lets it go.
-        {"lost release",    "\x1b[57443;3u\x1b[97u",            "mods 08 | mods 00 | key 1E61/00"},
+        {"lost release",    "\x1b[57443;3u\x1b[97u",                          "key 1E61/00"},
     }, true);
     // clang-format on
+}
+
+// Alt alone is Alt pressed and let go with no other key pressed in between: any key at all,
+// modifier or not, a key the PC lacks or a click, makes it no menu-bar press.
+TEST(InputParser, KittyAltAloneOnlyWithNothingPressedInBetween) {
+    const char* const between[][2] = {
+        {"Shift", "\x1b[57441;4u\x1b[57441;4:3u"},
+        {"right Shift", "\x1b[57447;4u\x1b[57447;4:3u"},
+        {"Ctrl", "\x1b[57442;7u\x1b[57442;7:3u"},
+        {"right Ctrl", "\x1b[57448;7u\x1b[57448;7:3u"},
+        {"Super", "\x1b[57444;11u\x1b[57444;11:3u"},
+        {"Hyper", "\x1b[57445;19u\x1b[57445;19:3u"},
+        {"Meta", "\x1b[57446;35u\x1b[57446;35:3u"},
+        {"AltGr", "\x1b[57453;3u\x1b[57453;3:3u"},
+        {"level 5", "\x1b[57454;3u\x1b[57454;3:3u"},
+        {"Caps Lock", "\x1b[57358;3u\x1b[57358;67:3u"},
+        {"Num Lock", "\x1b[57360;3u\x1b[57360;131:3u"},
+        {"Print", "\x1b[57361;3u\x1b[57361;3:3u"},
+        {"a", "\x1b[97;3u\x1b[97;3:3u"},
+        {"Space", "\x1b[32;3u\x1b[32;3:3u"},
+        {"Enter", "\x1b[13;3u\x1b[13;3:3u"},
+        {"Esc", "\x1b[27;3u\x1b[27;3:3u"},
+        {"Right", "\x1b[1;3C\x1b[1;3:3C"},
+        {"F1", "\x1b[1;3P\x1b[1;3:3P"},
+        {"F5", "\x1b[15;3~\x1b[15;3:3~"},
+        {"KP+", "\x1b[57413;3u\x1b[57413;3:3u"},
+        {"click", "\x1b[<8;5;3M\x1b[<8;5;3m"},
+    };
+    for (const auto& [name, keys] : between) {
+        std::string events = parse(std::string("\x1b[57443;3u") + keys + "\x1b[57443;3:3u", true);
+        // No modifier event with Alt in it: "mods 08", "mods 0A", "mods 0C", ...
+        for (size_t at = events.find("mods "); at != std::string::npos;
+             at = events.find("mods ", at + 1)) {
+            int flags = std::stoi(events.substr(at + 5, 2), nullptr, 16);
+            EXPECT_EQ(flags & 0x08, 0) << name << ": " << events;
+        }
+    }
+    // And it still counts once nothing came between.
+    EXPECT_EQ(parse("\x1b[57443;3u\x1b[57443;3:3u\x1b[57443;3u\x1b[57443;3:3u", true),
+              "mods 08 | mods 00 | mods 08 | mods 00");
 }
 
 TEST(InputParser, ModifierKeysAreIgnoredUntilTheProtocolIsOn) {

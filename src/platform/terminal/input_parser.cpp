@@ -17,7 +17,11 @@ namespace {
 constexpr int MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4, MOD_CAPS_LOCK = 64;
 
 // kitty's key numbers for the modifier keys, the keypad and the other keys we read.
-constexpr int KITTY_LEFT_SHIFT = 57441, KITTY_ISO_LEVEL5_SHIFT = 57454;
+constexpr int KITTY_LEFT_SHIFT = 57441, KITTY_LEFT_ALT = 57443, KITTY_RIGHT_ALT = 57449,
+              KITTY_ISO_LEVEL5_SHIFT = 57454;
+// The bits of heldModifiers_ for the two Alt keys.
+constexpr unsigned altKeyBits =
+    (1u << (KITTY_LEFT_ALT - KITTY_LEFT_SHIFT)) | (1u << (KITTY_RIGHT_ALT - KITTY_LEFT_SHIFT));
 constexpr int KITTY_KP_0 = 57399, KITTY_KP_9 = 57408;
 constexpr int KITTY_PRIVATE_FIRST = 57344;
 
@@ -228,6 +232,7 @@ void InputParser::setKittyKeyboard(bool on) {
     kitty_ = on;
     heldModifiers_ = 0;
     shiftFlags_ = 0;
+    altAlone_ = false;
 }
 
 void InputParser::setMousePixels(int cellWidth, int cellHeight) {
@@ -620,6 +625,7 @@ void InputParser::unicodeKey(char32_t c) {
 
 void InputParser::namedKey(const char* name, int modifierParam, int eventType) {
     if (eventType == 3) return;  // kitty: a key released
+    altAlone_ = false;
     int bits = modifierParam > 0 ? modifierParam - 1 : 0;
     uint8_t flags = shiftFlagsOf(bits) | (alt_ ? SHIFT_ALT : 0);
     if (kitty_) syncModifiers(shiftFlagsOf(bits));
@@ -633,6 +639,7 @@ void InputParser::codeKey(int code, int shiftedCode, int modifierParam, int even
         return;
     }
     if (eventType == 3) return;
+    altAlone_ = false;  // any key, even one the PC keyboard lacks
     int bits = modifierParam > 0 ? modifierParam - 1 : 0;
     uint8_t flags = shiftFlagsOf(bits) | (alt_ ? SHIFT_ALT : 0);
     if (kitty_) syncModifiers(shiftFlagsOf(bits));
@@ -674,13 +681,18 @@ void InputParser::codeKey(int code, int shiftedCode, int modifierParam, int even
 
 void InputParser::modifierKey(int code, int eventType) {
     unsigned bit = 1u << (code - KITTY_LEFT_SHIFT);
+    bool alt = (bit & altKeyBits) != 0;
     if (eventType == 3) {
         heldModifiers_ &= ~bit;
     } else {
+        // Alt alone: pressed while no other modifier is held, released before any other key,
+        // modifier or not, is pressed. Only then is it the menu bar's.
+        if (eventType != 2) altAlone_ = alt && (heldModifiers_ & ~altKeyBits) == 0;
         heldModifiers_ |= bit;
     }
-    // Left and right keys of a kind count alike: shift 57441/57447, ctrl 57442/57448,
-    // alt 57443/57449.
+    // Left and right keys of a kind count alike: shift 57441/57447, ctrl 57442/57448. Alt is
+    // not passed on while held: a key typed with it carries it, and Alt alone is told once it
+    // is let go.
     auto held = [this](int left) {
         return (heldModifiers_ &
                 ((1u << (left - KITTY_LEFT_SHIFT)) | (1u << (left + 6 - KITTY_LEFT_SHIFT)))) != 0;
@@ -688,7 +700,15 @@ void InputParser::modifierKey(int code, int eventType) {
     uint8_t flags = 0;
     if (held(KITTY_LEFT_SHIFT)) flags |= SHIFT_LEFT;
     if (held(KITTY_LEFT_SHIFT + 1)) flags |= SHIFT_CTRL;
-    if (held(KITTY_LEFT_SHIFT + 2)) flags |= SHIFT_ALT;
+    reportModifiers(flags);
+    if (alt && eventType == 3 && altAlone_ && !(heldModifiers_ & altKeyBits)) {
+        altAlone_ = false;
+        reportModifiers(flags | SHIFT_ALT);
+        reportModifiers(flags);
+    }
+}
+
+void InputParser::reportModifiers(uint8_t flags) {
     if (flags == shiftFlags_) return;
     shiftFlags_ = flags;
     InputEvent e;
@@ -700,20 +720,17 @@ void InputParser::modifierKey(int code, int eventType) {
 void InputParser::syncModifiers(uint8_t flags) {
     // A key names the modifiers held with it. One that we think held but the key does not name
     // was released unseen (the terminal lost the focus): let it go now, so it cannot stick.
+    if (!(flags & SHIFT_ALT)) heldModifiers_ &= ~altKeyBits;
     uint8_t released = shiftFlags_ & ~flags;
     if (released) {
         if (released & SHIFT_LEFT) heldModifiers_ &= ~((1u << 0) | (1u << 6));
         if (released & SHIFT_CTRL) heldModifiers_ &= ~((1u << 1) | (1u << 7));
-        if (released & SHIFT_ALT) heldModifiers_ &= ~((1u << 2) | (1u << 8));
-        shiftFlags_ &= ~released;
-        InputEvent e;
-        e.kind = InputEvent::modifiers;
-        e.shift = shiftFlags_;
-        events_.push_back(e);
+        reportModifiers(shiftFlags_ & ~released);
     }
 }
 
 void InputParser::pushKey(uint16_t keyCode, uint8_t shift) {
+    altAlone_ = false;
     if (keyCode == 0) return;  // the PC keyboard has no such key
     InputEvent e;
     e.kind = InputEvent::key;
@@ -726,6 +743,7 @@ void InputParser::mouseReport(int button, int x, int y, bool release) {
     if (button & 64) return;  // the wheel: the PC mouse has none
     bool motion = button & 32;
     int which = button & 3;
+    if (!motion && !release) altAlone_ = false;  // Alt with a click is no menu-bar press
     if (!motion) {
         int bit = which == 0 ? 1 : which == 2 ? 2 : 0;
         if (release) {

@@ -27,7 +27,8 @@ class InputParser {
 
     void setEscTimeout(int64_t micros) { escTimeout_ = micros; }
     // Once the terminal speaks the kitty keyboard protocol, modifier keys pressed and released
-    // alone are reported, so the state of Shift, Ctrl and Alt is tracked and passed on.
+    // alone are reported: the state of Shift and Ctrl is passed on as it changes, and Alt
+    // pressed and released with nothing else pressed meanwhile as a press and release of Alt.
     void setKittyKeyboard(bool on);
     // Mouse reports in pixels (after mode 1016 is set) with this cell size; 0 means cells.
     void setMousePixels(int cellWidth, int cellHeight);
@@ -66,6 +67,7 @@ class InputParser {
     void codeKey(int code, int shiftedCode, int modifierParam, int eventType, char32_t text);
     void modifierKey(int code, int eventType);
     void syncModifiers(uint8_t flags);
+    void reportModifiers(uint8_t flags);
     void pushKey(uint16_t keyCode, uint8_t shift);
     void mouseReport(int button, int x, int y, bool release);
     void pasteChar(uint8_t b);
@@ -91,6 +93,7 @@ class InputParser {
     bool kitty_ = false;
     unsigned heldModifiers_ = 0;  // kitty: the modifier keys held, as the protocol's bits
     uint8_t shiftFlags_ = 0;      // kitty: the shift flags last passed on
+    bool altAlone_ = false;       // kitty: Alt is down and nothing else was pressed since
 
     int cellWidth_ = 0, cellHeight_ = 0;
     int mouseButtons_ = 0;
