@@ -154,6 +154,50 @@ TEST(InputParser, TmuxLinuxConsoleAndRxvtKeys) {
     // clang-format on
 }
 
+// The Linux console's application keypad, as its keymap sends it: plus, minus, times and divide
+// as SS3 l, S, R and Q, which elsewhere are a comma and F4, F3 and F2; Ctrl and Shift come from
+// the console's shift state.
+uint8_t heldShift = 0;
+uint8_t consoleShift() {
+    return heldShift;
+}
+
+TEST(InputParser, LinuxConsoleKeypad) {
+    struct Keypad {
+        const char* what;
+        const char* bytes;
+        uint8_t held;
+        const char* console;  // under TERM=linux
+        const char* other;    // anywhere else
+    };
+    // clang-format off
+    const Keypad cases[] = {
+        {"KP+",         "\x1bOl", 0, "key 4E2B/00", "key 332C/00"},
+        {"KP-",         "\x1bOS", 0, "key 4A2D/00", "key 3E00/00"},
+        {"KP*",         "\x1bOR", 0, "key 372A/00", "key 3D00/00"},
+        {"KP/",         "\x1bOQ", 0, "key E02F/00", "key 3C00/00"},
+        {"Ctrl+KP+",    "\x1bOl", 4, "key 9000/04", "key 332C/00"},
+        {"Ctrl+KP-",    "\x1bOS", 4, "key 8E00/04", "key 3E00/00"},
+        {"Num Lock",    "\x1bOP", 0, "",            "key 3B00/00"},
+        {"KP Enter",    "\x1bOM", 0, "key E00D/00", "key E00D/00"},
+        {"KP 7",        "\x1bOw", 0, "key 0837/00", "key 0837/00"},
+        {"F1 stays",    "\x1b[[A", 0, "key 3B00/00", "key 3B00/00"},
+    };
+    // clang-format on
+    for (const Keypad& c : cases) {
+        heldShift = c.held;
+        InputParser console, other;
+        console.setLinuxConsole(true, consoleShift);
+        for (unsigned char b : std::string(c.bytes)) {
+            console.feed(b, 1000);
+            other.feed(b, 1000);
+        }
+        EXPECT_EQ(drain(console), c.console) << c.what;
+        EXPECT_EQ(drain(other), c.other) << c.what;
+    }
+    heldShift = 0;
+}
+
 // As rxvt-unicode 9.30 sent them; the Linux console numbers F11 to F20 the same way.
 TEST(InputParser, RxvtModifiedKeys) {
     // clang-format off

@@ -112,6 +112,16 @@ const LetterKey keypadKeys[] = {
     {0,   nullptr},
 };
 
+// final  key: SS3 final of the Linux console's application keypad, where it differs
+const LetterKey linuxKeypadKeys[] = {
+    {'l', "KP+"},
+    {'S', "KP-"},
+    {'R', "KP*"},
+    {'Q', "KP/"},
+    {'P', ""},  // Num Lock: no key of its own for the program
+    {0,   nullptr},
+};
+
 // number  key: kitty's key numbers for keys that are not characters
 const NumberedKey kittyKeys[] = {
     {27,    "Esc"},
@@ -535,7 +545,13 @@ void InputParser::dispatchSs3(char final) {
     size_t last = seq_.find_last_of(';');
     Params p = parseParams(last == std::string::npos ? seq_ : seq_.substr(last + 1));
     modifier = param(p, 0);
-    if (const char* name = nameOf(letterKeys, final)) {
+    if (const char* pad = linuxConsole_ ? nameOf(linuxKeypadKeys, final) : nullptr) {
+        // The console sends no modifier; where it can be asked, its shift state stands in.
+        uint8_t held = consoleShift_ ? consoleShift_() : 0;
+        int bits =
+            (held & 1 ? MOD_SHIFT : 0) | (held & 4 ? MOD_CTRL : 0) | (held & 8 ? MOD_ALT : 0);
+        if (*pad) namedKey(pad, bits + 1, 1);
+    } else if (const char* name = nameOf(letterKeys, final)) {
         namedKey(name, modifier, 1);
     } else if (const char* pad = nameOf(keypadKeys, final)) {
         namedKey(pad, modifier, 1);

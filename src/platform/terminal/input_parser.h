@@ -35,6 +35,14 @@ class InputParser {
     // The terminal sends F11 and F12 for Shift with F1 and F2, as rxvt and the Linux console do;
     // the program has a use for Shift+F1 and none for F11.
     void setShiftedFunctionKeys(bool on) { shiftedFunctionKeys_ = on; }
+    // The Linux console (TERM=linux): its application keypad sends SS3 l, S, R and Q for plus,
+    // minus, times and divide, and SS3 P for Num Lock. `shiftState`, when given, tells the
+    // console's modifier state as the keypad key is read (Shift 1, Ctrl 4, Alt 8), which the
+    // console itself does not send.
+    void setLinuxConsole(bool on, uint8_t (*shiftState)() = nullptr) {
+        linuxConsole_ = on;
+        consoleShift_ = shiftState;
+    }
 
     // One byte from the terminal, with the time it was read.
     void feed(uint8_t byte, int64_t nowMicros);
@@ -90,6 +98,8 @@ class InputParser {
     size_t pasteMatch_ = 0;  // bytes of the end-of-paste sequence seen so far
 
     bool shiftedFunctionKeys_ = false;
+    bool linuxConsole_ = false;
+    uint8_t (*consoleShift_)() = nullptr;
     bool kitty_ = false;
     unsigned heldModifiers_ = 0;  // kitty: the modifier keys held, as the protocol's bits
     uint8_t shiftFlags_ = 0;      // kitty: the shift flags last passed on

@@ -84,6 +84,15 @@ constexpr int64_t blinkHalfPeriod = 267'000;  // the PC's text blink: about 1.9 
 constexpr int64_t bellInterval = 250'000;     // at most four rings a second
 
 int winchPipe = -1;  // the write end of the self-pipe, for the SIGWINCH handler
+int consoleFd = -1;  // the Linux console whose shift state the keypad keys take
+
+// The virtual console's modifier state (Shift 1, AltGr 2, Ctrl 4, Alt 8); 0 where the terminal
+// is not a virtual console (over ssh, in a terminal window).
+uint8_t consoleShiftState() {
+    char request = 6;  // TIOCLINUX subcode 6: the shift state
+    if (consoleFd < 0 || ioctl(consoleFd, TIOCLINUX, &request) != 0) return 0;
+    return static_cast<uint8_t>(request);
+}
 
 void onWinch(int) {
     int savedErrno = errno;
@@ -156,6 +165,10 @@ struct TerminalBackend::State {
     State(int in, int out, const TerminalConfig& c)
         : inFd(in), outFd(out), config(c), painter(c.colours) {
         parser.setShiftedFunctionKeys(c.shiftedFunctionKeys);
+        if (c.linuxConsole) {
+            if (c.ownTty) consoleFd = in;
+            parser.setLinuxConsole(true, c.ownTty ? consoleShiftState : nullptr);
+        }
     }
 
     void querySize(int givenColumns, int givenRows) {
@@ -476,6 +489,7 @@ std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
     bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
     config.modifyOtherKeys = !linuxConsole;
     config.shiftedFunctionKeys = linuxConsole || (term && std::strncmp(term, "rxvt", 4) == 0);
+    config.linuxConsole = linuxConsole;
     config.ownTty = true;
     config.images = imageProtocolFor(term, std::getenv("KITTY_WINDOW_ID"), std::getenv("TMUX"),
                                      std::getenv("TERM_PROGRAM"), std::getenv("XTERM_VERSION"));

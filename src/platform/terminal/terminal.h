@@ -22,6 +22,9 @@ struct TerminalConfig {
     bool modifyOtherKeys = true;  // ask xterm (and tmux) for keys like Ctrl+Tab told apart
     // F11 and F12 are Shift with F1 and F2 (rxvt, the Linux console).
     bool shiftedFunctionKeys = false;
+    // The Linux console: its own application keypad codes, and its shift state read from the
+    // console (on a virtual console) for the keypad keys.
+    bool linuxConsole = false;
     // The input is the process's tty: put it in raw mode, follow SIGWINCH, and restore the
     // terminal on every way out. Off for tests that drive the back end through pipes.
     bool ownTty = false;
