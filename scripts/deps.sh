@@ -4,7 +4,7 @@
 #   sh scripts/deps.sh test   that, and the tools of the tests, benchmarks and fuzz targets
 set -eu
 
-run_packages="build-essential cmake ninja-build pkg-config libpng-dev libchafa-dev libglib2.0-dev \
+run_packages="build-essential cmake ninja-build pkg-config libpng-dev libchafa-dev libncurses-dev libglib2.0-dev \
 libcairo2-dev fonts-dejavu-core"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux faketime \
 xfonts-terminus clang libclang-rt-14-dev python3-icalendar taskwarrior poppler-utils hyperfine \

@@ -1,13 +1,19 @@
 // What the terminal back end writes, read back from a real terminal emulator (libvterm): the
 // cells, characters and colours of a series of frames, the cursor, the modes, blink, resizes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 
 #include "platform/keyboard.h"
+#include "platform/terminal/terminfo.h"
 #include "terminal/least_cost.h"
 #include "terminal/terminal_rig.h"
 
@@ -503,6 +509,106 @@ TEST(TerminalOutput, BellRingsAtMostAFewTimesASecond) {
     quiet.backend->bell();
     quiet.pump();
     EXPECT_EQ(quiet.vt.bells, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A 16-colour terminal shows the PC's own colours while the program runs (brown, not the
+// terminal's dark yellow), and its palette is as it was once the program has gone.
+TEST(TerminalPalette, SixteenColoursShowThePcPaletteAndGetTheirOwnBack) {
+    Rig rig(platform::ColourMode::ansi16);
+    EXPECT_TRUE(rig.vt.paletteChanged());
+    Screen s(25, 0x17);
+    for (int colour = 0; colour < 16; ++colour)
+        s.put(1, colour, "X", static_cast<uint8_t>((colour & 7) << 4 | colour));
+    rig.present(s);
+    for (int colour = 0; colour < 16; ++colour) {
+        EXPECT_EQ(rig.vt.rgb(1, colour, true), platform::pcPalette[colour]) << colour;
+        if (colour < 8) {
+            EXPECT_EQ(rig.vt.rgb(1, colour, false), platform::pcPalette[colour]);
+        }
+    }
+    rig.backend->shutdown(0);
+    rig.pump();
+    EXPECT_FALSE(rig.vt.paletteChanged());
+}
+
+TEST(TerminalPalette, TerminalsWithMoreColoursKeepTheirPalette) {
+    for (auto mode : {platform::ColourMode::palette256, platform::ColourMode::trueColour}) {
+        Rig rig(mode);
+        Screen s = startScreen();
+        rig.present(s);
+        EXPECT_FALSE(rig.vt.paletteChanged());
+        EXPECT_EQ(rig.all.find("\x1b]4;"), std::string::npos);
+    }
+}
+
+TEST(TerminalPalette, TheLinuxConsoleGetsItsOwnPaletteSequences) {
+    platform::TerminalConfig config = Rig::configFor(platform::ColourMode::ansi16, 25, 80, false);
+    config.linuxConsole = true;
+    config.modifyOtherKeys = false;
+    Rig rig(config);
+    // Slot 3 (yellow in ANSI order) shows brown.
+    EXPECT_NE(rig.all.find("\x1b]P3AA5500"), std::string::npos);
+    EXPECT_EQ(rig.all.find("\x1b]4"), std::string::npos);
+    size_t before = rig.all.size();
+    rig.backend->shutdown(0);
+    rig.pump();
+    EXPECT_NE(rig.all.find("\x1b]R", before), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalColours, TwentyFourBitTerminalsAreKnownWithoutColorterm) {
+    using platform::ColourMode;
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        bool terminfoDirect;
+        ColourMode mode;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"xterm-kitty",    nullptr,     false, ColourMode::trueColour},
+        {"foot",           nullptr,     false, ColourMode::trueColour},
+        {"foot-extra",     nullptr,     false, ColourMode::trueColour},
+        {"xterm-direct",   nullptr,     false, ColourMode::trueColour},
+        {"xterm-256color", "truecolor", false, ColourMode::trueColour},
+        {"tmux-256color",  nullptr,     true,  ColourMode::trueColour},
+        {"xterm-256color", nullptr,     false, ColourMode::palette256},
+        {"xterm",          nullptr,     false, ColourMode::ansi16},
+        {"linux",          nullptr,     false, ColourMode::ansi16},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::colourModeFor(c.term, c.colorterm, false, c.terminfoDirect), c.mode)
+            << c.term;
+}
+
+// The flags come from the entry itself: ncurses' RGB and tmux's Tc, in entries compiled here.
+TEST(TerminalColours, TerminfoRgbOrTcMeansTwentyFourBits) {
+    std::string dir = "/tmp/quillon-terminfo-" + std::to_string(getpid());
+    std::string source = dir + ".src";
+    {
+        std::ofstream out(source);
+        out << "qln-rgb|with RGB,\n\tRGB, use=xterm-256color,\n"
+               "qln-tc|with Tc,\n\tTc, use=xterm-256color,\n"
+               "qln-plain|without,\n\tuse=xterm-256color,\n";
+    }
+    ASSERT_EQ(std::system(("tic -x -o " + dir + " " + source + " 2>/dev/null").c_str()), 0);
+    setenv("TERMINFO", dir.c_str(), 1);
+    EXPECT_TRUE(platform::terminfoDirectColour("qln-rgb"));
+    EXPECT_TRUE(platform::terminfoDirectColour("qln-tc"));
+    EXPECT_FALSE(platform::terminfoDirectColour("qln-plain"));
+    EXPECT_FALSE(platform::terminfoDirectColour("no-such-terminal"));
+    EXPECT_FALSE(platform::terminfoDirectColour(""));
+    unsetenv("TERMINFO");
+    std::filesystem::remove_all(dir);
+    std::remove(source.c_str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ class VirtualTerminal {
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
+        // libvterm keeps OSC 4 and 104 to the program; here they change its palette, as
+        // terminals that take palette changes do.
+        fallbacks_.osc = &VirtualTerminal::onOsc;
+        vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
+        for (int i = 0; i < 16; ++i)
+            vterm_state_get_palette_color(vterm_obtain_state(vt_), i, &defaultPalette_[i]);
     }
     ~VirtualTerminal() { vterm_free(vt_); }
     VirtualTerminal(const VirtualTerminal&) = delete;
@@ -81,6 +88,23 @@ class VirtualTerminal {
         return s;
     }
 
+    // The colour a cell's foreground or background shows, through the palette, as 0xRRGGBB.
+    uint32_t rgb(int row, int col, bool foreground) const {
+        VTermScreenCell c = cell(row, col);
+        VTermColor colour = foreground ? c.fg : c.bg;
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        return static_cast<uint32_t>(colour.rgb.red) << 16 |
+               static_cast<uint32_t>(colour.rgb.green) << 8 | colour.rgb.blue;
+    }
+    bool paletteChanged() const {
+        for (int i = 0; i < 16; ++i) {
+            VTermColor now;
+            vterm_state_get_palette_color(vterm_obtain_state(vt_), i, &now);
+            if (!vterm_color_is_equal(&now, &defaultPalette_[i])) return true;
+        }
+        return false;
+    }
+
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 
@@ -95,6 +119,33 @@ class VirtualTerminal {
   private:
     static void onOutput(const char* s, size_t len, void* user) {
         static_cast<VirtualTerminal*>(user)->replies.append(s, len);
+    }
+    // "4;slot;rgb:RR/GG/BB;..." sets slots; "104" puts every slot back.
+    static int onOsc(const char* command, size_t length, void* user) {
+        auto* self = static_cast<VirtualTerminal*>(user);
+        std::string text(command, length);
+        VTermState* state = vterm_obtain_state(self->vt_);
+        if (text == "104") {
+            for (int i = 0; i < 16; ++i)
+                vterm_state_set_palette_color(state, i, &self->defaultPalette_[i]);
+            return 1;
+        }
+        if (text.rfind("4;", 0) != 0) return 0;
+        size_t at = 2;
+        while (at < text.size()) {
+            int slot = 0;
+            unsigned r = 0, g = 0, b = 0;
+            int used = 0;
+            if (std::sscanf(text.c_str() + at, "%d;rgb:%x/%x/%x%n", &slot, &r, &g, &b, &used) < 4)
+                return 0;
+            VTermColor colour;
+            vterm_color_rgb(&colour, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                            static_cast<uint8_t>(b));
+            if (slot >= 0 && slot < 256) vterm_state_set_palette_color(state, slot, &colour);
+            at += static_cast<size_t>(used);
+            if (at < text.size() && text[at] == ';') ++at;
+        }
+        return 1;
     }
     static int onBell(void* user) {
         ++static_cast<VirtualTerminal*>(user)->bells;
@@ -128,6 +179,8 @@ class VirtualTerminal {
     VTerm* vt_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
+    VTermParserCallbacks fallbacks_{};
+    VTermColor defaultPalette_[16];
 };
 
 // The PC colour a terminal colour shows, as the back end encodes them in each colour mode

@@ -55,11 +55,17 @@ void appendCsi(std::string& out, int n, char final) {
 
 }  // namespace
 
-ColourMode colourModeFor(const char* term, const char* colorterm, bool forceTrueColour) {
-    if (forceTrueColour) return ColourMode::trueColour;
+ColourMode colourModeFor(const char* term, const char* colorterm, bool forceTrueColour,
+                         bool terminfoDirect) {
+    if (forceTrueColour || terminfoDirect) return ColourMode::trueColour;
     if (colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit")))
         return ColourMode::trueColour;
     if (term && std::strstr(term, "direct")) return ColourMode::trueColour;
+    // kitty and foot do 24-bit colour whether or not COLORTERM says so (it is lost over ssh
+    // and sudo); their TERM names tell them.
+    if (term && (!std::strcmp(term, "xterm-kitty") || !std::strncmp(term, "kitty", 5) ||
+                 !std::strncmp(term, "foot", 4)))
+        return ColourMode::trueColour;
     if (term && std::strstr(term, "256")) return ColourMode::palette256;
     return ColourMode::ansi16;
 }

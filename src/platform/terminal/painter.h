@@ -12,8 +12,10 @@ namespace platform {
 
 enum class ColourMode { ansi16, palette256, trueColour };
 
-// The colours a terminal takes, from its TERM and COLORTERM (either may be null).
-ColourMode colourModeFor(const char* term, const char* colorterm, bool forceTrueColour);
+// The colours a terminal takes, from its TERM and COLORTERM (either may be null), and whether
+// its terminfo entry tells of 24-bit colour.
+ColourMode colourModeFor(const char* term, const char* colorterm, bool forceTrueColour,
+                         bool terminfoDirect = false);
 
 // The 16 PC colours as 0xRRGGBB.
 extern const uint32_t pcPalette[16];

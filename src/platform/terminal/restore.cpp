@@ -25,7 +25,7 @@ const int restoreSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIG
 namespace {
 
 // Everything a signal handler needs, prepared before the first mode is turned on.
-char exitBytes[512];
+char exitBytes[1024];
 size_t exitLength = 0;
 int restoreFd = -1;
 int ttyFd = -1;
@@ -36,7 +36,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the restore flag must be 
 
 // How to take the terminal again after a stop; written by armResume with the stop and continue
 // signals blocked, so that a handler never reads half of it.
-char resumeBytes[256];
+char resumeBytes[1024];
 size_t resumeLength = 0;
 termios rawTty;
 int notifyFd = -1;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -24,6 +25,7 @@
 #include "platform/terminal/input_parser.h"
 #include "platform/terminal/pixels.h"
 #include "platform/terminal/restore.h"
+#include "platform/terminal/terminfo.h"
 
 namespace platform {
 
@@ -33,13 +35,41 @@ namespace {
 // event types, alternate keys, all keys as escapes, associated text.
 const char kittyPush[] = "\x1b[>31u";
 
-// Turned on at start, in this order: the alternate screen, the questions (kitty keyboard
+// A 16-colour terminal shows its own palette (xterm's dark yellow, a theme's teal): its slots
+// are set to the PC's colours while the program runs, where the terminal takes palette
+// changes, and put back on every way out. The Linux console has sequences of its own.
+std::string paletteModes(const TerminalConfig& config) {
+    if (config.colours != ColourMode::ansi16) return "";
+    std::string out = config.linuxConsole ? "" : "\x1b]4";
+    for (int slot = 0; slot < 16; ++slot) {
+        int pc = (slot & 0xA) | ((slot & 1) << 2) | ((slot & 4) >> 2);  // ANSI is red-first
+        uint32_t rgb = pcPalette[pc];
+        char entry[32];
+        if (config.linuxConsole) {
+            std::snprintf(entry, sizeof entry, "\x1b]P%X%06X", slot, rgb);
+        } else {
+            std::snprintf(entry, sizeof entry, ";%d;rgb:%02X/%02X/%02X", slot, rgb >> 16,
+                          (rgb >> 8) & 0xFF, rgb & 0xFF);
+        }
+        out += entry;
+    }
+    if (!config.linuxConsole) out += "\x1b\\";
+    return out;
+}
+
+std::string paletteReset(const TerminalConfig& config) {
+    if (config.colours != ColourMode::ansi16) return "";
+    return config.linuxConsole ? "\x1b]R" : "\x1b]104\x1b\\";
+}
+
+// Turned on at start, in this order: the alternate screen, the PC palette (16-colour
+// terminals), the questions (kitty keyboard
 // protocol, pixel mouse reports where the cell size is known, then primary device attributes,
 // whose answer ends the list), application keypad (Ctrl with keypad plus and minus), Alt as an
 // ESC prefix, xterm's modifyOtherKeys level 1, mouse button-event tracking in SGR form and
 // bracketed paste; the cursor stays hidden until a frame shows it.
 std::string enterModes(const TerminalConfig& config, bool askPixelMouse) {
-    std::string modes = "\x1b[?1049h\x1b[?u";
+    std::string modes = "\x1b[?1049h" + paletteModes(config) + "\x1b[?u";
     if (config.mouse && askPixelMouse) modes += "\x1b[?1016$p";
     modes += "\x1b[c\x1b=\x1b[?1036h";
     if (config.modifyOtherKeys) modes += "\x1b[>4;1m";
@@ -52,7 +82,7 @@ std::string enterModes(const TerminalConfig& config, bool askPixelMouse) {
 // answers are known, and the kitty flags and pixel mouse reports they led to are set again (the
 // exit string turned them off).
 std::string resumeModes(const TerminalConfig& config, bool kitty, bool pixelMouse) {
-    std::string modes = "\x1b[?1049h";
+    std::string modes = "\x1b[?1049h" + paletteModes(config);
     if (kitty) modes += kittyPush;
     modes += "\x1b=\x1b[?1036h";
     if (config.modifyOtherKeys) modes += "\x1b[>4;1m";
@@ -77,7 +107,7 @@ std::string exitModes(const TerminalConfig& config) {
         "\x1b[m"
         "\x1b[?25h"
         "\x1b[?1049l";
-    return modes;
+    return modes + paletteReset(config);
 }
 
 constexpr int64_t blinkHalfPeriod = 267'000;  // the PC's text blink: about 1.9 times a second
@@ -480,12 +510,12 @@ std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
             "standard input and output must be a terminal (use --script to run without one)");
     }
     TerminalConfig config;
-    config.colours =
-        colourModeFor(std::getenv("TERM"), std::getenv("COLORTERM"), options.forceTrueColour);
+    const char* term = std::getenv("TERM");
+    config.colours = colourModeFor(term, std::getenv("COLORTERM"), options.forceTrueColour,
+                                   terminfoDirectColour(term));
     config.quiet = options.quiet;
     config.mouse = options.mouse;
     // The Linux console reads CSI > 4 ; 1 m as a colour for its mouse pointer.
-    const char* term = std::getenv("TERM");
     bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
     config.modifyOtherKeys = !linuxConsole;
     config.shiftedFunctionKeys = linuxConsole || (term && std::strncmp(term, "rxvt", 4) == 0);
