@@ -60,6 +60,27 @@ TEST(CommandLine, BadArgumentsGiveStatusTwoAndSayWhy) {
     }
 }
 
+TEST(CommandLine, ATerminalThatCannotShowAFullScreenIsToldSoWithStatusTwo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"env TERM=dumb", "the terminal (TERM=dumb) cannot show a full screen"},
+        {"env TERM=", "TERM is empty"},
+        {"env -u TERM", "TERM is not set"},
+    };
+    for (const auto& [env, says] : cases) {
+        std::string command = std::string(env) + " " + QUILLON_BINARY + " 2>&1 </dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        int status = pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << env;
+        EXPECT_NE(out.find(says), std::string::npos) << env << ": " << out;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences for " << env;
+    }
+}
+
 TEST(CommandLine, WithoutATerminalAndWithoutAScriptItSaysSoAndStops) {
     Plain run = runPlain("");
     EXPECT_EQ(run.status, 2);

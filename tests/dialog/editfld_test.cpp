@@ -213,6 +213,8 @@ TEST_F(EditField, EditingKeysChangeTheTextAndTheCursor) {
         {"abcd",   20,  4,     "Del Enter",                      CMD_ENTER,      "abcd",   4},
         // Keys without a meaning here change nothing.
         {"abcd",   20,  1,     "S-F2 F11 C-b Enter",             CMD_ENTER,      "abcd",   1},
+        // Letters of code page 437 beyond ASCII are typed like any other.
+        {"Caf",    20,  3,     "\"\xC3\xA9 \xC2\xA3\xC3\xB1\" Enter", CMD_ENTER, "Caf\x82 \x9C\xA4", 7},
         // Esc puts back the text of entry.
         {"Report", 20,  6,     "\"xyz\" BSpace Home Del \"q\" Esc", CMD_DONE,    "Report", 1},
     };

@@ -392,6 +392,24 @@ TEST(InputParser, Utf8CharactersBecomeCodePage437) {
     EXPECT_EQ(parse("\xc3x"), "key 2D78/00");  // a broken character is dropped
 }
 
+TEST(InputParser, CharactersCodePage437LacksAreCountedForTheBell) {
+    const std::pair<const char*, int> cases[] = {
+        {"\xc3\xa9\xc3\xbc\xc3\xb1\xc2\xa3\xc2\xb0", 0},  // é ü ñ £ °
+        {"\xe2\x82\xac", 1},                              // €
+        {"\xe2\x98\xba\xe2\x82\xac", 2},                  // ☺ would be a control byte, and €
+        {"\x1b[8364u", 1},                                // € by the kitty protocol
+        {"\x1b[200~\xe2\x82\xac\x1b[201~", 1},            // € pasted
+        {"\xc2\x9b", 0},                                  // a C1 control is no character
+    };
+    for (const auto& [bytes, refused] : cases) {
+        InputParser p;
+        for (unsigned char b : std::string(bytes))
+            p.feed(b, 1000);
+        EXPECT_EQ(p.takeRefused(), refused) << bytes;
+        EXPECT_EQ(p.takeRefused(), 0);
+    }
+}
+
 TEST(InputParser, EscTimeout) {
     InputParser p;
     p.setEscTimeout(10'000);

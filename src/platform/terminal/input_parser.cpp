@@ -636,7 +636,11 @@ void InputParser::unicodeKey(char32_t c) {
         printableKey(static_cast<uint8_t>(c), false);
         return;
     }
-    if (uint8_t b = cp437Of(c)) printableKey(b, false);
+    if (uint8_t b = cp437Of(c)) {
+        printableKey(b, false);
+    } else if (c >= 0xA0) {
+        ++refused_;  // a character code page 437 lacks (a C1 control is no character)
+    }
 }
 
 void InputParser::namedKey(const char* name, int modifierParam, int eventType) {
@@ -689,7 +693,10 @@ void InputParser::codeKey(int code, int shiftedCode, int modifierParam, int even
         }
     }
     uint8_t b = c < 0x7F ? static_cast<uint8_t>(c) : cp437Of(c);
-    if (b < 0x20) return;
+    if (b < 0x20) {
+        if (c >= 0xA0) ++refused_;
+        return;
+    }
     // The protocol tells which modifiers are held, so Caps Lock gives capitals without Shift.
     uint8_t shiftNeeded = 0;
     pushKey(keyCodeForChar(b, shiftNeeded), flags);

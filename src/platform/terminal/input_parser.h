@@ -53,6 +53,13 @@ class InputParser {
     void expire(int64_t nowMicros);
 
     bool nextEvent(InputEvent& event);
+    // How many typed characters had no code page 437 byte since the last call (the back end
+    // rings the bell for them, as the PC does for a key it cannot take).
+    int takeRefused() {
+        int n = refused_;
+        refused_ = 0;
+        return n;
+    }
     bool nextReply(TerminalReply& reply);
 
   private:
@@ -97,6 +104,7 @@ class InputParser {
         false;  // the last pasted character was CR, so an LF after it is the same line end
     size_t pasteMatch_ = 0;  // bytes of the end-of-paste sequence seen so far
 
+    int refused_ = 0;
     bool shiftedFunctionKeys_ = false;
     bool linuxConsole_ = false;
     uint8_t (*consoleShift_)() = nullptr;

@@ -280,6 +280,14 @@ struct TerminalBackend::State {
         }
     }
 
+    void ringBell() {
+        if (config.quiet || shutDown) return;
+        int64_t now = monotonicMicros();
+        if (now - lastBell < bellInterval) return;
+        lastBell = now;
+        writeAll(outFd, "\a");
+    }
+
     void blinkIfDue(int64_t now) {
         if (!anyBlink || now < nextBlink) return;
         blinkOn = !blinkOn;
@@ -326,6 +334,7 @@ struct TerminalBackend::State {
         for (ssize_t i = 0; i < n; ++i)
             parser.feed(buf[i], now);
         handleReplies();
+        if (parser.takeRefused() > 0) ringBell();
     }
 };
 
@@ -469,12 +478,7 @@ void TerminalBackend::sleep(int64_t micros) {
 }
 
 void TerminalBackend::bell() {
-    State& s = *s_;
-    if (s.config.quiet || s.shutDown) return;
-    int64_t now = monotonicMicros();
-    if (now - s.lastBell < bellInterval) return;
-    s.lastBell = now;
-    writeAll(s.outFd, "\a");
+    s_->ringBell();
 }
 
 bool TerminalBackend::shutdown(int) {
@@ -505,6 +509,16 @@ void TerminalBackend::setEscTimeout(int64_t micros) {
 }
 
 std::unique_ptr<Backend> makeTerminalBackend(const StartOptions& options) {
+    // A terminal that cannot place the cursor would show the escape sequences as text.
+    const char* type = std::getenv("TERM");
+    if (!type || !*type || !std::strcmp(type, "dumb")) {
+        throw std::runtime_error(
+            std::string(!type   ? "TERM is not set"
+                        : *type ? "the terminal (TERM=dumb) cannot show a full screen"
+                                : "TERM is empty") +
+            ": run Quillon in a terminal such as xterm, or set TERM to the terminal's type "
+            "(use --script to run without one)");
+    }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw std::runtime_error(
             "standard input and output must be a terminal (use --script to run without one)");
