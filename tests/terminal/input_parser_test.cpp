@@ -513,3 +513,28 @@ TEST(InputParser, RecoversFromAnyNoise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputParser, KeysTypedAheadStopAtTheLimitAndPastesDoNot) {
+    InputParser p;
+    p.setTypeAheadLimit(15);
+    for (int i = 0; i < 40; ++i)
+        p.feed('x', 1000);
+    EXPECT_EQ(p.takeRefused(), 25);
+    InputEvent e;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(p.nextEvent(e));
+    for (int i = 0; i < 10; ++i)
+        p.feed('y', 1000);
+    EXPECT_EQ(p.takeRefused(), 5);  // five places were free again
+    for (unsigned char b : "\x1b[200~" + std::string(100, 'z') + "\x1b[201~")
+        p.feed(b, 1000);
+    EXPECT_EQ(p.takeRefused(), 0);
+    int keys = 0;
+    while (p.nextEvent(e))
+        ++keys;
+    EXPECT_EQ(keys, 15 + 100);
+}
+
+}  // namespace

@@ -612,3 +612,37 @@ TEST(TerminalColours, TerminfoRgbOrTcMeansTwentyFourBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flood of typed keys: the back end reads it at the terminal's pace, a delay (a beep)
+// included, keeps what a PC keyboard buffer holds and drops the rest with the bell; a paste
+// is typed whole.
+TEST(TerminalInput, TypedAheadKeysAreBoundedAndAPasteIsNot) {
+    Rig rig(platform::ColourMode::trueColour, 25, 80, false);
+    Screen s = startScreen();
+    rig.present(s);
+    rig.type(std::string(2000, 'a'));
+    rig.backend->sleep(30'000);  // the program beeps meanwhile
+    rig.pump();
+    EXPECT_GE(rig.vt.bells, 1);
+    platform::InputEvent e;
+    int keys = 0;
+    while (rig.backend->wait(0, e))
+        keys += e.kind == platform::InputEvent::key;
+    EXPECT_EQ(keys, 15);
+    // Once the program has caught up, the next key is taken at once.
+    rig.type("\x1b[27u");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.keyCode, 0x011B);
+
+    std::string pasted(5000, 'p');
+    rig.type("\x1b[200~" + pasted + "\x1b[201~");
+    rig.backend->sleep(30'000);
+    keys = 0;
+    while (rig.backend->wait(keys < 5000 ? 1'000'000 : 0, e))
+        keys += e.kind == platform::InputEvent::key;
+    EXPECT_EQ(keys, 5000);
+}
+
+}  // namespace

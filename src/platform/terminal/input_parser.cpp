@@ -258,6 +258,7 @@ bool InputParser::nextEvent(InputEvent& event) {
     if (events_.empty()) return false;
     event = events_.front();
     events_.pop_front();
+    if (event.kind == InputEvent::key) --keysQueued_;
     return true;
 }
 
@@ -755,6 +756,11 @@ void InputParser::syncModifiers(uint8_t flags) {
 void InputParser::pushKey(uint16_t keyCode, uint8_t shift) {
     altAlone_ = false;
     if (keyCode == 0) return;  // the PC keyboard has no such key
+    if (typeAhead_ > 0 && state_ != State::paste && keysQueued_ >= typeAhead_) {
+        ++refused_;
+        return;
+    }
+    ++keysQueued_;
     InputEvent e;
     e.kind = InputEvent::key;
     e.keyCode = keyCode;

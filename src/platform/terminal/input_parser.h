@@ -53,8 +53,12 @@ class InputParser {
     void expire(int64_t nowMicros);
 
     bool nextEvent(InputEvent& event);
-    // How many typed characters had no code page 437 byte since the last call (the back end
-    // rings the bell for them, as the PC does for a key it cannot take).
+    // At most this many keys wait to be taken (0: no limit); a key typed beyond them is dropped
+    // and counted as refused, as a full PC keyboard buffer does. Pasted text is never dropped.
+    void setTypeAheadLimit(size_t keys) { typeAhead_ = keys; }
+    // How many typed characters had no code page 437 byte, or found the keys waiting at their
+    // limit, since the last call (the back end rings the bell for them, as the PC does for a
+    // key it cannot take).
     int takeRefused() {
         int n = refused_;
         refused_ = 0;
@@ -105,6 +109,8 @@ class InputParser {
     size_t pasteMatch_ = 0;  // bytes of the end-of-paste sequence seen so far
 
     int refused_ = 0;
+    size_t typeAhead_ = 0;
+    size_t keysQueued_ = 0;  // key events in events_
     bool shiftedFunctionKeys_ = false;
     bool linuxConsole_ = false;
     uint8_t (*consoleShift_)() = nullptr;

@@ -112,6 +112,9 @@ std::string exitModes(const TerminalConfig& config) {
 
 constexpr int64_t blinkHalfPeriod = 267'000;  // the PC's text blink: about 1.9 times a second
 constexpr int64_t bellInterval = 250'000;     // at most four rings a second
+// Keys typed ahead of the program, as many as the PC's keyboard buffer holds: a flood of typed
+// text costs the user what a PC would drop, not minutes behind it.
+constexpr size_t typeAheadKeys = 15;
 
 int winchPipe = -1;  // the write end of the self-pipe, for the SIGWINCH handler
 int consoleFd = -1;  // the Linux console whose shift state the keypad keys take
@@ -195,6 +198,7 @@ struct TerminalBackend::State {
     State(int in, int out, const TerminalConfig& c)
         : inFd(in), outFd(out), config(c), painter(c.colours) {
         parser.setShiftedFunctionKeys(c.shiftedFunctionKeys);
+        parser.setTypeAheadLimit(typeAheadKeys);
         if (c.linuxConsole) {
             if (c.ownTty) consoleFd = in;
             parser.setLinuxConsole(true, c.ownTty ? consoleShiftState : nullptr);
@@ -471,9 +475,18 @@ void TerminalBackend::sleep(int64_t micros) {
         s.blinkIfDue(now);
         int64_t wake = deadline;
         if (s.anyBlink && s.nextBlink < wake) wake = s.nextBlink;
-        // Input waits in the tty; only a resize is taken care of meanwhile.
-        pollfd p{s.selfPipe[0], POLLIN, 0};
-        if (poll(&p, 1, pollMillis(wake, now)) > 0 && (p.revents & POLLIN)) s.handleResize();
+        // Input is read meanwhile, at the terminal's pace: a beep never holds the keyboard
+        // up, and keys beyond what the program can take are dropped now, not later.
+        pollfd fds[2] = {{s.selfPipe[0], POLLIN, 0}, {s.inFd, POLLIN, 0}};
+        int n = poll(fds, s.inputClosed ? 1 : 2, pollMillis(wake, now));
+        if (n > 0) {
+            if (fds[0].revents & POLLIN) s.handleResize();
+            if (!s.inputClosed && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) s.readInput();
+        }
+        if (s.inputClosed && s.config.ownTty) {
+            requestEnd(SIGHUP);
+            return;
+        }
     }
 }
 
