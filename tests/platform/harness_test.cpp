@@ -53,10 +53,16 @@ TEST(Harness, TheClockOfAScriptedRunStartsWhereTheCommandLineSays) {
 }
 
 TEST(Harness, WithoutAStartTimeTheClockStartsAtTheSystemTimeOnAWholeSecond) {
-    const int64_t before = std::time(nullptr);
+    // The clock the run reads (time() may lag it by a few milliseconds).
+    auto now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<int64_t>(ts.tv_sec);
+    };
+    const int64_t before = now();
     startHeadless("");
     const int64_t micros = platform::calendarSeconds();
-    const int64_t after = std::time(nullptr);
+    const int64_t after = now();
     EXPECT_GE(micros, before);
     EXPECT_LE(micros, after);
     // Whole seconds: ticks then count from the same place in every run.
