@@ -91,7 +91,15 @@ const char* usageText() {
            "  --quiet             no bell\n"
            "  --truecolor         use 24-bit colour even when the terminal does not say it has it\n"
            "  --help              show this text\n"
-           "  --version           show the version\n";
+           "  --version           show the version\n"
+           "\n"
+           "Terminals:\n"
+           "  In tmux inside an xterm that sends 8-bit meta characters, Alt+letter arrives as\n"
+           "  accented letters: set XTerm*metaSendsEscape: true in ~/.Xresources.\n"
+           "  rxvt-unicode keeps Alt+S for its scrollback search: turn it off with\n"
+           "  URxvt.perl-ext-common: default,-searchable-scrollback in ~/.Xresources.\n"
+           "  tmux's status line leaves 24 rows in a 25-row window: make the window taller or\n"
+           "  use 'set status off'.\n";
 }
 
 std::string parseCommandLine(int argc, char** argv, CommandLine& line) {

@@ -22,7 +22,8 @@ Plain runPlain(const std::string& args) {
     if (pipe == nullptr) return result;
     char buffer[512];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.out.append(buffer, n);
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -32,6 +33,10 @@ TEST(CommandLine, HelpAndVersionAnswerLikeCommandLinePrograms) {
     Plain help = runPlain("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: quillon"), std::string::npos);
+    // What users of tmux and rxvt-unicode must set for their keys and rows.
+    for (const char* told :
+         {"XTerm*metaSendsEscape: true", "-searchable-scrollback", "set status off"})
+        EXPECT_NE(help.out.find(told), std::string::npos) << told;
     Plain version = runPlain("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quillon 1.0\n");
@@ -73,7 +78,8 @@ TEST(CommandLine, ATerminalThatCannotShowAFullScreenIsToldSoWithStatusTwo) {
         std::string out;
         char buffer[512];
         size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
         int status = pclose(pipe);
         EXPECT_EQ(WEXITSTATUS(status), 2) << env;
         EXPECT_NE(out.find(says), std::string::npos) << env << ": " << out;
