@@ -25,12 +25,27 @@ struct Frame {
     bool mouseVisible = false;
     int mouseRow = 0, mouseCol = 0;
     bool graphics = false;
+    bool monochrome = false;          // a monochrome adapter: attributes mean what they mean there
     const uint8_t* pixels = nullptr;  // widthPx x heightPx colour indices when graphics
     int widthPx = 0, heightPx = 0;
     // The PC colour (0 to 15) each pixel index shows; setbkcolor changes entry 0.
     uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     std::vector<ScrollOp> scrolls;  // in order, since the previous frame
 };
+
+// How a monochrome display (MDA, Hercules) shows an attribute byte: 00h, 08h, 80h and 88h hide
+// the character, 70h (and 78h, F0h, F8h) is black on light, a foreground of 1 is underlined,
+// bit 3 is bright; everything else is the normal light on black. PC colours of the result.
+struct MonoLook {
+    uint8_t fg, bg;
+    bool underline;
+};
+inline MonoLook monoLook(uint8_t attr) {
+    uint8_t fore = attr & 7, back = (attr >> 4) & 7;
+    if (fore == 0 && back == 0) return {0, 0, false};
+    if (fore == 0 && back == 7) return {0, 7, false};
+    return {static_cast<uint8_t>(attr & 8 ? 15 : 7), 0, fore == 1};
+}
 
 struct InputEvent {
     enum Kind { none, key, mouse, modifiers, resize };

@@ -305,6 +305,7 @@ Frame currentFrame() {
         !g.active && !(cursorStart & 0x20) && f.cursorRow < f.rows && f.cursorCol < f.columns;
     f.cursorBlock = cursorEnd - cursorStart >= 3;
     f.mouseVisible = mousePointer(f.mouseRow, f.mouseCol, f.columns, f.rows);
+    f.monochrome = monochrome();
     return f;
 }
 

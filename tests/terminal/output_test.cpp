@@ -489,9 +489,12 @@ TEST(TerminalInput, PixelMouseReportsAreAskedForOnlyWhenTheTerminalKnowsThem) {
     EXPECT_EQ(e.col, 40);
     EXPECT_EQ(e.px, -1);
 
-    // Without the cell size nothing is asked for.
+    // Without the cell size pixel reports are never turned on, whatever the terminal answers.
     Rig plain;
-    EXPECT_EQ(plain.all.find("1016"), std::string::npos);
+    plain.type("\x1b[?1016;2$y");
+    plain.backend->wait(20'000, e);
+    plain.pump();
+    EXPECT_EQ(plain.all.find("\x1b[?1016h"), std::string::npos);
 }
 
 TEST(TerminalOutput, BellRingsAtMostAFewTimesASecond) {
@@ -643,6 +646,74 @@ TEST(TerminalInput, TypedAheadKeysAreBoundedAndAPasteIsNot) {
     while (rig.backend->wait(keys < 5000 ? 1'000'000 : 0, e))
         keys += e.kind == platform::InputEvent::key;
     EXPECT_EQ(keys, 5000);
+}
+
+}  // namespace
+
+namespace {
+
+// A monochrome adapter shows its attributes as such a display does: plain, bright, underlined,
+// inverse, hidden, blinking; colour bits other than those mean nothing there.
+TEST(TerminalOutput, MonochromeAttributesLookAsOnAMonochromeDisplay) {
+    struct Case {
+        uint8_t attr;
+        int fg, bg;
+        bool underline;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0x07,  7, 0, false}, {0x0F, 15, 0, false}, {0x01,  7, 0, true},  {0x09, 15, 0, true},
+        {0x70,  0, 7, false}, {0x00,  0, 0, false}, {0x08,  0, 0, false}, {0x1F, 15, 0, false},
+        {0x17,  7, 0, false}, {0x71,  7, 0, true},  {0x87,  7, 0, false}, {0x02,  7, 0, false},
+    };
+    // clang-format on
+    Rig rig(platform::ColourMode::trueColour);
+    Screen s(25, 0x07);
+    s.monochrome = true;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        s.put(2, static_cast<int>(i) * 2, "Ab", cases[i].attr);
+    rig.present(s);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        VTermScreenCell cell = rig.vt.cell(2, static_cast<int>(i) * 2);
+        SCOPED_TRACE(cases[i].attr);
+        EXPECT_EQ(rig::pcColourOf(cell.fg, platform::ColourMode::trueColour), cases[i].fg);
+        EXPECT_EQ(rig::pcColourOf(cell.bg, platform::ColourMode::trueColour), cases[i].bg);
+        EXPECT_EQ(cell.attrs.underline != 0, cases[i].underline);
+    }
+    // The same attributes in colour keep their colours and nothing is underlined.
+    Rig colour(platform::ColourMode::trueColour);
+    s.monochrome = false;
+    colour.present(s);
+    EXPECT_EQ(colour.differences(s), "");
+    EXPECT_EQ(colour.vt.cell(2, 4).attrs.underline, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The modes the program changes go back as the user had them where the terminal reports them:
+// mouse clicks and bracketed paste that were on stay on; unreported ones are turned off.
+TEST(TerminalModes, TheWayOutGivesBackTheModesTheUserHad) {
+    Rig plain;
+    Rig rig(platform::ColourMode::trueColour, 25, 80, false, "\x1b[?1000h\x1b[?2004h");
+    platform::InputEvent e;
+    rig.backend->wait(20'000, e);  // the answers to the questions are read
+    rig.backend->shutdown(0);
+    rig.pump();
+    EXPECT_FALSE(rig.vt.altScreen);
+    EXPECT_EQ(rig.vt.mouseMode, VTERM_PROP_MOUSE_CLICK);
+    rig.vt.replies.clear();
+    rig.vt.feed("\x1b[?2004$p\x1b[?1006$p");
+    EXPECT_EQ(rig.vt.replies, "\x1b[?2004;1$y\x1b[?1006;2$y");
+
+    plain.backend->wait(20'000, e);
+    plain.backend->shutdown(0);
+    plain.pump();
+    EXPECT_EQ(plain.vt.mouseMode, 0);
+    plain.vt.replies.clear();
+    plain.vt.feed("\x1b[?2004$p");
+    EXPECT_EQ(plain.vt.replies, "\x1b[?2004;2$y");
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ struct Screen {
     std::vector<platform::ScrollOp> scrolls;
     int cursorRow = 0, cursorCol = 0;
     bool cursorVisible = false, cursorBlock = false;
+    bool monochrome = false;
 
     explicit Screen(int r = 25, uint8_t attr = 0x07)
         : rows(r), cells(static_cast<size_t>(80) * r, static_cast<uint16_t>(attr << 8 | ' ')) {}
@@ -267,6 +268,7 @@ struct Screen {
         f.cursorCol = cursorCol;
         f.cursorVisible = cursorVisible;
         f.cursorBlock = cursorBlock;
+        f.monochrome = monochrome;
         f.scrolls = std::move(scrolls);
         scrolls.clear();
         return f;
@@ -308,11 +310,13 @@ inline std::string differences(const VirtualTerminal& vt, const Screen& s,
 // The back end on pipes, with the virtual terminal at their other end.
 class Rig {
   public:
+    // `before`: what the terminal was set to before the program started.
     explicit Rig(platform::ColourMode mode = platform::ColourMode::trueColour, int rows = 25,
-                 int columns = 80, bool quiet = false)
-        : Rig(configFor(mode, rows, columns, quiet)) {}
-    explicit Rig(const platform::TerminalConfig& config)
+                 int columns = 80, bool quiet = false, const std::string& before = "")
+        : Rig(configFor(mode, rows, columns, quiet), before) {}
+    explicit Rig(const platform::TerminalConfig& config, const std::string& before = "")
         : vt(config.rows, config.columns), mode_(config.colours) {
+        vt.feed(before);
         if (pipe(toBackend_) != 0 || pipe(fromBackend_) != 0) std::abort();
         fcntl(fromBackend_[0], F_SETFL, O_NONBLOCK);
         backend =

@@ -41,8 +41,16 @@ Image drawCells(const Frame& frame) {
             uint16_t cell = frame.cells[r * frame.columns + c];
             uint8_t ch = cell & 0xFF, attr = cell >> 8;
             uint8_t fg = attr & 15, bg = (attr >> 4) & 7;
+            bool underline = false;
+            if (frame.monochrome) {
+                MonoLook look = monoLook(attr);
+                fg = look.fg;
+                bg = look.bg;
+                underline = look.underline;
+            }
             for (int y = 0; y < points; ++y) {
-                uint8_t bits = font[ch * points + y];
+                // The underline takes the glyph's second row from the bottom.
+                uint8_t bits = underline && y == points - 2 ? 0xFF : font[ch * points + y];
                 uint8_t* row =
                     &img.colours[(static_cast<size_t>(r) * points + y) * img.width + c * 8];
                 for (int x = 0; x < 8; ++x)

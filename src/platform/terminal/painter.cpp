@@ -26,11 +26,12 @@ const int palette256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                             240, 63, 83, 87, 203, 207, 227, 231};
 
 // A terminal cell as the model keeps it: character byte in bits 0-7, foreground in 8-11,
-// background in 12-14; DEFAULT_BIT marks the terminal's own blank (default colours), which no
-// PC cell equals. The pen uses the same bits without the character.
+// background in 12-14, underline in 15; DEFAULT_BIT marks the terminal's own blank (default
+// colours), which no PC cell equals. The pen uses the same bits without the character.
 constexpr uint32_t DEFAULT_BIT = 1u << 16;
+constexpr uint32_t UNDERLINE_BIT = 1u << 15;  // monochrome underline
 constexpr uint32_t DEFAULT_CELL = DEFAULT_BIT | 0x20;
-constexpr uint32_t PEN_MASK = DEFAULT_BIT | 0x7F00;
+constexpr uint32_t PEN_MASK = DEFAULT_BIT | UNDERLINE_BIT | 0x7F00;
 constexpr uint32_t UNKNOWN = 0xFFFFFFFFu;
 
 // A scroll is worth it when it saves at least this many bytes: about what its own sequences
@@ -106,9 +107,15 @@ uint32_t Painter::wanted(const Frame& frame, bool blinkOn, int row, int col) con
     uint32_t ch = v & 0xFF;
     uint32_t attr = v >> 8;
     if (ch == 0 || ch == 0xFF) ch = 0x20;  // both show as blanks
-    uint32_t fg = attr & 15, bg = (attr >> 4) & 7;
+    uint32_t fg = attr & 15, bg = (attr >> 4) & 7, underline = 0;
+    if (frame.monochrome) {
+        MonoLook look = monoLook(static_cast<uint8_t>(attr));
+        fg = look.fg;
+        bg = look.bg;
+        underline = look.underline ? UNDERLINE_BIT : 0;
+    }
     if ((attr & 0x80) && !blinkOn) fg = bg;  // the blink bit: hidden half the time
-    return ch | fg << 8 | bg << 12;
+    return ch | fg << 8 | bg << 12 | underline;
 }
 
 void Painter::paint(const Frame& frame, bool blinkOn, std::string& out) {
@@ -368,11 +375,26 @@ void Painter::appendSgr(uint32_t from, uint32_t to, std::string& out) const {
     bool both = unknown || (from & DEFAULT_BIT);
     bool fgChange = both || static_cast<int>((from >> 8) & 15) != fg;
     bool bgChange = both || static_cast<int>((from >> 12) & 7) != bg;
+    bool underline = to & UNDERLINE_BIT;
+    bool underlineChange = underline != (!both && (from & UNDERLINE_BIT));
     out += "\x1b[";
-    if (unknown) out += "0;";  // nothing else of an unknown pen may linger
-    if (fgChange) colourCode(true, fg, out);
-    if (fgChange && bgChange) out += ';';
-    if (bgChange) colourCode(false, bg, out);
+    const size_t start = out.size();
+    auto next = [&out, start] {
+        if (out.size() > start) out += ';';
+    };
+    if (unknown) out += '0';  // nothing else of an unknown pen may linger
+    if (underlineChange) {
+        next();
+        out += underline ? "4" : "24";
+    }
+    if (fgChange) {
+        next();
+        colourCode(true, fg, out);
+    }
+    if (bgChange) {
+        next();
+        colourCode(false, bg, out);
+    }
     out += 'm';
 }
 

@@ -35,6 +35,37 @@ namespace {
 // event types, alternate keys, all keys as escapes, associated text.
 const char kittyPush[] = "\x1b[>31u";
 
+// The private modes the program changes, asked about at the start (DECRQM) so that the way out
+// puts each back as the user had it; a mode the terminal does not report is turned off. 66 is
+// the keypad (application or numeric).
+const int askedModes[] = {2004, 1016, 1006, 1003, 1002, 1000, 1036, 66, 0};
+
+// What the terminal reported of each asked mode: 1 set (3 set for good), 2 reset, else unknown.
+struct UserModes {
+    int value[sizeof askedModes / sizeof askedModes[0]] = {};
+    bool set(int mode) const {
+        for (int i = 0; askedModes[i]; ++i)
+            if (askedModes[i] == mode) return value[i] == 1 || value[i] == 3;
+        return false;
+    }
+    bool note(int mode, int reported) {
+        for (int i = 0; askedModes[i]; ++i) {
+            if (askedModes[i] == mode) {
+                value[i] = reported;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+std::string modeQuestions() {
+    std::string out;
+    for (int i = 0; askedModes[i]; ++i)
+        out += "\x1b[?" + std::to_string(askedModes[i]) + "$p";
+    return out;
+}
+
 // A 16-colour terminal shows its own palette (xterm's dark yellow, a theme's teal): its slots
 // are set to the PC's colours while the program runs, where the terminal takes palette
 // changes, and put back on every way out. The Linux console has sequences of its own.
@@ -64,13 +95,15 @@ std::string paletteReset(const TerminalConfig& config) {
 
 // Turned on at start, in this order: the alternate screen, the PC palette (16-colour
 // terminals), the questions (kitty keyboard
-// protocol, pixel mouse reports where the cell size is known, then primary device attributes,
+// protocol, the modes the user had (DECRQM), then primary device attributes,
 // whose answer ends the list), application keypad (Ctrl with keypad plus and minus), Alt as an
 // ESC prefix, xterm's modifyOtherKeys level 1, mouse button-event tracking in SGR form and
 // bracketed paste; the cursor stays hidden until a frame shows it.
-std::string enterModes(const TerminalConfig& config, bool askPixelMouse) {
+std::string enterModes(const TerminalConfig& config) {
     std::string modes = "\x1b[?1049h" + paletteModes(config) + "\x1b[?u";
-    if (config.mouse && askPixelMouse) modes += "\x1b[?1016$p";
+    // The modes as the user had them, before any is changed; 1016's answer also tells whether
+    // pixel mouse reports can be had.
+    modes += modeQuestions();
     modes += "\x1b[c\x1b=\x1b[?1036h";
     if (config.modifyOtherKeys) modes += "\x1b[>4;1m";
     if (config.mouse) modes += "\x1b[?1002h\x1b[?1006h";
@@ -92,16 +125,16 @@ std::string resumeModes(const TerminalConfig& config, bool kitty, bool pixelMous
     return modes;
 }
 
-// Everything above turned off again. CAN first ends any sequence a signal cut short; the kitty
-// flags are popped while the alternate screen that holds them is still active.
-std::string exitModes(const TerminalConfig& config) {
+// Everything above turned off again, or back on where the user had it on. CAN first ends any
+// sequence a signal cut short; the kitty flags are popped while the alternate screen that
+// holds them is still active.
+std::string exitModes(const TerminalConfig& config, const UserModes& user = {}) {
     std::string modes = "\x18\x1b[<u";
     if (config.modifyOtherKeys) modes += "\x1b[>4m";
+    for (int i = 0; askedModes[i] && askedModes[i] != 66; ++i)
+        modes += "\x1b[?" + std::to_string(askedModes[i]) + (user.set(askedModes[i]) ? "h" : "l");
+    modes += user.set(66) ? "\x1b=" : "\x1b>";
     modes +=
-        "\x1b[?2004l"
-        "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
-        "\x1b[?1036l"
-        "\x1b>"
         "\x1b[r"
         "\x1b[0 q"
         "\x1b[m"
@@ -191,6 +224,8 @@ struct TerminalBackend::State {
     int columns = 80, rows = 25;
     int cellWidth = 0, cellHeight = 0;  // pixels, when the tty reports them
     bool pixelMouse = false;
+    bool askedPixelMouse = false;  // the tty told the cell size when the modes were turned on
+    UserModes userModes;
     bool kittyPushed = false;
     termios rawTty{};
     std::deque<InputEvent> pending;  // resize events
@@ -273,8 +308,16 @@ struct TerminalBackend::State {
                 parser.setKittyKeyboard(true);
                 kittyPushed = true;
                 armResumeNow();
-            } else if (reply.kind == TerminalReply::modeReport && reply.mode == 1016 &&
-                       reply.value >= 1 && reply.value <= 3 && cellWidth > 0 && cellHeight > 0) {
+            } else if (reply.kind == TerminalReply::modeReport &&
+                       userModes.note(reply.mode, reply.value)) {
+                // The way out now gives this mode back as the user had it.
+                if (config.ownTty) {
+                    armRestore(outFd, exitModes(config, userModes), inFd, &savedTty);
+                }
+            }
+            if (reply.kind == TerminalReply::modeReport && reply.mode == 1016 && config.mouse &&
+                askedPixelMouse && !pixelMouse && reply.value >= 1 && reply.value <= 3 &&
+                cellWidth > 0 && cellHeight > 0) {
                 // The terminal knows pixel mouse reports: ask for them now that it is safe.
                 if (reply.value == 2) writeAll(outFd, "\x1b[?1016h");
                 pixelMouse = true;
@@ -375,7 +418,8 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& conf
     }
     s.querySize(config.columns, config.rows);
     // Pixel mouse reports are asked for only where the tty tells the cell size in pixels.
-    writeAll(outFd, enterModes(config, s.cellWidth > 0 && s.cellHeight > 0));
+    s.askedPixelMouse = s.cellWidth > 0 && s.cellHeight > 0;
+    writeAll(outFd, enterModes(config));
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -501,7 +545,7 @@ bool TerminalBackend::shutdown(int) {
     if (s.config.ownTty) {
         restoreTerminal();
     } else {
-        writeAll(s.outFd, exitModes(s.config));
+        writeAll(s.outFd, exitModes(s.config, s.userModes));
     }
     return true;
 }
