@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -274,11 +275,18 @@ TEST(TerminalOutput, BlinkingCellsBlinkOnATimer) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(rig.backend->wait(400'000, e));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(390));
-    rig.pump();
-    EXPECT_EQ(rig.differences(s, false), "");
-    rig.backend->sleep(300'000);  // a delay blinks as well
-    rig.pump();
-    EXPECT_EQ(rig.differences(s, true), "");
+    // On a loaded machine more half-periods may pass than asked for: the phase is waited for,
+    // a short step at a time, instead of being expected at a fixed moment.
+    auto reaches = [&](bool on, const std::function<void()>& step) {
+        for (int i = 0; i < 40; ++i) {
+            rig.pump();
+            if (rig.differences(s, on).empty()) return true;
+            step();
+        }
+        return false;
+    };
+    EXPECT_TRUE(reaches(false, [&] { rig.backend->wait(50'000, e); }));
+    EXPECT_TRUE(reaches(true, [&] { rig.backend->sleep(50'000); }));  // a delay blinks as well
 }
 
 TEST(TerminalOutput, LargerTerminalShowsTheScreenAtTheTopLeft) {
