@@ -24,6 +24,7 @@
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace {
 

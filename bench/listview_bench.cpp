@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "screen/modes.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace {
 

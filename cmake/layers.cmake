@@ -17,6 +17,7 @@ layer_file(vocabulary help/contexts.cpp "the help-context stack")
 # Data that a higher folder defines and a lower one keeps or stores.
 layer_file(core filter/filteredlist.h   "the filtered tasks are held as the task list is, and saved with it")
 layer_file(core filter/filteredlist.cpp "the filtered list")
+layer_file(core view/listviewstate.h  "the list's rows and cursor, which the message box and the choice list keep clear of")
 
 # user     used     why
 layer_edge(core     screen   "the settings hold the screen's options and hand them to it")

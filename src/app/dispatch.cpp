@@ -25,6 +25,7 @@
 #include "view/calendarview.h"
 #include "view/detail.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 #include "view/outlinecmds.h"
 #include "view/rearrange.h"
 

@@ -31,6 +31,7 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 #include "view/outlinecmds.h"
 
 namespace app {
@@ -140,13 +141,11 @@ void startAgain() {
     readToday();
     screen::mouseInit(screen::screenInfo);
     view::initColumnLayout();
-    for (int16_t& row : listView.rowTask)
-        row = 0;
+    view::resetRows(0);
     createFirstTask();
     readColourFile();
     drawStartScreen();
-    listView.cursorRow = listView.firstListRow;
-    listView.rowTask[listView.firstListRow] = 1;
+    view::resetRows(1);
     screen::showStatus("\"Quillon\" 1.0");
 }
 

@@ -1,13 +1,11 @@
-// The program-wide settings, in three parts by who keeps them: the user's options, the state of
-// this run, and the list view's own state. One instance of each for the run.
+// The program-wide settings, in two parts by who keeps them: the user's options and the state of
+// this run. One instance of each for the run. The list view keeps its own state
+// (view/listviewstate.h).
 #pragma once
 
 #include <cstdint>
 
 #include "screen/options.h"
-
-// Rows of the task-per-row table: the tallest screen (60 graphics rows of the 8x8 font) + 1.
-constexpr int maxScreenRows = 61;
 
 // What the general options, the colours and the task file hold. The colour table and the rows
 // wanted are the screen's part, which the screen reads from here.
@@ -30,13 +28,3 @@ struct RunState {
     bool diagramShown = false;  // the timeline diagram is on screen
 };
 extern RunState runState;
-
-// The list view's own state. Only the list view (src/view, which holds the instance) changes
-// it; the message box and the choice list read where the list lies and where its cursor is.
-struct ListViewState {
-    uint8_t firstListRow = 3;             // screen row of the first task: 3 + twoLineHeader
-    int16_t cursorRow = 3;                // screen row of the current task
-    int16_t cursorCol = 0;                // screen column of the text cursor in the edited field
-    int16_t rowTask[maxScreenRows] = {};  // number of the task shown on each row, 0 for none
-};
-extern ListViewState listView;

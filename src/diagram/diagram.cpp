@@ -17,6 +17,7 @@
 #include "screen/output.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace diagram {
 
@@ -211,16 +212,6 @@ const CriticalLink* linkTo(const Task* sub) {
         if (link.sub == sub) return &link;
     }
     return nullptr;
-}
-
-// The screen row that shows a task number, or -1.
-int rowShowing(int number) {
-    // The row table holds maxScreenRows rows; a taller graphics screen has no entries below.
-    const int end = std::min<int>(screen::lastRow, maxScreenRows);
-    for (int row = listView.firstListRow; row < end; ++row) {
-        if (listView.rowTask[row] == number) return row;
-    }
-    return -1;
 }
 
 // The joints of the critical path that cross the row of the task at position p.
@@ -464,9 +455,7 @@ Command leaveDiagram() {
     setDiagramItem(false);
     clearScreen();
     view::drawHeadings();
-    taskList.current = 1;
-    listView.cursorRow = listView.firstListRow;
-    view::redrawFrom(1);
+    view::showFrom(1);
     return CMD_DONE;
 }
 
@@ -521,7 +510,7 @@ int drawTaskBar(Task* task, int row, int index) {
     const Task* master = task->master;
     if (critical && master != nullptr && hasDate(master->start)) {
         const CriticalLink* link = linkTo(task);
-        const int masterRow = link != nullptr ? rowShowing(link->masterPos) : -1;
+        const int masterRow = link != nullptr ? view::rowOf(link->masterPos) : -1;
         if (masterRow >= 0) {
             tied = true;
             mx = dayX(dayOf(master->start));

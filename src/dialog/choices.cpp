@@ -9,6 +9,7 @@
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "view/listviewstate.h"
 
 namespace dialog {
 

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
+#include "view/listviewstate.h"
 
 namespace dialog {
 

@@ -22,6 +22,7 @@
 #include "screen/output.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace files {
 
@@ -248,7 +249,7 @@ Command retrieveCurrent(bool atStartUp) {
             }
         }
         readOpenedFile(fd, name, atStartUp);
-        listView.cursorRow = std::max<int16_t>(listView.cursorRow, listView.firstListRow);
+        view::setCursorRow(std::max<int>(listView.cursorRow, listView.firstListRow));
         return CMD_DONE;
     }
 }
@@ -290,18 +291,16 @@ void copyLayoutIn(const TaskFileFields& fields, bool repaired) {
 // The list as a retrieve leaves it on screen: from the top-row task, with the cursor on the
 // row of the current task.
 void showRetrievedList(int topRow) {
-    for (int16_t& row : listView.rowTask)
-        row = 0;
+    view::resetRows(0);
     view::drawHeadings();
     view::redrawFrom(topRow);
-    for (int row = listView.firstListRow; row < screen::lastRow; ++row) {
-        if (listView.rowTask[row] == taskList.current) {
-            listView.cursorRow = int16_t(row);
-            return;
-        }
+    const int row = view::rowOf(taskList.current);
+    if (row >= 0) {
+        view::setCursorRow(row);
+        return;
     }
     view::redrawFrom(taskList.current);
-    listView.cursorRow = listView.firstListRow;
+    view::setCursorRow(listView.firstListRow);
 }
 
 Command saveUnderCurrentName() {

@@ -15,6 +15,7 @@
 #include "screen/input.h"
 #include "screen/output.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace filter {
 

@@ -13,6 +13,7 @@
 #include "filter/criteria.h"
 #include "screen/output.h"
 #include "view/layout.h"
+#include "view/listviewstate.h"
 
 namespace filter {
 

@@ -13,6 +13,7 @@
 #include "screen/output.h"
 #include "sort/sort.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace filter {
 
@@ -67,13 +68,6 @@ void sortAndShow() {
     sort::sortCommand(CMD_SORT);
 }
 
-// The row of task n on the screen, or -1 when it is not shown.
-int rowOf(int n) {
-    for (int row = listView.firstListRow; row < screen::lastRow && row < maxScreenRows; ++row) {
-        if (listView.rowTask[row] == n) return row;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -242,12 +236,12 @@ Command findCommand(Command) {
         return CMD_DONE;
     }
     taskList.current = int16_t(n);
-    int row = rowOf(n);
+    int row = view::rowOf(n);
     if (row < 0) {
         view::redrawFrom(n);
-        row = rowOf(n);
+        row = view::rowOf(n);
     }
-    if (row >= 0) listView.cursorRow = int16_t(row);
+    if (row >= 0) view::setCursorRow(row);
     screen::showStatus(foundText);
     return CMD_DONE;
 }

@@ -9,6 +9,7 @@
 #include "options/options.h"
 #include "screen/output.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace options {
 

@@ -15,6 +15,7 @@
 #include "screen/output.h"
 #include "view/hooks.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace options {
 
@@ -200,36 +201,25 @@ bool changeRows() {
         screen::mouseInit(screen::screenInfo);
     }
     screen::lastRow = uint8_t(settings.rowsWanted - 1);
-    for (int row = 0; row < maxScreenRows; ++row)
-        if (row > screen::lastRow - 1) listView.rowTask[row] = 0;
+    view::fitRows();
     screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
                        6);
     screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, screen::screenWidth - 1,
                        settings.colours.editLine, 6);
     screen::showInsertState(settings.insertOn);
     screen::showAutoMode(settings.autoCalc);
-    if (listView.cursorRow > screen::lastRow - 1) listView.cursorRow = listView.firstListRow;
     redrawScreen(first);
     screen::mousePointer(1);
     return true;
 }
 
 void changeHeadingLines(int fromTask) {
-    const int shift = (3 + settings.twoLineHeader) - listView.firstListRow;
-    listView.firstListRow = uint8_t(3 + settings.twoLineHeader);
-    listView.cursorRow = int16_t(listView.cursorRow + shift);
-    if (listView.cursorRow > screen::lastRow - 1) listView.cursorRow = int16_t(screen::lastRow - 1);
+    view::setHeadingLines(1 + settings.twoLineHeader);
     redrawScreen(fromTask);
 }
 
 bool shown(const Task* task, int level) {
     return task->level <= level;
-}
-
-void showFrom(int n) {
-    taskList.current = int16_t(n);
-    listView.cursorRow = listView.firstListRow;
-    view::redrawFrom(n);
 }
 
 }  // namespace
@@ -267,7 +257,7 @@ Command setGeneralOptions(Command) {
     } else if (settings.displayLevel != before.displayLevel) {
         // The screen was drawn afresh: the cursor goes to its first task, which the level shows.
         taskList.current = int16_t(first);
-        listView.cursorRow = listView.firstListRow;
+        view::setCursorRow(listView.firstListRow);
     }
     return CMD_DONE;
 }
@@ -289,7 +279,7 @@ void applyDisplayLevel(int oldLevel) {
                 continue;
             }
             if (n != first) {
-                showFrom(first);
+                view::showFrom(first);
                 return;
             }
             // The first row's task is hidden now: the list goes on from the next one shown.
@@ -301,12 +291,12 @@ void applyDisplayLevel(int oldLevel) {
                 for (const Task* t = task; t->prev != nullptr && !shown(t, level); t = t->prev)
                     --next;
             }
-            showFrom(next);
+            view::showFrom(next);
             return;
         }
         if (!shown(task, level)) continue;
         if (!shown(task, oldLevel)) {
-            showFrom(first);
+            view::showFrom(first);
             return;
         }
         ++filled;

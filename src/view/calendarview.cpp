@@ -7,6 +7,7 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace view {
 
@@ -32,8 +33,8 @@ CalendarFrame calendarFrame() {
                          slotHeading(fieldSlot(FID_DUE)),
                          slotHeading(fieldSlot(FID_DONEDATE)),
                          slotStart(fieldSlot(FID_DUE) + 1) + 3,
-                         listView.cursorRow,
-                         listView.firstListRow};
+                         viewState.cursorRow,
+                         viewState.firstListRow};
 }
 
 Command calendarCommand(Command) {
@@ -41,7 +42,7 @@ Command calendarCommand(Command) {
     if (task == nullptr) return CMD_DONE;
     const Task before = *task;
     dates::popCalendar(task->start, task->due, task->doneDate,
-                       activeButton(listView.cursorCol, task), task->description, calendarFrame());
+                       activeButton(viewState.cursorCol, task), task->description, calendarFrame());
     if (task->doneDate.day != 0) task->setDone(true);
     const bool timeline = task->start != before.start || task->due != before.due;
     if (timeline || task->doneDate != before.doneDate || task->done() != before.done())
@@ -50,7 +51,7 @@ Command calendarCommand(Command) {
         if (runState.diagramShown) redrawDiagram();
         if (settings.autoCalc && task->master != nullptr) rollUpFrom(task->master);
     }
-    drawRow(listView.cursorRow, task);
+    drawRow(viewState.cursorRow, task);
     // Whatever ended the calendar, the list goes on editing: a double click in the calendar is
     // not a double click on the row under it.
     return CMD_DONE;

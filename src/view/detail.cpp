@@ -10,6 +10,7 @@
 #include "core/rollup.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "view/listviewstate.h"
 #include "view/timecheck.h"
 #include "dates/calendar.h"
 #include "dates/dates.h"
@@ -320,14 +321,14 @@ void writeBack(Task* task) {
 }
 
 int rowShowing(int n) {
-    for (int row = listView.firstListRow; row < screen::lastRow; ++row) {
-        if (listView.rowTask[row] == n) return row;
+    for (int row = viewState.firstListRow; row < screen::lastRow; ++row) {
+        if (viewState.rowTask[row] == n) return row;
     }
     return -1;
 }
 
 void redrawAfter(const Task* task) {
-    int from = listView.rowTask[listView.firstListRow];
+    int from = viewState.rowTask[viewState.firstListRow];
     if (task->master != nullptr) {
         const int master = core::indexOf(task->master);
         if (master > 0 && (from == 0 || master < from)) from = master;
@@ -374,7 +375,7 @@ Command zoomCommand(Command) {
     if (taskList.current != started) {
         const int row = rowShowing(taskList.current);
         if (row >= 0) {
-            listView.cursorRow = int16_t(row);
+            viewState.cursorRow = int16_t(row);
         } else {
             redrawFrom(taskList.current);
         }

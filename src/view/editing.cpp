@@ -17,6 +17,7 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 #include "view/timecheck.h"
 
 namespace view::parts {
@@ -61,7 +62,7 @@ class CellEdit {
         char label[32];
         std::snprintf(label, sizeof label, labelFormat, slotHeading(column));
         auto edit = placeholder ? dialog::editFieldReplacing : dialog::editField;
-        code_ = edit(text_, listView.cursorRow, cell_.start, listView.cursorCol, cell_.width,
+        code_ = edit(text_, viewState.cursorRow, cell_.start, viewState.cursorCol, cell_.width,
                      maxLength_, label);
         return code_;
     }
@@ -86,7 +87,7 @@ Command editText(const Cell& cell, Command entry) {
         // Coming back from the column to the right, the cursor goes to the end of the text.
         const int nextStart = slotStart(column + 1) + indentOf(cell.task);
         const int end = cell.start + int(std::strlen(edit.text()));
-        listView.cursorCol = int16_t(std::max(cell.start, std::min(end, nextStart - 2)));
+        viewState.cursorCol = int16_t(std::max(cell.start, std::min(end, nextStart - 2)));
     }
     const Command code = edit.run("%s:");
     if (edit.changed()) {
@@ -125,7 +126,7 @@ Command editAbc(const Cell& cell) {
     if (ch < 'A' || ch > 'C') ch = ' ';
     task->setAbc(ch & TASK_ABC_MASK);
     runState.modified = true;
-    drawRow(listView.cursorRow, task);
+    drawRow(viewState.cursorRow, task);
     if (settings.autoCalc) {
         if (task->hasSubtasks()) passDownAbc(task);
         if (task->level > 1) dialog::msgBox(abcWarning);
@@ -238,7 +239,7 @@ Command editDateCell(const Cell& cell) {
     bool withYear = false;
     Date* date = columnDate(cell.task, cell.field, withYear);
     const Date before = *date;
-    const Command code = dates::editDate(*date, listView.cursorRow, listView.cursorCol, cell.start,
+    const Command code = dates::editDate(*date, viewState.cursorRow, viewState.cursorCol, cell.start,
                                          withYear, rowColour(cell.task), cell.width);
     if (*date != before && cell.field != FID_DONEDATE) {
         if (runState.diagramShown) redrawDiagram();
@@ -287,7 +288,7 @@ Command editPriority(const Cell& cell) {
 // cursor hidden.
 Command editNothing() {
     char text[1] = "";
-    return dialog::editField(text, listView.cursorRow, 0, listView.cursorCol, 0, 0, nullptr);
+    return dialog::editField(text, viewState.cursorRow, 0, viewState.cursorCol, 0, 0, nullptr);
 }
 
 }  // namespace
@@ -303,9 +304,9 @@ Command editCell(Command code) {
     // Entering a column starts at its beginning; staying in it (after a move to another task,
     // Esc or a command) keeps the cursor where it was, and so does a click.
     const bool entered = column != before || (!fromMouse && columnDirection(code) != 0);
-    if (entered) listView.cursorCol = int16_t(cell.start);
-    listView.cursorCol = int16_t(
-        std::clamp<int>(listView.cursorCol, cell.start, cell.start + std::max(cell.width, 1) - 1));
+    if (entered) viewState.cursorCol = int16_t(cell.start);
+    viewState.cursorCol = int16_t(
+        std::clamp<int>(viewState.cursorCol, cell.start, cell.start + std::max(cell.width, 1) - 1));
     Command result = CMD_DONE;
     switch (cell.field) {
         case FID_DESCRIPTION:
@@ -338,7 +339,7 @@ Command editCell(Command code) {
             return editNothing();
     }
     // The row shows what was stored, whatever was typed.
-    drawRow(listView.cursorRow, task);
+    drawRow(viewState.cursorRow, task);
     return result;
 }
 

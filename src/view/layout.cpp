@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "view/listviewstate.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ void drawHeader() {
     const uint8_t colour = settings.colours.mainMenu;
     for (int i = 0; i < lines; ++i) {
         const int width = composeHeaderLine(line, i);
-        const int row = listView.firstListRow - lines + i;
+        const int row = viewState.firstListRow - lines + i;
         screen::putField(line, width, row, 0, colour);
     }
 }

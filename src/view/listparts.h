@@ -31,8 +31,6 @@ int screenEdge();
 // A deeper task's whole row moves right, but never so far that the row leaves the line buffer.
 int indentOf(const Task* task);
 bool shownAtLevel(const Task* task);
-// The screen row that shows task n, -1 when none does.
-int rowOf(int n);
 int shownOrZero();
 
 // Rows (rows.cpp).

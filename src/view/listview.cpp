@@ -10,6 +10,7 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listparts.h"
+#include "view/listviewstate.h"
 
 namespace view {
 
@@ -69,8 +70,8 @@ void startListColumn() {
     column = description < shownOrZero() ? description : 1;
     keepCursorCol = false;
     endDrag();
-    if (onList(listView.cursorRow) && listView.rowTask[listView.cursorRow] == 0) {
-        listView.rowTask[listView.cursorRow] = taskList.current;
+    if (onList(viewState.cursorRow) && viewState.rowTask[viewState.cursorRow] == 0) {
+        viewState.rowTask[viewState.cursorRow] = taskList.current;
     }
 }
 

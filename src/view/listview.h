@@ -39,6 +39,22 @@ void redrawAtLevel();
 // Brings task n, just inserted, onto the screen and returns its row.
 int showTask(int n);
 
+// The list's rows and cursor, for the modules that show the list afresh.
+// The screen row that shows task n, -1 when none does.
+int rowOf(int n);
+void setCursorRow(int row);
+// Forgets what every row shows; the cursor goes to the first list row, which shows task
+// firstTask (0: none yet).
+void resetRows(int firstTask);
+// Task n becomes the current task, drawn on the first list row with the cursor on it.
+void showFrom(int n);
+// After the screen's rows changed: rows past the list's end show nothing, and a cursor left
+// there goes to the first list row.
+void fitRows();
+// After the headings changed to one or two lines: the list starts below them and the cursor
+// keeps its place on the list, within the screen.
+void setHeadingLines(int lines);
+
 // The list loop's steps. editFields edits the field under the cursor and keeps going while the
 // code moves between columns; navigate acts on the codes that move between tasks, page, use the
 // mouse or open the menu bar, and returns the code for the dispatcher.

@@ -9,6 +9,7 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace view {
 
@@ -24,11 +25,11 @@ int16_t dragCol = 0;     // column the button was last seen on during a drag
 void mouseClick(const MouseState& mouse, bool isDouble) {
     keepCursorCol = true;
     if (!onList(mouse.row)) return;
-    const int n = listView.rowTask[mouse.row];
+    const int n = viewState.rowTask[mouse.row];
     if (n == 0) return;
     Task* task = core::taskAt(n);
-    listView.cursorRow = mouse.row;
-    listView.cursorCol = mouse.col;
+    viewState.cursorRow = mouse.row;
+    viewState.cursorCol = mouse.col;
     taskList.current = int16_t(n);
     column = slotUnder(mouse.col, task);
     if (isDouble) toggleMark(n);
@@ -37,7 +38,7 @@ void mouseClick(const MouseState& mouse, bool isDouble) {
 void markPassed(int fromRow, int toRow) {
     const int step = toRow > fromRow ? 1 : -1;
     for (int row = fromRow + step; row != toRow + step; row += step) {
-        const int n = listView.rowTask[row];
+        const int n = viewState.rowTask[row];
         if (n == 0 || n == dragAnchor) continue;
         Task* task = core::taskAt(n);
         if (!task->marked()) setMark(task, n, true);
@@ -47,7 +48,7 @@ void markPassed(int fromRow, int toRow) {
 
 // The button is held on a task's row: the cursor follows, and moving on to other tasks marks them.
 void followMouse(const MouseState& mouse) {
-    const int n = listView.rowTask[mouse.row];
+    const int n = viewState.rowTask[mouse.row];
     if (dragAnchor == 0) {
         dragAnchor = int16_t(n);
     } else if (dragging || n != dragAnchor) {
@@ -59,8 +60,8 @@ void followMouse(const MouseState& mouse) {
     }
     dragRow = mouse.row;
     dragCol = mouse.col;
-    listView.cursorRow = mouse.row;
-    listView.cursorCol = mouse.col;
+    viewState.cursorRow = mouse.row;
+    viewState.cursorCol = mouse.col;
     taskList.current = int16_t(n);
     keepCursorCol = true;
 }
@@ -83,7 +84,7 @@ Command mouseDown(MouseState mouse) {
             if (chosen != CMD_MOUSE_DOWN) return chosen;
         } else if ((mouse.buttons & 1) == 0 || screen::keyWaiting()) {
             break;
-        } else if (onList(mouse.row) && listView.rowTask[mouse.row] != 0) {
+        } else if (onList(mouse.row) && viewState.rowTask[mouse.row] != 0) {
             if (dragAnchor == 0 || mouse.row != dragRow || mouse.col != dragCol) {
                 followMouse(mouse);
                 return CMD_MOUSE_DOWN;

@@ -10,6 +10,7 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace view::parts {
 
@@ -39,10 +40,10 @@ int lastPageStart() {
 
 void cursorToLastFilledRow() {
     int row = listBottom();
-    while (row > listTop() && listView.rowTask[row] == 0)
+    while (row > listTop() && viewState.rowTask[row] == 0)
         --row;
-    listView.cursorRow = int16_t(row);
-    taskList.current = listView.rowTask[row];
+    viewState.cursorRow = int16_t(row);
+    taskList.current = viewState.rowTask[row];
 }
 
 int stepSlot(int slot, int direction) {
@@ -83,14 +84,14 @@ void moveUp() {
     if (task == nullptr) return;
     taskList.current = int16_t(n);
     // The text cursor keeps its place in the column unless the row's indentation changed.
-    if (task->level != oldLevel) listView.cursorCol = int16_t(slotStart(column) + indentOf(task));
-    if (listView.cursorRow > listTop()) {
-        --listView.cursorRow;
+    if (task->level != oldLevel) viewState.cursorCol = int16_t(slotStart(column) + indentOf(task));
+    if (viewState.cursorRow > listTop()) {
+        --viewState.cursorRow;
     } else {
         scrollList(listTop(), 7, n);
         drawRow(listTop(), task);
     }
-    listView.rowTask[listView.cursorRow] = int16_t(n);
+    viewState.rowTask[viewState.cursorRow] = int16_t(n);
 }
 
 // False when the list is at its end and no task could be added (the task list said why).
@@ -108,31 +109,31 @@ bool moveDown() {
         n = taskList.count;
     }
     taskList.current = int16_t(n);
-    if (listView.cursorRow < listBottom()) {
-        ++listView.cursorRow;
-        listView.rowTask[listView.cursorRow] = int16_t(n);
-        drawRow(listView.cursorRow, task);
+    if (viewState.cursorRow < listBottom()) {
+        ++viewState.cursorRow;
+        viewState.rowTask[viewState.cursorRow] = int16_t(n);
+        drawRow(viewState.cursorRow, task);
     } else {
         scrollList(listTop(), 6);
-        listView.rowTask[listBottom()] = int16_t(n);
+        viewState.rowTask[listBottom()] = int16_t(n);
         drawRow(listBottom(), task);
     }
     return true;
 }
 
 void pageUp() {
-    int first = listView.rowTask[listTop()];
+    int first = viewState.rowTask[listTop()];
     if (first == 0) first = taskList.current;
     taskList.current = int16_t(backShown(first, listRows() - 1));
     redrawFrom(taskList.current);
-    listView.cursorRow = int16_t(listTop());
+    viewState.cursorRow = int16_t(listTop());
 }
 
 // Page down moves on by at most the rows on the screen; the last page shows the end of the
 // list. Both count shown tasks, so that a list showing masters only pages as evenly as a full one.
 void pageDown(bool toEnd) {
     int target = lastPageStart();
-    int lastOnScreen = listView.rowTask[listBottom()];
+    int lastOnScreen = viewState.rowTask[listBottom()];
     if (!toEnd && lastOnScreen != 0) target = std::min(target, lastOnScreen);
     redrawFrom(target);
     cursorToLastFilledRow();
@@ -141,7 +142,7 @@ void pageDown(bool toEnd) {
 void firstPage() {
     taskList.current = 1;
     redrawFrom(1);
-    listView.cursorRow = int16_t(listTop());
+    viewState.cursorRow = int16_t(listTop());
 }
 
 int columnDirection(Command code) {

@@ -1,5 +1,6 @@
 // The outline commands of the list: the outline operations of the task model, with the questions
 // asked about the tasks they touch, shown highlighted, and the rows redrawn as the list changed.
+#include "view/listviewstate.h"
 #include "view/outlinecmds.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ constexpr const char* moveNothingText =
 // Geometry of the list.
 
 int listTop() {
-    return listView.firstListRow;
+    return viewState.firstListRow;
 }
 int listBottom() {
     return screen::lastRow - 1;
@@ -72,7 +73,7 @@ Task* taskNumbered(int n) {
 
 void redrawFromTask(Task* task, int n) {
     redrawFrom(n);
-    screenAnchor = listView.rowTask[listTop()] == n ? Known{task, n} : Known{};
+    screenAnchor = viewState.rowTask[listTop()] == n ? Known{task, n} : Known{};
 }
 
 // The number of a task, 0 when it is not in the list. The walk goes from both ends at once: the
@@ -89,7 +90,7 @@ int numberOf(const Task* task) {
 }
 
 int firstShownNumber() {
-    const int first = listView.rowTask[listTop()];
+    const int first = viewState.rowTask[listTop()];
     return first != 0 ? first : 1;
 }
 
@@ -101,7 +102,7 @@ int walkShownRows(Visit visit) {
     Task* shown = nullptr;
     int n = 0;
     for (int row = listTop(); row <= listBottom(); ++row) {
-        const int wanted = listView.rowTask[row];
+        const int wanted = viewState.rowTask[row];
         if (wanted <= 0 || wanted > taskList.count) continue;
         if (shown == nullptr || wanted < n) {
             n = wanted;
@@ -230,7 +231,7 @@ class ListHost : public core::OutlineHost {
         } else {
             closeRow(asked_.row);
         }
-        taskList.current = listView.rowTask[listView.cursorRow];
+        taskList.current = viewState.rowTask[viewState.cursorRow];
         if (taskList.current == 0) taskList.current = int16_t(std::max<int>(1, firstShownNumber()));
     }
 
@@ -277,7 +278,7 @@ class ListHost : public core::OutlineHost {
     void rowChanged(Task* task) override {
         // Rows change while the list keeps its shape, often many at once: the task on the first
         // row is looked up once.
-        const int first = listView.rowTask[listTop()];
+        const int first = viewState.rowTask[listTop()];
         if (screenAnchor.task == nullptr && first > 0 && first <= taskList.count)
             screenAnchor = Known{core::taskAt(first), first};
         redrawTask(task);
@@ -331,13 +332,13 @@ class ListHost : public core::OutlineHost {
     void closeRow(int row) {
         const int bottom = listBottom();
         screen::scrollArea(1, row, 0, bottom, screen::screenWidth - 1, settings.colours.normal, 6);
-        int16_t* rows = listView.rowTask;
+        int16_t* rows = viewState.rowTask;
         std::memmove(rows + row, rows + row + 1, size_t(bottom - row) * sizeof *rows);
         rows[bottom] = 0;
         for (int r = row; r < bottom; ++r) {
             if (rows[r] != 0) --rows[r];
         }
-        if (listView.cursorRow >= row && listView.cursorRow > listTop()) --listView.cursorRow;
+        if (viewState.cursorRow >= row && viewState.cursorRow > listTop()) --viewState.cursorRow;
         const int above = bottom > listTop() ? rows[bottom - 1] : 0;
         if (above != 0) {
             Task* task = core::taskAt(above);
@@ -401,7 +402,7 @@ Command insertAbove(Command) {
         noRoom();
         return CMD_DONE;
     }
-    listView.cursorRow = int16_t(showTask(taskList.current));
+    viewState.cursorRow = int16_t(showTask(taskList.current));
     return CMD_DONE;
 }
 
@@ -411,7 +412,7 @@ Command insertUnder(Command) {
         return CMD_DONE;
     }
     ++taskList.current;
-    listView.cursorRow = int16_t(showTask(taskList.current));
+    viewState.cursorRow = int16_t(showTask(taskList.current));
     return CMD_DONE;
 }
 
@@ -424,7 +425,7 @@ Command addSubtask(Command) {
     Task* added = core::addSubtask(master);
     if (added == nullptr) return CMD_DONE;
     ++taskList.current;
-    listView.cursorRow = int16_t(showTask(taskList.current));
+    viewState.cursorRow = int16_t(showTask(taskList.current));
     if (added->level > settings.displayLevel) {
         settings.displayLevel = added->level;
         setLevelsItem();
@@ -505,7 +506,7 @@ Command copyMarked(Command) {
     // The marks are gone from every source, so the rows are drawn again in any case.
     bool targetShown = false;
     for (int row = listTop(); row <= listBottom(); ++row) {
-        const int n = listView.rowTask[row];
+        const int n = viewState.rowTask[row];
         if (n >= first && n <= last) targetShown = true;
     }
     if (targetShown) {
@@ -553,7 +554,7 @@ Command toggleDoneWithSubtasks(Command) {
     Task* task = core::currentTask();
     if (task == nullptr) return CMD_DONE;
     const bool offer = core::toggleDone(task);
-    drawRow(listView.cursorRow, task);
+    drawRow(viewState.cursorRow, task);
     if (offer && dialog::askYesNo(markDoneQuestion) == core::ANSWER_YES) {
         core::markGroupDone(task, nullptr);
         redrawShownRows();

@@ -1,4 +1,5 @@
 // The Rearrange Fields mode and the Change Field Names dialog.
+#include "view/listviewstate.h"
 #include "view/rearrange.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ struct Selection {
 
 int headingRow(int slot) {
     const bool lowerLine = headerLines() == 1 || (slot & 1);
-    return listView.firstListRow - (lowerLine ? 1 : 2);
+    return viewState.firstListRow - (lowerLine ? 1 : 2);
 }
 
 void unmark(Selection& sel) {
@@ -249,7 +250,7 @@ int slotAtColumn(int col) {
 // the mode. False when it ends.
 bool mousePress(Selection& sel, MouseState m) {
     const int firstHeadingRow = 2;
-    if (m.row < firstHeadingRow || m.row >= listView.firstListRow) return false;
+    if (m.row < firstHeadingRow || m.row >= viewState.firstListRow) return false;
     unmark(sel);
     sel.slot = slotAtColumn(m.col);
     redrawHeadings(sel);
@@ -261,7 +262,7 @@ bool mousePress(Selection& sel, MouseState m) {
 // The list area cleared for the help box, which is then shown in it.
 screen::Window openHelpBox() {
     const int last = screen::lastRow;
-    screen::scrollArea(0, listView.firstListRow, 0, last, screen::screenWidth - 1,
+    screen::scrollArea(0, viewState.firstListRow, 0, last, screen::screenWidth - 1,
                        settings.colours.normal, 6);
     return dialog::openMessageWindow(helpBoxText);
 }
@@ -272,7 +273,7 @@ void leave(screen::Window box, Selection& sel) {
     unmark(sel);
     drawHeader();
     if (runState.diagramShown) redrawDiagram();
-    redrawFrom(listView.rowTask[listView.firstListRow] > 0 ? listView.rowTask[listView.firstListRow]
+    redrawFrom(viewState.rowTask[viewState.firstListRow] > 0 ? viewState.rowTask[viewState.firstListRow]
                                                            : 1);
 }
 

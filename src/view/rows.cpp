@@ -14,11 +14,12 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
-
-// The list view keeps its own state; the settings header declares it for those that read it.
-ListViewState listView;
+#include "view/listviewstate.h"
 
 namespace view {
+
+// The list view keeps its own state; the others read it through listView.
+ListViewState viewState;
 
 namespace parts {
 
@@ -83,7 +84,7 @@ Date* columnDate(Task* task, int field, bool& withYear) {
 }
 
 int listTop() {
-    return listView.firstListRow;
+    return viewState.firstListRow;
 }
 int listBottom() {
     return screen::lastRow - 1;
@@ -113,13 +114,6 @@ int indentOf(const Task* task) {
 
 bool shownAtLevel(const Task* task) {
     return task->level <= settings.displayLevel;
-}
-
-int rowOf(int n) {
-    for (int row = listTop(); row <= listBottom(); ++row) {
-        if (listView.rowTask[row] == n) return row;
-    }
-    return -1;
 }
 
 int shownOrZero() {
@@ -180,7 +174,7 @@ int cellText(char* out, const Task* task, int field, int width) {
 void scrollList(int top, int direction, int opened) {
     screen::scrollArea(1, top, 0, listBottom(), screen::screenWidth - 1, settings.colours.normal,
                        direction);
-    int16_t* rows = listView.rowTask;
+    int16_t* rows = viewState.rowTask;
     if (direction == 6) {
         std::memmove(rows + top, rows + top + 1, size_t(listBottom() - top) * sizeof *rows);
     } else {
@@ -261,11 +255,11 @@ void redrawFrom(int n) {
     int currentRow = -1;
     for (int row = listTop(); row <= listBottom(); ++row) {
         if (task == nullptr) {
-            listView.rowTask[row] = 0;
+            viewState.rowTask[row] = 0;
             continue;
         }
         // The row names its task before it is drawn: the diagram finds the task's place there.
-        listView.rowTask[row] = int16_t(n);
+        viewState.rowTask[row] = int16_t(n);
         drawRow(row, task);
         if (n == taskList.current) currentRow = row;
         do {
@@ -274,17 +268,17 @@ void redrawFrom(int n) {
         } while (task != nullptr && !shownAtLevel(task));
     }
     if (currentRow < 0) {
-        listView.cursorRow = int16_t(listTop());
-        taskList.current = listView.rowTask[listTop()];
+        viewState.cursorRow = int16_t(listTop());
+        taskList.current = viewState.rowTask[listTop()];
     } else {
-        listView.cursorRow = int16_t(currentRow);
+        viewState.cursorRow = int16_t(currentRow);
     }
     screen::mousePointer(1);
 }
 
 void redrawAtLevel() {
     if (taskList.count <= 0) return;
-    int first = std::clamp<int>(listView.rowTask[listTop()], 1, taskList.count);
+    int first = std::clamp<int>(viewState.rowTask[listTop()], 1, taskList.count);
     int n = std::clamp<int>(taskList.current, 1, taskList.count);
     // A task that the level now hides gives its place to the nearest shown task above it.
     for (int* number : {&first, &n}) {
@@ -301,7 +295,7 @@ void redrawAtLevel() {
 int showTask(int n) {
     int row = -1;
     for (int r = listTop(); r <= listBottom(); ++r) {
-        if (listView.rowTask[r] == 0 || listView.rowTask[r] >= n) {
+        if (viewState.rowTask[r] == 0 || viewState.rowTask[r] >= n) {
             row = r;
             break;
         }
@@ -309,16 +303,56 @@ int showTask(int n) {
     if (row < 0) {
         scrollList(listTop(), 6);
         row = listBottom();
-    } else if (listView.rowTask[row] != 0) {
+    } else if (viewState.rowTask[row] != 0) {
         // The tasks from this row down moved one place on in the list and one row down.
         scrollList(row, 7);
         for (int r = row + 1; r <= listBottom(); ++r) {
-            if (listView.rowTask[r] != 0) ++listView.rowTask[r];
+            if (viewState.rowTask[r] != 0) ++viewState.rowTask[r];
         }
     }
-    listView.rowTask[row] = int16_t(n);
+    viewState.rowTask[row] = int16_t(n);
     drawRow(row, core::taskAt(n));
     return row;
 }
 
+int rowOf(int n) {
+    const int bottom = std::min(parts::listBottom(), maxScreenRows - 1);
+    for (int row = parts::listTop(); row <= bottom; ++row) {
+        if (viewState.rowTask[row] == n) return row;
+    }
+    return -1;
+}
+
+void setCursorRow(int row) {
+    viewState.cursorRow = int16_t(row);
+}
+
+void resetRows(int firstTask) {
+    for (int16_t& row : viewState.rowTask)
+        row = 0;
+    viewState.cursorRow = viewState.firstListRow;
+    viewState.rowTask[viewState.firstListRow] = int16_t(firstTask);
+}
+
+void showFrom(int n) {
+    taskList.current = int16_t(n);
+    viewState.cursorRow = viewState.firstListRow;
+    redrawFrom(n);
+}
+
+void fitRows() {
+    for (int row = screen::lastRow; row < maxScreenRows; ++row)
+        viewState.rowTask[row] = 0;
+    if (viewState.cursorRow > screen::lastRow - 1) viewState.cursorRow = viewState.firstListRow;
+}
+
+void setHeadingLines(int lines) {
+    const int first = 2 + lines;
+    viewState.cursorRow = int16_t(viewState.cursorRow + first - viewState.firstListRow);
+    viewState.firstListRow = uint8_t(first);
+    if (viewState.cursorRow > screen::lastRow - 1) viewState.cursorRow = int16_t(screen::lastRow - 1);
+}
+
 }  // namespace view
+
+const ListViewState& listView = view::viewState;

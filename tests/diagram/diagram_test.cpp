@@ -20,6 +20,7 @@
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class Diagram : public ::testing::Test {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
         settings.twoLineHeader = twoLines;
-        listView.firstListRow = uint8_t(twoLines ? 4 : 3);
+        view::viewState.firstListRow = uint8_t(twoLines ? 4 : 3);
         startHeadless("", adapter);
         app::installHooks();
         app::startUp();
@@ -489,7 +490,7 @@ TEST_F(Diagram, BarsFollowTheirTasksWhenTheListScrollsAndPages) {
     };
     EXPECT_TRUE(barsMatchRows());
     taskList.current = listView.rowTask[bottom];
-    listView.cursorRow = int16_t(bottom);
+    view::viewState.cursorRow = int16_t(bottom);
     view::navigate(CMD_DOWN);
     EXPECT_EQ(listView.rowTask[listView.firstListRow], 2);
     EXPECT_TRUE(barsMatchRows());
@@ -498,7 +499,7 @@ TEST_F(Diagram, BarsFollowTheirTasksWhenTheListScrollsAndPages) {
     EXPECT_TRUE(barsMatchRows());
     // Up from the first row scrolls the other way: the task scrolled in starts the bars.
     taskList.current = listView.rowTask[listView.firstListRow];
-    listView.cursorRow = listView.firstListRow;
+    view::viewState.cursorRow = view::viewState.firstListRow;
     const int first = taskList.current;
     view::navigate(CMD_UP);
     EXPECT_EQ(listView.rowTask[listView.firstListRow], first - 1);

@@ -20,6 +20,7 @@
 #include "help/viewer.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
+#include "view/listviewstate.h"
 
 namespace {
 
@@ -497,10 +498,10 @@ TEST_F(Dialog, ShiftDownMovesLikeDownAndLeavesTheTaskBehindTheBoxUnmarked) {
     core::initTask(taskList.tail);
     taskList.current = 1;
     view::initColumnLayout();
-    for (int16_t& task : listView.rowTask)
+    for (int16_t& task : view::viewState.rowTask)
         task = 0;
-    listView.rowTask[6] = 1;
-    listView.cursorRow = 6;
+    view::viewState.rowTask[6] = 1;
+    view::viewState.cursorRow = 6;
     Outcome o = runOpen("S-Down");
     ASSERT_FALSE(o.finished);
     EXPECT_FALSE(core::taskAt(1)->marked());

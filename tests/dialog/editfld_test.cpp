@@ -18,6 +18,7 @@
 #include "screen/output.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
+#include "view/listviewstate.h"
 
 namespace {
 
@@ -412,9 +413,9 @@ TEST_F(EditField, ShiftUpAndDownMarkTheCurrentTaskBeforeMoving) {
         taskList.current = 1;
         // The task is shown on the field's row, so marking redraws that row.
         view::initColumnLayout();
-        for (int16_t& task : listView.rowTask)
+        for (int16_t& task : view::viewState.rowTask)
             task = 0;
-        listView.rowTask[row] = 1;
+        view::viewState.rowTask[row] = 1;
         Edit e = edit("abc");
         EXPECT_EQ(e.result, c.expected);
         EXPECT_TRUE(core::taskAt(1)->marked());

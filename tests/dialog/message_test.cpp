@@ -13,6 +13,7 @@
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
+#include "view/listviewstate.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ class Messages : public ::testing::Test {
     void start(const std::string& script) {
         startHeadless(script);
         app::installHooks();
-        listView.cursorRow = 3;
-        listView.firstListRow = 3;
+        view::viewState.cursorRow = 3;
+        view::viewState.firstListRow = 3;
         screen::videoStartUp();
         screen::mouseInit(screen::screenInfo);
         screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1,
@@ -71,7 +72,7 @@ TEST_F(Messages, BoxSitsMidScreenUnlessTheCursorRowIsInTheLowerHalf) {
     start("");
     for (const Placement& c : cases) {
         SCOPED_TRACE(c.cursorRow);
-        listView.cursorRow = int16_t(c.cursorRow);
+        view::viewState.cursorRow = int16_t(c.cursorRow);
         ScreenDump shown = boxScreen(c.text);
         const int bottom = c.top + c.lines + 1;
         EXPECT_EQ(shown.row(c.top)[18], '\xDA');

@@ -9,6 +9,7 @@
 #include "filter/filtered.h"
 #include "screen/modes.h"
 #include "view/layout.h"
+#include "view/listviewstate.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "support/outline.h"
 #include "support/program_run.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace {
 

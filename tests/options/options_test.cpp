@@ -22,6 +22,7 @@
 #include "screen/modes.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "terminal/least_cost.h"
 #include "terminal/terminal_rig.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_F(DiagramInTerminal, AScrollOfTheListMovesTheTerminalsLines) {
     present();
     const int bottom = screen::lastRow - 1;
     taskList.current = listView.rowTask[bottom];
-    listView.cursorRow = int16_t(bottom);
+    view::viewState.cursorRow = int16_t(bottom);
     view::navigate(CMD_DOWN);
     const std::vector<uint16_t> before = shown_;
     const std::string bytes = present();

@@ -18,6 +18,7 @@
 #include "screen/input.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
+#include "view/listviewstate.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ class HeadingDrawing : public ::testing::Test {
 
 TEST_F(HeadingDrawing, OneLineSitsOnTheRowAboveTheListInTheMainMenuColour) {
     settings.twoLineHeader = false;
-    listView.firstListRow = 3;
+    view::viewState.firstListRow = 3;
     view::drawHeader();
     const ScreenDump screen = currentScreen();
     EXPECT_EQ(screen.row(2),
@@ -224,7 +225,7 @@ TEST_F(HeadingDrawing, OneLineSitsOnTheRowAboveTheListInTheMainMenuColour) {
 
 TEST_F(HeadingDrawing, TwoLinesTakeTheTwoRowsAboveTheList) {
     settings.twoLineHeader = true;
-    listView.firstListRow = 4;
+    view::viewState.firstListRow = 4;
     view::drawHeader();
     const ScreenDump screen = currentScreen();
     EXPECT_EQ(screen.row(2),
@@ -238,7 +239,7 @@ TEST_F(HeadingDrawing, TwoLinesTakeTheTwoRowsAboveTheList) {
 
 TEST_F(HeadingDrawing, DiagramLayoutHeadingsOnTwoLines) {
     settings.twoLineHeader = true;
-    listView.firstListRow = 4;
+    view::viewState.firstListRow = 4;
     view::exchangeLayouts();
     view::drawHeader();
     const ScreenDump screen = currentScreen();

@@ -16,6 +16,7 @@
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "screen/output.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
+#include "view/listviewstate.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class ListView : public ::testing::Test {
     void cursorOn(int n) {
         taskList.current = int16_t(n);
         for (int row = firstRow; row < 24; ++row) {
-            if (listView.rowTask[row] == n) listView.cursorRow = int16_t(row);
+            if (view::viewState.rowTask[row] == n) view::viewState.cursorRow = int16_t(row);
         }
     }
 

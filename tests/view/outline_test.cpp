@@ -16,6 +16,7 @@
 #include "screen/input.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
+#include "view/listviewstate.h"
 #include "view/outlinecmds.h"
 
 namespace {
@@ -110,7 +111,7 @@ const std::vector<Outline> masterWithTwo = {
 TEST_F(OutlineCommands, DeletingAMasterAsksWithTheTaskHighlighted) {
     start("C-Del");
     build(masterWithTwo, 2);
-    listView.cursorRow = firstRow + 1;
+    view::viewState.cursorRow = firstRow + 1;
     ScreenDump screen = runLeavingOpen();
     EXPECT_TRUE(holds(screen, "This task has subtasks, proceed?"));
     EXPECT_EQ(screen.row(1).substr(0, 20), "This Task is: Master");
@@ -131,7 +132,7 @@ TEST_P(DeleteMaster, YesRemovesTheGroupNoPromotesIt) {
     const DeleteCase& c = GetParam();
     start(c.script);
     build(masterWithTwo, 2);
-    listView.cursorRow = firstRow + 1;
+    view::viewState.cursorRow = firstRow + 1;
     ScreenDump screen = run();
     EXPECT_EQ(rows(screen, int(c.rows.size())), c.rows);
     EXPECT_EQ(taskList.count, c.count);
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OutlineCommands, DeletingTheLastSubtaskClearsTheMastersPlus) {
     start("C-Del \"y\"");
     build({{1, "Master"}, {2, "Only sub"}, {1, "Next"}}, 2);
-    listView.cursorRow = firstRow + 1;
+    view::viewState.cursorRow = firstRow + 1;
     EXPECT_EQ(currentScreen().row(firstRow).substr(hasSubCol, 1), "+");
     ScreenDump screen = run();
     EXPECT_EQ(rows(screen, 3), (std::vector<std::string>{"Master", "Next", ""}));
@@ -160,7 +161,7 @@ TEST_F(OutlineCommands, DeletingTheLastSubtaskClearsTheMastersPlus) {
 TEST_F(OutlineCommands, DeletingAPlainTaskClosesItsRowAndKeepsTheCursorAbove) {
     start("C-Del \"y\"");
     build({{1, "One"}, {1, "Two"}, {1, "Three"}, {1, "Four"}}, 3);
-    listView.cursorRow = firstRow + 2;
+    view::viewState.cursorRow = firstRow + 2;
     ScreenDump screen = run();
     EXPECT_EQ(rows(screen, 4), (std::vector<std::string>{"One", "Two", "Four", ""}));
     EXPECT_EQ(listView.rowTask[firstRow + 2], 3);
@@ -185,7 +186,7 @@ TEST_F(OutlineCommands, DeletingMarkedTasksAsksAboutEachInTurn) {
 TEST_F(OutlineCommands, MakeSubordinateWithNothingMarkedGoesUnderTheTaskAbove) {
     start("M-S-Right");
     build({{1, "One"}, {1, "Two"}, {1, "Three"}, {1, "Four"}, {1, "Five"}}, 5);
-    listView.cursorRow = firstRow + 4;
+    view::viewState.cursorRow = firstRow + 4;
     ScreenDump screen = run();
     EXPECT_EQ(rows(screen, 5), (std::vector<std::string>{"One", "Two", "Three", "Four", "  Five"}));
     EXPECT_EQ(screen.row(firstRow + 3).substr(hasSubCol, 1), "+");
@@ -232,7 +233,7 @@ TEST_P(PromoteKey, TakesTheTaskOutOfItsMastersGroup) {
     const PromoteCase& c = GetParam();
     start("M-S-Left");
     build(c.outline, c.current);
-    listView.cursorRow = int16_t(firstRow + c.current - 1);
+    view::viewState.cursorRow = int16_t(firstRow + c.current - 1);
     ScreenDump screen = run();
     EXPECT_EQ(rows(screen, int(c.rows.size())), c.rows);
     EXPECT_EQ(screen.row(firstRow).substr(hasSubCol, 1), c.masterPlus);
@@ -373,7 +374,7 @@ TEST_F(OutlineCommands, AutoRecomputesOnlyTheDirectMaster) {
     // Allow of the level-3 task: its level-2 master follows, the top master does not.
     start("S-Tab S-Tab S-Tab S-Tab \"6\" Enter");
     build({{1, "Top"}, {2, "Middle"}, {3, "Deep"}}, 3);
-    listView.cursorRow = firstRow + 2;
+    view::viewState.cursorRow = firstRow + 2;
     ScreenDump screen = run();
     EXPECT_EQ(core::taskAt(3)->allow, 6.0f);
     EXPECT_EQ(core::taskAt(2)->allow, 6.0f);
