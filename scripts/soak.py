@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Soak run: plays thousands of random key and mouse scripts through a quillon binary.
 
-Each run gets a fresh temporary directory, a timeout, and sometimes a task file made from a
-small CSV with --import. A run that crashes, hangs, exits non-zero or writes a sanitizer report
+Each run gets a fresh temporary directory, a timeout, a display adapter, and sometimes a task
+file made from a small CSV with --import; half of the scripts hold a mouse button down and never
+release it. A run that crashes, hangs, exits non-zero or writes a sanitizer report
 is kept under the output directory (script, stderr, the task file it started with).
 
     scripts/soak.py [--binary build-asan/quillon] [--runs 2000] [--jobs 6] [--seed N] [--out DIR]
@@ -90,7 +91,11 @@ def script(rng):
             tokens.append(mouse(rng, state))
         else:
             tokens.append(rng.choice(["wait:0.1", "wait:1", "wait:11", "wait:0.6", "wait:60"]))
-    # A press is sometimes left held at the end on purpose: nothing is added.
+    # Half of the scripts hold a button down somewhere and never let it go: the keys after it
+    # must still be read, and the run must still end.
+    if rng.random() < 0.5:
+        held = f"down:{rng.randint(0, 24)},{rng.randint(0, 79)}"
+        tokens.insert(rng.randint(0, len(tokens)), held)
     return "\n".join(tokens) + "\n"
 
 
