@@ -58,133 +58,210 @@ TEST_F(Menus, TitleLineShowsTitlesProductAndTodayWithoutTheYear) {
     const ScreenDump screen = currentScreen();
     EXPECT_EQ(screen.row(0),
               " File    View    Tasks  Print    QUILLON       5-27  Sort/Filter  Options  Help ");
-    for (int col = 32; col < 41; ++col)
-        EXPECT_EQ(screen.attr(0, col), 0x4E) << col;
-    for (int col : {0, 1, 31, 41, 46, 53, 79})
-        EXPECT_EQ(screen.attr(0, col), menuColour) << col;
+    // m menu colour, t the product's own colour.
+    EXPECT_EQ(screen.attrPicture(0, 0, 1, 80, {{'m', menuColour}, {'t', 0x4E}}),
+              picture("mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmtttttttttmmmmmmm"
+                      "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"));
 }
 
-struct ItemView {
-    int row;
-    const char* name;
-    const char* key;  // null: no label
-    int hot;          // 1-based
-    bool grey;
-};
-
-struct PullDownView {
+// Each pull-down as it opens: its box, title, items and labels, the first item highlighted across
+// the inside of the box, the hot letters, and the greyed items. Attributes: m menu colour,
+// i inverse, g grey.
+struct PullDownPicture {
     Command code;
-    int top, left, bottom, right;
-    const char* title;
-    std::vector<ItemView> items;
-    std::vector<int> separators;
+    int top, left;
+    const char* text;
+    const char* attrs;
 };
 
-// clang-format off
-const PullDownView pullDownViews[] = {
-    {CMD_MENU_FILE, 1, 0, 12, 31, " File ", {
-        {2,  "New List",                       "      ",   1,  false},
-        {4,  "Get file",                       "^F8",      1,  false},
-        {5,  "Save As",                        "ShftF8",   6,  false},
-        {6,  "Save",                           "F8",       1,  false},
-        {8,  "Retrieve Archived",              "^F10",     1,  false},
-        {11, "Exit",                           nullptr,    2,  false}}, {10}},
-    {CMD_MENU_VIEW, 1, 1, 9, 36, " View ", {
-        {2,  "Zoom into this task",            "F2",       1,  false},
-        {4,  "Diagram timeline",               "^F2",      1,  false},
-        {6,  "Calculate times from sub's",     "F6",       11, false},
-        {8,  "Pop-up calendar",                "^F1",      10, false}}, {}},
-    {CMD_MENU_TASKS, 1, 4, 18, 46, " Tasks ", {
-        {2,  "Insert another task UNDER this", "^\x19",    9,  false},
-        {3,  "Insert task ABOVE this one",     "^Ins",     1,  false},
-        {4,  "Add subordinate to this task",   "^A",       1,  false},
-        {6,  "Select & Mark",                  "F7",       10, false},
-        {7,  "Unmark tasks",                   "ShftF7",   1,  true},
-        {9,  "Delete task",                    "^Del",     1,  false},
-        {11, "Copy marked to cursor position", "ShftF5",   1,  true},
-        {12, "Move marked to cursor position", "^F5",      3,  true},
-        {14, "Make subordinate",               "AlSft\x1A", 6, false},
-        {15, "Promote this task",              "AlSft\x1B", 1, false},
-        {17, "Display master tasks only",      "F5",       5,  false}}, {}},
-    {CMD_MENU_PRINT, 1, 8, 8, 47, " Print ", {
-        {2,  "Print All tasks with sub's",     "F3",       7,  false},
-        {3,  "Print Levels as displayed",      nullptr,    7,  false},
-        {4,  "Print Selected Tasks",           nullptr,    7,  false},
-        {6,  "Set Printer Options",            "^F3",      13, false},
-        {7,  "Install Printer",                nullptr,    1,  false}}, {}},
-    {CMD_MENU_SORT, 1, 40, 19, 66, " Sort/Filter ", {
-        {2,  "Find",                           "^F9",      2,  false},
-        {4,  "Sort",                           "F9",       1,  false},
-        {5,  "Sort Order",                     "      ",   7,  false},
-        {7,  "Filter",                         "F4",       1,  false},
-        {8,  "Filter Off",                     "ShftF4",   8,  true},
-        {10, "Filter Marked",                  "^F7",      8,  false},
-        {12, "Delete Filtered",                "      ",   1,  true},
-        {14, "Archive Filtered",               "F10",      1,  true},
-        {16, "Set Filter Logic",               "^F4",      12, false},
-        {17, "Save Logic",                     "      ",   8,  false},
-        {18, "Retrieve Logic",                 "      ",   1,  false}}, {}},
-    {CMD_MENU_OPTIONS, 1, 48, 8, 76, " Options ", {
-        {2,  "Rearrange Fields",               "^O",       1,  false},
-        {3,  "Change Field Names",             nullptr,    14, false},
-        {5,  "Set Colors",                     nullptr,    1,  false},
-        {7,  "General Options",                nullptr,    1,  false}}, {}},
-    {CMD_MENU_HELP, 1, 61, 4, 76, " Help ", {
-        {2,  "Help",                           "    F1",   1,  false},
-        {3,  "Help Index",                     nullptr,    6,  false}}, {}},
+const PullDownPicture pullDownPictures[] = {
+    {CMD_MENU_FILE, 1, 0, R"(
+┌──────────── File ─────────────┐
+│ New List                      │
+│                               │
+│ Get file               ^F8    │
+│ Save As                ShftF8 │
+│ Save                   F8     │
+│                               │
+│ Retrieve Archived      ^F10   │
+│                               │
+├───────────────────────────────┤
+│ Exit                          │
+└───────────────────────────────┘)",
+     R"(
+mmmmmmmmmmmmmiiiiiimmmmmmmmmmmmmm
+miiiiiiiiiiiiiiiiiiiiiiiiiiiiiiim
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmimmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmimmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm)"},
+    {CMD_MENU_VIEW, 1, 1, R"(
+┌────────────── View ───────────────┐
+│ Zoom into this task        F2     │
+│                                   │
+│ Diagram timeline           ^F2    │
+│                                   │
+│ Calculate times from sub's F6     │
+│                                   │
+│ Pop-up calendar            ^F1    │
+└───────────────────────────────────┘)",
+     R"(
+mmmmmmmmmmmmmmmiiiiiimmmmmmmmmmmmmmmm
+miiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiim
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmimmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmimmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm)"},
+    {CMD_MENU_TASKS, 1, 4, R"(
+┌───────────────── Tasks ──────────────────┐
+│ Insert another task UNDER this    ^↓     │
+│ Insert task ABOVE this one        ^Ins   │
+│ Add subordinate to this task      ^A     │
+│                                          │
+│ Select & Mark                     F7     │
+│ Unmark tasks                      ShftF7 │
+│                                          │
+│ Delete task                       ^Del   │
+│                                          │
+│ Copy marked to cursor position    ShftF5 │
+│ Move marked to cursor position    ^F5    │
+│                                          │
+│ Make subordinate                  AlSft→ │
+│ Promote this task                 AlSft← │
+│                                          │
+│ Display master tasks only         F5     │
+└──────────────────────────────────────────┘)",
+     R"(
+mmmmmmmmmmmmmmmmmmiiiiiiimmmmmmmmmmmmmmmmmmm
+miiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiim
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmggggggggggggmmmmmmmmmmmmmmmmmmmmmmggggggmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmggggggggggggggggggggggggggggggmmmmggggggmm
+mmggggggggggggggggggggggggggggggmmmmgggmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm)"},
+    {CMD_MENU_PRINT, 1, 8, R"(
+┌──────────────── Print ────────────────┐
+│ Print All tasks with sub's     F3     │
+│ Print Levels as displayed             │
+│ Print Selected Tasks                  │
+│                                       │
+│ Set Printer Options            ^F3    │
+│ Install Printer                       │
+└───────────────────────────────────────┘)",
+     R"(
+mmmmmmmmmmmmmmmmmiiiiiiimmmmmmmmmmmmmmmmm
+miiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiim
+mmmmmmmmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmimmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm)"},
+    {CMD_MENU_SORT, 1, 40, R"(
+┌────── Sort/Filter ───────┐
+│ Find              ^F9    │
+│                          │
+│ Sort              F9     │
+│ Sort Order               │
+│                          │
+│ Filter            F4     │
+│ Filter Off        ShftF4 │
+│                          │
+│ Filter Marked     ^F7    │
+│                          │
+│ Delete Filtered          │
+│                          │
+│ Archive Filtered  F10    │
+│                          │
+│ Set Filter Logic  ^F4    │
+│ Save Logic               │
+│ Retrieve Logic           │
+└──────────────────────────┘)",
+     R"(
+mmmmmmmiiiiiiiiiiiiimmmmmmmm
+miiiiiiiiiiiiiiiiiiiiiiiiiim
+mmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmimmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmm
+mmggggggggggmmmmmmmmggggggmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmimmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmgggggggggggggggmmmggggggmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmggggggggggggggggmmgggmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmimmmmmmmmmmmmmm
+mmmmmmmmmimmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmm)"},
+    {CMD_MENU_OPTIONS, 1, 48, R"(
+┌───────── Options ──────────┐
+│ Rearrange Fields    ^O     │
+│ Change Field Names         │
+│                            │
+│ Set Colors                 │
+│                            │
+│ General Options            │
+└────────────────────────────┘)",
+     R"(
+mmmmmmmmmmiiiiiiiiimmmmmmmmmmm
+miiiiiiiiiiiiiiiiiiiiiiiiiiiim
+mmmmmmmmmmmmmmmimmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmimmmmmmmmmmmmmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmm)"},
+    {CMD_MENU_HELP, 1, 61, R"(
+┌──── Help ─────┐
+│ Help       F1 │
+│ Help Index    │
+└───────────────┘)",
+     R"(
+mmmmmiiiiiimmmmmm
+miiiiiiiiiiiiiiim
+mmmmmmmimmmmmmmmm
+mmmmmmmmmmmmmmmmm)"},
 };
-// clang-format on
 
-void expectPullDown(const ScreenDump& screen, const PullDownView& view) {
-    SCOPED_TRACE(view.title);
-    const int frameRight = view.right + 1;
-    EXPECT_EQ(uint8_t(screen.row(view.top)[view.left]), 0xDA);
-    EXPECT_EQ(uint8_t(screen.row(view.top)[frameRight]), 0xBF);
-    EXPECT_EQ(uint8_t(screen.row(view.bottom)[view.left]), 0xC0);
-    EXPECT_EQ(uint8_t(screen.row(view.bottom)[frameRight]), 0xD9);
-    const std::string title = view.title;
-    const size_t titleCol = view.left + (frameRight + 1 - view.left - title.size()) / 2;
-    EXPECT_EQ(screen.row(view.top).substr(titleCol, title.size()), title);
-    EXPECT_EQ(screen.attr(view.top, int(titleCol)), inverse);
-    EXPECT_EQ(screen.attr(view.top, view.left), menuColour);
-
-    for (size_t i = 0; i < view.items.size(); ++i) {
-        const ItemView& item = view.items[i];
-        SCOPED_TRACE(item.name);
-        const int col = view.left + 2;
-        const std::string name = item.name;
-        EXPECT_EQ(screen.row(item.row).substr(size_t(col), name.size()), name);
-        if (item.key != nullptr) {
-            const std::string key = item.key;
-            EXPECT_EQ(screen.row(item.row).substr(size_t(view.right - 6), key.size()), key);
-        }
-        const int hotCol = col + item.hot - 1;
-        const int plainCol = item.hot == 1 ? col + 1 : col;
-        if (i == 0) {
-            // The first item is highlighted across the inside of the box.
-            EXPECT_EQ(screen.attr(item.row, view.left + 1), inverse);
-            EXPECT_EQ(screen.attr(item.row, view.right), inverse);
-            EXPECT_EQ(screen.attr(item.row, view.left), menuColour);
-        } else if (item.grey) {
-            EXPECT_EQ(screen.attr(item.row, hotCol), grey);
-            EXPECT_EQ(screen.attr(item.row, plainCol), grey);
-        } else {
-            EXPECT_EQ(screen.attr(item.row, hotCol), inverse);
-            EXPECT_EQ(screen.attr(item.row, plainCol), menuColour);
-        }
-    }
-    for (int row = view.top + 1; row < view.bottom; ++row) {
-        const bool separator =
-            std::find(view.separators.begin(), view.separators.end(), row) != view.separators.end();
-        EXPECT_EQ(uint8_t(screen.row(row)[view.left]), separator ? 0xC3 : 0xB3) << row;
-        EXPECT_EQ(uint8_t(screen.row(row)[frameRight]), separator ? 0xB4 : 0xB3) << row;
-    }
+void expectPullDown(const ScreenDump& screen, const PullDownPicture& view) {
+    SCOPED_TRACE(view.code);
+    const Picture attrs = picture(view.attrs);
+    const int height = int(std::count(attrs.text.begin(), attrs.text.end(), '\n')) + 1;
+    const int width = int(attrs.text.find('\n'));
+    EXPECT_EQ(screen.picture(view.top, view.left, height, width), picture(view.text));
+    EXPECT_EQ(screen.attrPicture(view.top, view.left, height, width,
+                                 {{'m', menuColour}, {'i', inverse}, {'g', grey}}),
+              attrs);
 }
 
 class PullDownDrawing : public Menus, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PullDownDrawing, ShowsItemsLabelsGreyItemsSeparatorsAndTitle) {
-    const PullDownView& view = pullDownViews[GetParam()];
+    const PullDownPicture& view = pullDownPictures[GetParam()];
     Command result = 0;
     ASSERT_FALSE(pullDown(view.code, "", result));
     expectPullDown(currentScreen(), view);
@@ -390,7 +467,7 @@ TEST_F(Menus, PullDownKeysChooseMoveAndLeave) {
 TEST_F(Menus, LeftFromFileOpensHelp) {
     Command result = 0;
     ASSERT_FALSE(pullDown(CMD_MENU_FILE, "Left", result));
-    expectPullDown(currentScreen(), pullDownViews[6]);
+    expectPullDown(currentScreen(), pullDownPictures[6]);
     // The File box is gone: its corner shows the list again.
     EXPECT_EQ(currentScreen().row(12)[0], char('a' + 12));
 }
@@ -398,7 +475,7 @@ TEST_F(Menus, LeftFromFileOpensHelp) {
 TEST_F(Menus, RightFromHelpOpensFile) {
     Command result = 0;
     ASSERT_FALSE(pullDown(CMD_MENU_HELP, "Right", result));
-    expectPullDown(currentScreen(), pullDownViews[0]);
+    expectPullDown(currentScreen(), pullDownPictures[0]);
     EXPECT_EQ(currentScreen().row(2)[62], char('a' + 2));
 }
 
@@ -478,11 +555,10 @@ TEST_F(Menus, MenuBarHighlightsItsTitleWithHotLettersInverse) {
     Command result = 0;
     ASSERT_FALSE(bar("Right", result));
     const ScreenDump screen = currentScreen();
-    for (int col = 16; col <= 22; ++col)
-        EXPECT_EQ(screen.attr(0, col), inverse) << col;
-    EXPECT_EQ(screen.attr(0, 15), menuColour);
-    EXPECT_EQ(screen.attr(0, 9), inverse);  // V of View
-    EXPECT_EQ(screen.attr(0, 10), menuColour);
+    // " Tasks " inverse, every other title's hot letter inverse; t the product's own colour.
+    EXPECT_EQ(screen.attrPicture(0, 0, 1, 80, {{'m', menuColour}, {'i', inverse}, {'t', 0x4E}}),
+              picture("mimmmmmmmimmmmmmiiiiiiimimmmmmmmtttttttttmmmmmmm"
+                      "mmmmmimmmmmmmmmmmmimmmmmmmmimmmm"));
     EXPECT_EQ(screen.row(0).substr(32, 9), " QUILLON ");
     const std::string help = "Select, Insert, Delete, Copy, Move, Make subordinte task functions.";
     EXPECT_EQ(screen.row(24).substr(0, help.size()), help);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/charset.h"
 #include "platform/cp437.h"
 
 extern char** environ;
@@ -116,6 +117,66 @@ std::string ScreenDump::text() const {
         out += rows[r];
     }
     return out;
+}
+
+namespace {
+
+std::string withoutTrailingBlanks(std::string_view row) {
+    size_t end = row.find_last_not_of(' ');
+    return std::string(row.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+}  // namespace
+
+void PrintTo(const Picture& picture, std::ostream* out) {
+    *out << '\n' << picture.text << '\n';
+}
+
+Picture ScreenDump::picture(int top, int left, int height, int width) const {
+    std::string out;
+    for (int r = top; r < top + height; ++r) {
+        if (r > top) out += '\n';
+        std::string line;
+        for (int c = left; c < left + width; ++c) {
+            const std::string& text = row(r);
+            bool inside = c >= 0 && c < static_cast<int>(text.size());
+            line += inside ? platform::glyphUtf8(static_cast<uint8_t>(text[size_t(c)])) : " ";
+        }
+        out += withoutTrailingBlanks(line);
+    }
+    return {out};
+}
+
+Picture ScreenDump::attrPicture(int top, int left, int height, int width,
+                                const Legend& legend) const {
+    std::string out;
+    for (int r = top; r < top + height; ++r) {
+        if (r > top) out += '\n';
+        for (int c = left; c < left + width; ++c) {
+            char letter = '?';
+            for (const auto& [name, value] : legend) {
+                if (value == attr(r, c)) {
+                    letter = name;
+                    break;
+                }
+            }
+            out += letter;
+        }
+    }
+    return {out};
+}
+
+Picture picture(std::string_view drawn) {
+    if (!drawn.empty() && drawn.front() == '\n') drawn.remove_prefix(1);
+    std::string out;
+    while (true) {
+        size_t end = drawn.find('\n');
+        out += withoutTrailingBlanks(drawn.substr(0, end));
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        drawn.remove_prefix(end + 1);
+    }
+    return {out};
 }
 
 ScreenDump parseDump(const std::string& dump) {

@@ -4,10 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
+
+// A region of the screen drawn as text, one line per row; a failed comparison prints it as
+// drawn, not as escaped bytes.
+struct Picture {
+    std::string text;
+    bool operator==(const Picture&) const = default;
+};
+void PrintTo(const Picture& picture, std::ostream* out);
 
 // The screen of a dump: CP437 characters and attribute bytes, row by row.
 struct ScreenDump {
@@ -18,7 +29,20 @@ struct ScreenDump {
     const std::string& row(int r) const;  // an empty string past the last row
     uint8_t attr(int r, int c) const;     // 0 outside the screen
     std::string text() const;             // every row joined by '\n'
+
+    // A region as text, its rows joined by '\n', each character as the UTF-8 of the glyph it
+    // shows (so a test can draw the box it expects); blanks at the end of a row are dropped, so
+    // that the picture in the test source holds none. Cells past the screen's edge are blanks.
+    Picture picture(int row, int col, int height, int width) const;
+    // A region's attributes, one letter per cell as the legend names them, rows joined by '\n';
+    // an attribute the legend does not name shows as '?'.
+    using Legend = std::vector<std::pair<char, uint8_t>>;
+    Picture attrPicture(int row, int col, int height, int width, const Legend& legend) const;
 };
+
+// A picture written as a raw string in a test: the line break that opens it is dropped, and so
+// are blanks at the end of each row, as ScreenDump::picture drops them.
+Picture picture(std::string_view drawn);
 
 // Parses the text of a dump: UTF-8 rows, a "--" line, rows of hex attribute bytes.
 ScreenDump parseDump(const std::string& dump);
