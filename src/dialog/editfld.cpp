@@ -91,6 +91,7 @@ class FieldEditor {
     void end();
     void wordLeft();
     void wordRight();
+    void replacePlaceholder();
     void leave(Command result);
 
     int length() const { return int(std::strlen(text_)); }
@@ -360,6 +361,16 @@ void FieldEditor::wordRight() {
     if (index_ < len) moveRight();
 }
 
+// The placeholder stands for an empty text until a character is typed: keys that only move the
+// cursor or switch the insert mode leave it, so that it never ends up beside the typed text.
+// Once Del or Backspace has changed it, there is nothing left to replace.
+void FieldEditor::replacePlaceholder() {
+    placeholder_ = false;
+    if (entryText_ != text_) return;
+    text_[0] = '\0';
+    home();
+}
+
 void FieldEditor::leave(Command result) {
     if (result == CMD_DONE) std::strcpy(text_, entryText_.c_str());
     if (field_.width > 0) {
@@ -383,12 +394,7 @@ Command FieldEditor::run() {
         // Letters of code page 437 above 126 (é, ü, ñ, £) are typed like the others; DEL and
         // the blank 255 are not characters to type.
         const bool typed = ch >= 32 && ch != 127 && ch != 255;
-        const bool replace = placeholder_ && typed;
-        placeholder_ = false;
-        if (replace) {
-            text_[0] = '\0';
-            home();
-        }
+        if (typed && placeholder_) replacePlaceholder();
         if (typed) {
             result = typeChar(char(ch));
         } else if (ch != 0) {

@@ -231,6 +231,44 @@ TEST_F(EditField, EditingKeysChangeTheTextAndTheCursor) {
     }
 }
 
+struct PlaceholderCase {
+    const char* script;
+    const char* expected;
+};
+
+// A new task's texts hold one blank until something is typed. Whatever keys come first, the
+// text stored is the text typed, without that blank before or after it, in either mode.
+TEST_F(EditField, TheFirstCharacterTypedReplacesAOneBlankText) {
+    // clang-format off
+    //  script                                expected
+    const PlaceholderCase cases[] = {
+        {"\"Keep me\" Enter",                   "Keep me"},
+        {"Ins Ins \"Keep me\" Enter",           "Keep me"},
+        {"Home \"Keep me\" Enter",              "Keep me"},
+        {"End \"Keep me\" Enter",               "Keep me"},
+        {"Right Left \"Keep me\" Enter",        "Keep me"},
+        // A blank typed first is the text's own.
+        {"\" x\" Enter",                        " x"},
+        // Once deleted, the blank is not there to replace.
+        {"Del \"ab\" Enter",                    "ab"},
+        {"End BSpace \"ab\" Enter",             "ab"},
+        // Untouched, or given back by Esc, the blank stays.
+        {"Home End Enter",                      " "},
+        {"\"Keep\" Esc",                        " "},
+    };
+    // clang-format on
+    for (bool insert : {true, false}) {
+        for (const PlaceholderCase& c : cases) {
+            SCOPED_TRACE(std::string(insert ? "insert: " : "overwrite: ") + c.script);
+            start(c.script);
+            settings.insertOn = insert;
+            Edit e = edit(" ");
+            EXPECT_TRUE(e.finished);
+            EXPECT_EQ(e.text, c.expected);
+        }
+    }
+}
+
 TEST_F(EditField, ExitShowsTheRestoredTextInTheFieldsOwnColour) {
     start("\"xyz\" Esc");
     Edit e = edit("Report", 6);

@@ -470,7 +470,7 @@ TEST_F(ListView, DownOnTheLastTaskAppendsOne) {
     RunResult result = runQuillon("Down \"Second\"");
     ASSERT_EQ(result.status, 0) << result.stderrText;
     const ScreenDump& screen = result.screen;
-    // Typed in front of the blank that a new task's description holds.
+    // What is typed replaces the blank that a new task's description holds.
     EXPECT_EQ(cell(screen, firstRow + 1, descriptionCol, 6), "Second");
     EXPECT_EQ(screen.attr(firstRow + 1, descriptionCol + 10), highlight);
     EXPECT_EQ(screen.attr(firstRow, descriptionCol), normal);
