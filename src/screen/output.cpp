@@ -24,6 +24,7 @@ namespace {
 constexpr uint8_t shadowAttr = 0x08;
 constexpr int statusWidth = 66;
 constexpr int statusSeconds = 15;
+constexpr char layoutByte = '\xA0';
 constexpr unsigned maxImageBytes = 0xFFF0;
 
 // Code page 437 frame characters.
@@ -551,7 +552,11 @@ void showStatus(const char* text) {
         statusSaved = saveLine(lastRow, 0, statusWidth, options().colours.editLine);
         cursorFlags |= FLAG_STATUS;
     }
-    putField(text, statusWidth, lastRow, 0, options().colours.editLine);
+    // Messages carry the message box's layout byte, which centres a line there; the status line
+    // has nothing to centre and shows it as the blank the box shows.
+    std::string shown(text);
+    std::replace(shown.begin(), shown.end(), layoutByte, ' ');
+    putField(shown.c_str(), statusWidth, lastRow, 0, options().colours.editLine);
     statusTime = platform::calendarSeconds();
 }
 

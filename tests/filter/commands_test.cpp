@@ -100,7 +100,7 @@ TEST_F(FilterCommands, DeleteFilteredFiltersFirstAndNoKeepsTheTasks) {
         runCommandOpen([] { return filter::deleteFilteredCommand(CMD_DELETE_FILTERED); });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(filter::filteredCount(), 2);
-    EXPECT_EQ(status(run.screen).substr(0, 17), "0 tasks deleted.\xa0");
+    EXPECT_EQ(status(run.screen).substr(0, 17), "0 tasks deleted. ");
     EXPECT_EQ(shownAt(run.screen, firstRow), "keep");
 }
 
@@ -111,7 +111,7 @@ TEST_F(FilterCommands, DeleteFilteredReleasesTheTasksOnYes) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(filter::filteredCount(), 0);
     EXPECT_EQ(filter::filteredFirst(), nullptr);
-    EXPECT_EQ(status(run.screen).substr(0, 17), "2 tasks deleted.\xa0");
+    EXPECT_EQ(status(run.screen).substr(0, 17), "2 tasks deleted. ");
 }
 
 TEST_F(FilterCommands, DeleteFilteredAsksWithTheCount) {

@@ -245,6 +245,13 @@ TEST_F(StatusMessage, ShownInTheMessageField) {
     EXPECT_EQ(text(lastRow, 68, 5), "Insrt");  // the indicators stay
 }
 
+// The layout byte that centres a line of a message box is a blank here, never a character.
+TEST_F(StatusMessage, ShowsTheMessageBoxLayoutByteAsABlank) {
+    start("");
+    screen::showStatus("\xa0" "3 tasks deleted.\xa0");
+    EXPECT_EQ(text(lastRow, 0, 19), " 3 tasks deleted.  ");
+}
+
 TEST_F(StatusMessage, StaysFifteenSeconds) {
     showMessageOver("wait:14.5");
     EXPECT_FALSE(waitForKey());
