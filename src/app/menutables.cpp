@@ -131,11 +131,12 @@ const menus::PullDown pullDownTable[] = {
 };
 
 // The extended keys that give a command wherever a field is edited. F3 is not here: it prints
-// at once. Ctrl+F7 gives what the "Filter Marked" item shows as its key.
+// at once. Ctrl+F7 gives what the "Filter Marked" item shows as its key. Shift+Tab is not here
+// either: every screen reads it as the way back (the previous column, item or heading), and
+// Rearrange Fields has Ctrl+O.
 //  char scan            code
 const KeyBinding<Command> keyMap[] = {
     {0,   SCAN_BACKSPACE, CMD_RENAME},            // Alt+Backspace
-    {0,   SCAN_TAB,       CMD_REARRANGE},         // Shift+Tab
     {0,   SCAN_F1,        CMD_HELP},
     {0,   SCAN_F2,        CMD_ZOOM},
     {0,   SCAN_F4,        CMD_FILTER},

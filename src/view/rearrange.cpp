@@ -287,7 +287,10 @@ Command actOnKey(Selection& sel, KeyCode key, uint8_t shift) {
         if (shift & leftShift) (scan == SCAN_LEFT ? narrow : widen)(sel);
         return 0;
     }
-    if (shift & anyShift) return 0;  // Shift with any other key changes nothing
+    // Shift with any other key changes nothing; Shift+Tab is a key of its own, which the Shift
+    // it is typed with does not make another.
+    const bool shiftTab = character == 0 && scan == SCAN_TAB;
+    if ((shift & anyShift) && !shiftTab) return 0;
     const Action action = lookUpKey(keyTable, key);
     const int shown = shownCount();
     switch (action) {

@@ -769,7 +769,7 @@ TEST_F(Menus, ToggleLevelsTwiceShowsAllLevelsAgain) {
 TEST(KeyMap, FunctionAndCommandKeysGiveTheirCommands) {
     // clang-format off
     const std::pair<uint8_t, Command> cases[] = {
-        {0x0E, CMD_RENAME},        {0x0F, CMD_REARRANGE},    {0x3B, CMD_HELP},
+        {0x0E, CMD_RENAME},        {0x3B, CMD_HELP},
         {0x3C, CMD_ZOOM},          {0x3E, CMD_FILTER},       {0x3F, CMD_TOGGLE_LEVELS},
         {0x40, CMD_CALCULATE},     {0x41, CMD_MARK},         {0x42, CMD_SAVE},
         {0x43, CMD_SORT},          {0x44, CMD_ARCHIVE},      {0x54, CMD_CHOICES},
@@ -778,8 +778,8 @@ TEST(KeyMap, FunctionAndCommandKeysGiveTheirCommands) {
         {0x60, CMD_PAGE_OPTIONS},  {0x61, CMD_FILTER_LOGIC}, {0x62, CMD_MOVE_MARKED},
         {0x64, CMD_FILTER_MARKED}, {0x65, CMD_GET_FILE},     {0x66, CMD_FIND},
         {0x67, CMD_RETRIEVE_ARCHIVE}, {0x92, CMD_INSERT_ABOVE}, {0x93, CMD_DELETE},
-        // Keys without a command.
-        {0x17, 0}, {0x59, 0}, {0x63, 0}, {0x68, 0}, {0x85, 0}, {0x91, 0}, {0x00, 0},
+        // Keys without a command; Shift+Tab (0x0F) is the way back wherever it is read.
+        {0x0F, 0}, {0x17, 0}, {0x59, 0}, {0x63, 0}, {0x68, 0}, {0x85, 0}, {0x91, 0}, {0x00, 0},
     };
     // clang-format on
     for (const auto& [scan, code] : cases)

@@ -365,6 +365,23 @@ TEST_F(ListView, ComingBackFromTheRightPutsTheCursorAtTheEndOfTheText) {
     EXPECT_STREQ(taskList.head->description, "Task 1!");
 }
 
+// Shift+Tab is the previous column, as Left out of a field is; it does not open Rearrange
+// Fields, which has Ctrl+O. From the first column it wraps, passing over the read-only Created.
+TEST_F(ListView, ShiftTabGoesToThePreviousColumn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"S-Tab", "Priority (1,2...):"},
+        {"S-Tab S-Tab", "Time, Remaining:"},
+        {"Tab Tab S-Tab", "Assigned to:"},
+    };
+    for (const auto& [script, label] : cases) {
+        SCOPED_TRACE(script);
+        start(script);
+        ScreenDump screen = run();
+        EXPECT_EQ(screen.row(1).substr(0, std::strlen(label)), label);
+        EXPECT_FALSE(screenHolds(screen, "REARRANGE FIELD DISPLAY"));
+    }
+}
+
 TEST_F(ListView, CompletedAboveAllowAsksWhichToRevise) {
     // Shift+Tab three times leads to Completed.
     start("S-Tab S-Tab S-Tab \"5\" Enter");

@@ -49,6 +49,23 @@ TEST(Rearrange, ShowsItsHelpBoxAndMarksTheDescriptionHeading) {
     EXPECT_EQ(s.attr(2, 34), settings.colours.mainMenu);
 }
 
+// The selection steps back with Left, Backspace and Shift+Tab, from the first slot to the last.
+TEST(Rearrange, KeysSelectThePreviousAndNextHeading) {
+    const std::pair<const char*, FieldId> cases[] = {
+        {"S-Tab", FID_PRIORITY},  {"BSpace", FID_PRIORITY}, {"Left", FID_PRIORITY},
+        {"Home S-Tab", FID_CREATED}, {"Tab", FID_ASSIGNED},   {"End Tab", FID_ABC},
+    };
+    const uint8_t marked = screen::reverseAttr(settings.colours.mainMenu);
+    for (const auto& [script, field] : cases) {
+        SCOPED_TRACE(script);
+        CommandRun run = rearrange(script);
+        ASSERT_FALSE(run.finished);
+        const int col = view::slotStart(slotOf(field));
+        EXPECT_EQ(run.screen.attr(2, col), marked);
+        EXPECT_EQ(run.screen.attr(2, 35), col == 35 ? marked : settings.colours.mainMenu);
+    }
+}
+
 TEST(Rearrange, DeletingDescriptionClosesTheGapAndTheLastColumnReachesTheEdge) {
     CommandRun run = rearrange("Del Enter");
     ASSERT_TRUE(run.finished);
