@@ -407,6 +407,56 @@ TEST_F(Dialog, AClickOutsideTheBoxCancelsAndAClickOnAButtonPressesIt) {
     }
 }
 
+// The button row is split into three parts: up to the middle of the gap after [Accept], from
+// there to the middle of [Cancel] and [ Help ]'s columns, and the rest; the frame and the blanks
+// beside the buttons belong to the nearest part. Outside the box the dialog is cancelled.
+TEST_F(Dialog, AClickOnTheButtonRowPressesTheButtonOfItsPart) {
+    enum Pressed { OUTSIDE, ACCEPT, CANCEL, HELP };
+    struct ButtonClick {
+        int col;
+        Pressed pressed;
+    };
+    // clang-format off
+    const ButtonClick cases[] = {
+        {14, OUTSIDE}, {15, ACCEPT}, {19, ACCEPT},                 // outside, frame, before
+        {20, ACCEPT},  {27, ACCEPT},                               // [Accept]
+        {28, ACCEPT},  {31, ACCEPT}, {32, CANCEL}, {34, CANCEL},   // the first gap
+        {35, CANCEL},  {42, CANCEL},                               // [Cancel]
+        {43, CANCEL},  {44, CANCEL}, {45, HELP},   {52, HELP},     // the second gap
+        {53, HELP},    {60, HELP},                                 // [ Help ]
+        {61, HELP},    {64, HELP},   {65, OUTSIDE},                // after, frame, outside
+    };
+    // The row inside the frame: d the Dialog colour, h the steady highlight, b blinking.
+    const ScreenDump::Legend legend = {
+        {'d', dialogAttr}, {'h', highlightAttr}, {'b', blinkingAttr}};
+    const char* const held[] = {
+        "dddddhhhhhhhhddddddddddddddddddddddddddddddddddddd",  // outside
+        "dddddbbbbbbbbddddddddddddddddddddddddddddddddddddd",  // [Accept]
+        "ddddddddddddddddddddbbbbbbbbdddddddddddddddddddddd",  // [Cancel]
+        "ddddddddddddddddddddddddddddddddddddddbbbbbbbbdddd",  // [ Help ]
+    };
+    // clang-format on
+    for (const ButtonClick& c : cases) {
+        const std::string at = std::to_string(buttonRow) + "," + std::to_string(c.col);
+        SCOPED_TRACE(at);
+        // Held down, the button of the part blinks; outside, [Accept] keeps its steady highlight.
+        Outcome o = runOpen("down:" + at);
+        ASSERT_FALSE(o.finished);
+        EXPECT_EQ(o.screen.attrPicture(buttonRow, 15, 1, 50, legend), picture(held[c.pressed]));
+        // Released, it is pressed.
+        const std::string click = "down:" + at + " up:" + at;
+        if (c.pressed == HELP) {
+            o = runOpen(click);
+            ASSERT_FALSE(o.finished);
+            EXPECT_NE(o.screen.text().find("Couldn't find the help file."), std::string::npos);
+        } else {
+            o = run(click);
+            ASSERT_TRUE(o.finished);
+            EXPECT_EQ(o.result, c.pressed == ACCEPT ? 0x040D : 27);
+        }
+    }
+}
+
 TEST_F(Dialog, TheReleaseOfAClickOutsideDoesNotReachTheScreenBelow) {
     Outcome o = run("click:20,5");
     ASSERT_TRUE(o.finished);
