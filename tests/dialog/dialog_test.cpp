@@ -137,32 +137,40 @@ TEST_F(Dialog, DrawsACentredFramedBoxWithTitleItemsAndButtons) {
     Outcome o = runOpen("");
     ASSERT_FALSE(o.finished);
     const ScreenDump& s = o.screen;
-    EXPECT_EQ(uint8_t(s.row(4)[15]), 0xDA);
-    EXPECT_EQ(uint8_t(s.row(4)[64]), 0xBF);
-    EXPECT_EQ(uint8_t(s.row(15)[15]), 0xC0);
-    EXPECT_EQ(uint8_t(s.row(15)[64]), 0xD9);
-    EXPECT_EQ(s.row(4).substr(36, 6), " Test ");
-    // Labels end two columns before their fields.
-    EXPECT_EQ(s.row(6).substr(22, 14), " Name:  Report");
-    EXPECT_EQ(s.row(8).substr(29, 10), "( ) Urgent");
-    EXPECT_EQ(s.row(9).substr(21, 10), " Count:  5");
-    EXPECT_EQ(s.row(9).substr(41, 10), " Level:  2");
-    EXPECT_EQ(s.row(12).substr(23, 15), " Due:   3-15-26");
-    EXPECT_EQ(s.row(12).substr(41, 12), " Hours:  2.5");
-    EXPECT_EQ(s.row(buttonRow).substr(acceptCol, 8), "[Accept]");
-    EXPECT_EQ(s.row(buttonRow).substr(cancelCol, 8), "[Cancel]");
-    EXPECT_EQ(s.row(buttonRow).substr(helpCol, 8), "[ Help ]");
-    // [Accept] carries the highlight; the other buttons and the texts the Dialog colour.
-    for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(s.attr(buttonRow, acceptCol + c), highlightAttr);
-        EXPECT_EQ(s.attr(buttonRow, cancelCol + c), dialogAttr);
-        EXPECT_EQ(s.attr(buttonRow, helpCol + c), dialogAttr);
-    }
-    EXPECT_EQ(s.attr(9, 23), dialogAttr);
-    EXPECT_EQ(s.attr(8, 29), dialogAttr);
-    // The shadow: two columns right of the frame, one row below it, in dark grey.
-    EXPECT_EQ(s.attr(10, 65), 0x08);
-    EXPECT_EQ(s.attr(16, 40), 0x08);
+    // Labels end two columns before their fields; the shadow falls two columns right of the
+    // frame and one row below it, on what was there.
+    EXPECT_EQ(s.picture(4, 15, 13, 52), picture(R"(
+┌──────────────────── Test ──────────────────────┐..
+│                                                │..
+│       Name:  Report                            │..
+│                                                │..
+│             ( ) Urgent                         │..
+│      Count:  5           Level:  2             │..
+│                                                │..
+├────────────────────────────────────────────────┤..
+│        Due:   3-15-26    Hours:  2.5           │..
+├────────────────────────────────────────────────┤..
+│    [Accept]       [Cancel]          [ Help ]   │..
+└────────────────────────────────────────────────┘..
+....................................................)"));
+    // [Accept] carries the highlight, and so does the first field, which is being edited (b the
+    // cursor cell); the rest is in the Dialog colour, the shadow (s) in dark grey.
+    const ScreenDump::Legend legend = {
+        {'d', dialogAttr}, {'h', highlightAttr}, {'b', blinkingAttr}, {'s', 0x08}, {'.', 0x17}};
+    EXPECT_EQ(s.attrPicture(4, 15, 13, 52, legend), picture(R"(
+dddddddddddddddddddddddddddddddddddddddddddddddddd..
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+dddddddddddddddbhhhhhhhhhhhhhhhhhhhdddddddddddddddss
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+dddddhhhhhhhhdddddddddddddddddddddddddddddddddddddss
+ddddddddddddddddddddddddddddddddddddddddddddddddddss
+..ssssssssssssssssssssssssssssssssssssssssssssssssss)"));
 }
 
 TEST_F(Dialog, DividesItemsWithTwoFreeRowsBetweenThemAndAboveTheButtons) {
