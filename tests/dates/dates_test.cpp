@@ -61,64 +61,50 @@ TEST(DateInvalid, CalendarDaysAndNonDays) {
     }
 }
 
-TEST(AddDays, StepsOverMonthAndYearEnds) {
+TEST(StepDays, StepOverMonthAndYearEndsEitherWay) {
     setToday(2026, 6, 15);
     struct Case {
         Date from;
+        char step;  // '+' adds n days, '-' subtracts them
         int n;
         Date to;
     };
     // clang-format off
-    //      from                         n      to
+    //      from                             n      to
     const Case cases[] = {
-        { storedDate(1995,  1, 31),      1,     storedDate(1995,  2,  1) },
-        { storedDate(1995, 12, 31),      1,     storedDate(1996,  1,  1) },
-        { storedDate(1996,  2, 28),      1,     storedDate(1996,  2, 29) },
-        { storedDate(1995,  1,  1),     35,     storedDate(1995,  2,  5) },
-        { storedDate(1999, 12, 31),      1,     storedDate(2000,  1,  1) },
-        { storedDate(2000,  2, 28),      1,     storedDate(2000,  2, 29) },
-        { storedDate(2100,  2, 28),      1,     storedDate(2100,  3,  1) },
+        { storedDate(1995,  1, 31),  '+',     1,     storedDate(1995,  2,  1) },
+        { storedDate(1995, 12, 31),  '+',     1,     storedDate(1996,  1,  1) },
+        { storedDate(1996,  2, 28),  '+',     1,     storedDate(1996,  2, 29) },
+        { storedDate(1995,  1,  1),  '+',    35,     storedDate(1995,  2,  5) },
+        { storedDate(1999, 12, 31),  '+',     1,     storedDate(2000,  1,  1) },
+        { storedDate(2000,  2, 28),  '+',     1,     storedDate(2000,  2, 29) },
+        { storedDate(2100,  2, 28),  '+',     1,     storedDate(2100,  3,  1) },
         // Past December the year goes on by one, whatever today is.
-        { storedDate(2070, 12, 31),      1,     storedDate(2071,  1,  1) },
-        { storedDate(1980,  1,  1),  36524,     storedDate(2079, 12, 31) },
-        { storedDate(1995,  3, 15),      0,     storedDate(1995,  3, 15) },
-        { storedDate(1996,  3,  1),     -1,     storedDate(1996,  2, 29) },
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        Date date = c.from;
-        dates::addDays(date, c.n);
-        EXPECT_EQ(date, c.to) << "from " << c.from.month << "/" << c.from.day << "/" << c.from.year
-                              << " plus " << c.n;
-    }
-}
-
-TEST(SubtractDays, StepsBackOverMonthAndYearEnds) {
-    struct Case {
-        Date from;
-        int n;
-        Date to;
-    };
-    // clang-format off
-    //      from                         n      to
-    const Case cases[] = {
-        { storedDate(1996,  3,  1),      1,     storedDate(1996,  2, 29) },
-        { storedDate(1996,  1,  1),      1,     storedDate(1995, 12, 31) },
-        { storedDate(1995,  3, 15),     31,     storedDate(1995,  2, 12) },
-        { storedDate(2000,  3,  1),      1,     storedDate(2000,  2, 29) },
-        { storedDate(2000,  1,  1),      1,     storedDate(1999, 12, 31) },
-        { storedDate(1995,  3, 31),     31,     storedDate(1995,  2, 28) },
-        { storedDate(1995,  3, 15),      0,     storedDate(1995,  3, 15) },
+        { storedDate(2070, 12, 31),  '+',     1,     storedDate(2071,  1,  1) },
+        { storedDate(1980,  1,  1),  '+', 36524,     storedDate(2079, 12, 31) },
+        { storedDate(1995,  3, 15),  '+',     0,     storedDate(1995,  3, 15) },
+        { storedDate(1996,  3,  1),  '+',    -1,     storedDate(1996,  2, 29) },
+        { storedDate(1996,  3,  1),  '-',     1,     storedDate(1996,  2, 29) },
+        { storedDate(1996,  1,  1),  '-',     1,     storedDate(1995, 12, 31) },
+        { storedDate(1995,  3, 15),  '-',    31,     storedDate(1995,  2, 12) },
+        { storedDate(2000,  3,  1),  '-',     1,     storedDate(2000,  2, 29) },
+        { storedDate(2000,  1,  1),  '-',     1,     storedDate(1999, 12, 31) },
+        { storedDate(1995,  3, 31),  '-',    31,     storedDate(1995,  2, 28) },
+        { storedDate(1995,  3, 15),  '-',     0,     storedDate(1995,  3, 15) },
         // Longer than a month: the step goes on month by month.
-        { storedDate(2079, 12, 31),  36524,     storedDate(1980,  1,  1) },
-        { storedDate(1996,  2, 29),     -1,     storedDate(1996,  3,  1) },
+        { storedDate(2079, 12, 31),  '-', 36524,     storedDate(1980,  1,  1) },
+        { storedDate(1996,  2, 29),  '-',    -1,     storedDate(1996,  3,  1) },
     };
     // clang-format on
     for (const Case& c : cases) {
         Date date = c.from;
-        dates::subtractDays(date, c.n);
-        EXPECT_EQ(date, c.to) << "from " << c.from.month << "/" << c.from.day << "/" << c.from.year
-                              << " minus " << c.n;
+        if (c.step == '+') {
+            dates::addDays(date, c.n);
+        } else {
+            dates::subtractDays(date, c.n);
+        }
+        EXPECT_EQ(date, c.to) << c.from.month << "/" << c.from.day << "/" << c.from.year << " "
+                              << c.step << " " << c.n;
     }
 }
 

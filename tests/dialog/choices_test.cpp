@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,22 @@ class ChoiceList : public ::testing::Test {
         [[maybe_unused]] LeftOpen leftOpen;
         return run(texts, width, script);
     }
+
+    // A list of `count` texts, eight wide, run on the script: what it gives.
+    struct ScriptCase {
+        int count;
+        const char* script;
+        int16_t result;
+    };
+    static void expectResults(std::span<const ScriptCase> cases) {
+        for (const ScriptCase& c : cases) {
+            SCOPED_TRACE(std::to_string(c.count) + " texts: " + c.script);
+            TextList texts(c.count);
+            Outcome o = run(texts, 8, c.script);
+            ASSERT_TRUE(o.finished);
+            EXPECT_EQ(o.result, c.result);
+        }
+    }
 };
 
 TEST_F(ChoiceList, AShortListShowsOneColumnWithTheFirstTextSelected) {
@@ -75,43 +92,54 @@ TEST_F(ChoiceList, AShortListShowsOneColumnWithTheFirstTextSelected) {
     Outcome o = runOpen(texts, 10, "");
     ASSERT_FALSE(o.finished);
     const ScreenDump& s = o.screen;
-    // Box: rows 4 to 10, columns 33 to 45; the slots at column 35, rows 5 to 9.
-    EXPECT_EQ(uint8_t(s.row(4)[33]), 0xDA);
-    EXPECT_EQ(uint8_t(s.row(4)[45]), 0xBF);
-    EXPECT_EQ(uint8_t(s.row(10)[33]), 0xC0);
-    EXPECT_EQ(uint8_t(s.row(10)[45]), 0xD9);
-    EXPECT_EQ(s.row(4).substr(36, 6), " Pick ");
-    EXPECT_EQ(s.row(5).substr(34, 11), " Item 00   ");
-    EXPECT_EQ(s.row(7).substr(35, 10), "Item 02   ");
-    EXPECT_EQ(s.row(8).substr(34, 11), std::string(11, ' '));
-    EXPECT_EQ(s.row(9).substr(34, 11), std::string(11, ' '));
-    for (int c = 35; c < 45; ++c) {
-        EXPECT_EQ(s.attr(5, c), selectedAttr);
-        EXPECT_EQ(s.attr(6, c), dialogAttr);
-    }
-    EXPECT_EQ(s.attr(5, 34), dialogAttr);
+    // The slots at column 35, rows 5 to 9; d the Dialog colour, s the selected slot.
+    EXPECT_EQ(s.picture(4, 33, 7, 13), picture(R"(
+┌── Pick ───┐
+│ Item 00   │
+│ Item 01   │
+│ Item 02   │
+│           │
+│           │
+└───────────┘)"));
+    EXPECT_EQ(s.attrPicture(4, 33, 7, 13, {{'d', dialogAttr}, {'s', selectedAttr}}), picture(R"(
+ddddddddddddd
+ddssssssssssd
+ddddddddddddd
+ddddddddddddd
+ddddddddddddd
+ddddddddddddd
+ddddddddddddd)"));
 }
 
 TEST_F(ChoiceList, ALongListShowsTwoColumnsFilledColumnByColumn) {
     TextList texts(40);
     Outcome o = runOpen(texts, 8, "");
     const ScreenDump& s = o.screen;
-    // Box: rows 4 to 21, columns 30 to 48; column 0 at 32, column 1 at 40, rows 5 to 20.
-    EXPECT_EQ(uint8_t(s.row(4)[30]), 0xDA);
-    EXPECT_EQ(uint8_t(s.row(21)[48]), 0xD9);
-    EXPECT_EQ(s.row(5).substr(32, 16), "Item 00 Item 16 ");
-    EXPECT_EQ(s.row(20).substr(32, 16), "Item 15 Item 31 ");
+    EXPECT_EQ(s.picture(4, 30, 18, 19), picture(R"(
+┌───── Pick ──────┐
+│ Item 00 Item 16 │
+│ Item 01 Item 17 │
+│ Item 02 Item 18 │
+│ Item 03 Item 19 │
+│ Item 04 Item 20 │
+│ Item 05 Item 21 │
+│ Item 06 Item 22 │
+│ Item 07 Item 23 │
+│ Item 08 Item 24 │
+│ Item 09 Item 25 │
+│ Item 10 Item 26 │
+│ Item 11 Item 27 │
+│ Item 12 Item 28 │
+│ Item 13 Item 29 │
+│ Item 14 Item 30 │
+│ Item 15 Item 31 │
+└─────────────────┘)"));
 }
 
 TEST_F(ChoiceList, KeysMoveAndScrollTheSelection) {
-    struct KeyCase {
-        int count;
-        const char* script;
-        int16_t result;
-    };
     // clang-format off
     //  texts  script                                      result
-    const KeyCase cases[] = {
+    const ScriptCase cases[] = {
         {3,    "Enter",                                     0},
         {3,    "Down Down Enter",                           2},
         {3,    "Down Down Down Enter",                      0},   // round to the top
@@ -139,22 +167,30 @@ TEST_F(ChoiceList, KeysMoveAndScrollTheSelection) {
         {40,   "Tab Tab Home Enter",                        16},
     };
     // clang-format on
-    for (const KeyCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.count) + " texts: " + c.script);
-        TextList texts(c.count);
-        Outcome o = run(texts, 8, c.script);
-        ASSERT_TRUE(o.finished);
-        EXPECT_EQ(o.result, c.result);
-    }
+    expectResults(cases);
 }
 
 TEST_F(ChoiceList, TabPagingShowsTheFollowingTexts) {
     TextList texts(40);
     Outcome o = runOpen(texts, 8, "Tab Tab");
     ASSERT_FALSE(o.finished);
-    EXPECT_EQ(o.screen.row(5).substr(32, 16), "Item 16 Item 32 ");
-    EXPECT_EQ(o.screen.row(12).substr(32, 16), "Item 23 Item 39 ");
-    EXPECT_EQ(o.screen.row(13).substr(32, 16), "Item 24         ");
+    EXPECT_EQ(o.screen.picture(5, 32, 16, 16), picture(R"(
+Item 16 Item 32
+Item 17 Item 33
+Item 18 Item 34
+Item 19 Item 35
+Item 20 Item 36
+Item 21 Item 37
+Item 22 Item 38
+Item 23 Item 39
+Item 24
+Item 25
+Item 26
+Item 27
+Item 28
+Item 29
+Item 30
+Item 31)"));
     EXPECT_EQ(o.screen.attr(5, 40), selectedAttr);
 }
 
@@ -162,21 +198,31 @@ TEST_F(ChoiceList, CtrlEndShowsTheLastPageWithTheLastTextSelected) {
     TextList texts(40);
     Outcome o = runOpen(texts, 8, "C-End");
     ASSERT_FALSE(o.finished);
-    EXPECT_EQ(o.screen.row(5).substr(32, 16), "Item 08 Item 24 ");
-    EXPECT_EQ(o.screen.row(20).substr(32, 16), "Item 23 Item 39 ");
+    EXPECT_EQ(o.screen.picture(5, 32, 16, 16), picture(R"(
+Item 08 Item 24
+Item 09 Item 25
+Item 10 Item 26
+Item 11 Item 27
+Item 12 Item 28
+Item 13 Item 29
+Item 14 Item 30
+Item 15 Item 31
+Item 16 Item 32
+Item 17 Item 33
+Item 18 Item 34
+Item 19 Item 35
+Item 20 Item 36
+Item 21 Item 37
+Item 22 Item 38
+Item 23 Item 39)"));
     EXPECT_EQ(o.screen.attr(20, 40), selectedAttr);
     EXPECT_EQ(o.screen.attr(5, 32), dialogAttr);
 }
 
 TEST_F(ChoiceList, TheMouseChoosesATextAnEmptySlotOrNothing) {
-    struct ClickCase {
-        int count;
-        const char* script;
-        int16_t result;
-    };
     // clang-format off
     //  texts  script                      result
-    const ClickCase cases[] = {
+    const ScriptCase cases[] = {
         {3,    "click:6,37",               1},
         {3,    "click:8,37",               -2},   // an empty slot after the last text
         {3,    "click:2,0",                -27},  // outside
@@ -190,13 +236,7 @@ TEST_F(ChoiceList, TheMouseChoosesATextAnEmptySlotOrNothing) {
         {40,   "down:5,33 move:2,2 up:2,2", -27},
     };
     // clang-format on
-    for (const ClickCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.count) + " texts: " + c.script);
-        TextList texts(c.count);
-        Outcome o = run(texts, 8, c.script);
-        ASSERT_TRUE(o.finished);
-        EXPECT_EQ(o.result, c.result);
-    }
+    expectResults(cases);
 }
 
 TEST_F(ChoiceList, AnEmptyListIsNotShown) {
