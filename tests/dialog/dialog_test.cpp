@@ -126,6 +126,17 @@ class Dialog : public ::testing::Test {
         return run(script);
     }
 
+    // Each script ends the dialog with its result.
+    template <class Cases>
+    static void expectEnds(const Cases& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.script);
+            Outcome o = run(c.script);
+            ASSERT_TRUE(o.finished);
+            EXPECT_EQ(o.result, c.result);
+        }
+    }
+
     // A field being edited shows in the highlight colour; the marker on the cursor cell may
     // add the blink bit.
     static bool fieldHighlighted(const ScreenDump& s, int row, int col) {
@@ -225,12 +236,7 @@ TEST_F(Dialog, EscCancelsAndEnterAndThePageKeysAcceptFromAnyItem) {
         {"Tab Tab Tab Tab Tab Tab Tab Esc", 27},
     };
     // clang-format on
-    for (const EndCase& c : cases) {
-        SCOPED_TRACE(c.script);
-        Outcome o = run(c.script);
-        ASSERT_TRUE(o.finished);
-        EXPECT_EQ(o.result, c.result);
-    }
+    expectEnds(cases);
 }
 
 TEST_F(Dialog, ClosingRestoresTheScreenClearsTheStatusLineAndPopsTheHelpContext) {
@@ -309,12 +315,7 @@ TEST_F(Dialog, DownOrEnterOnAButtonPressesIt) {
         {"S-Tab Left Left Enter",               0x040D},  // from [Accept] back into the form
     };
     // clang-format on
-    for (const EndCase& c : cases) {
-        SCOPED_TRACE(c.script);
-        Outcome o = run(c.script);
-        ASSERT_TRUE(o.finished);
-        EXPECT_EQ(o.result, c.result);
-    }
+    expectEnds(cases);
 }
 
 TEST_F(Dialog, LeavingTheButtonRowForAFieldSelectsAcceptAgain) {
@@ -407,12 +408,7 @@ TEST_F(Dialog, AClickOutsideTheBoxCancelsAndAClickOnAButtonPressesIt) {
         {"click:14,55 wait:11 Esc", 27},  // help (here: no help file) and the dialog stays
     };
     // clang-format on
-    for (const EndCase& c : cases) {
-        SCOPED_TRACE(c.script);
-        Outcome o = run(c.script);
-        ASSERT_TRUE(o.finished);
-        EXPECT_EQ(o.result, c.result);
-    }
+    expectEnds(cases);
 }
 
 // The button row is split into three parts: up to the middle of the gap after [Accept], from
