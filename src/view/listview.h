@@ -33,6 +33,10 @@ void drawRow(int row, Task* task);
 void drawHeadings();
 // Redraws the list with task n on the first list row; a hidden task n raises the display level.
 void redrawFrom(int n);
+// The same with the task itself handed over, by a caller that holds it and its number n: finding
+// a task by its number is a walk through the list, which a command redrawing the list again and
+// again would otherwise pay each time.
+void redrawFrom(Task* task, int n);
 // Redraws the list after the display level changed: from the task on the first list row, or the
 // nearest task above it that the level shows; the cursor stays on its task or that task's master.
 void redrawAtLevel();

@@ -72,7 +72,7 @@ Task* taskNumbered(int n) {
 }
 
 void redrawFromTask(Task* task, int n) {
-    redrawFrom(n);
+    redrawFrom(task, n);
     screenAnchor = viewState.rowTask[listTop()] == n ? Known{task, n} : Known{};
 }
 
@@ -134,10 +134,20 @@ void redrawShownRows() {
     });
 }
 
+// The list again from a task in it, or from the first task when that one is gone.
+void redrawFromTask(Task* task) {
+    const int n = task != nullptr ? numberOf(task) : 0;
+    if (n > 0) {
+        redrawFrom(task, n);
+    } else {
+        redrawFrom(1);
+    }
+}
+
 // The list again from the task on its first row, with the cursor on the given task.
 void redrawKeepingCursorOn(Task* first, Task* cursorTask) {
     if (cursorTask != nullptr) taskList.current = int16_t(numberOf(cursorTask));
-    redrawFrom(first != nullptr ? numberOf(first) : 1);
+    redrawFromTask(first);
 }
 
 Task* firstShownTask() {
@@ -265,7 +275,7 @@ class ListHost : public core::OutlineHost {
                 redrawTask(task);
             } else {
                 taskList.current = int16_t(numberOf(cursorTask_));
-                redrawFrom(numberOf(master));
+                redrawFromTask(master);
             }
             return;
         }
@@ -539,7 +549,11 @@ Command moveMarked(Command) {
         return core::inGroup(first, task);
     });
     taskList.current = int16_t(numberOf(current));
-    redrawFrom(firstMoved ? firstNumber : numberOf(first));
+    if (firstMoved) {
+        redrawFrom(firstNumber);
+    } else {
+        redrawFromTask(first);
+    }
     followMarks();
     return CMD_DONE;
 }

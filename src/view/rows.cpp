@@ -244,7 +244,11 @@ void drawHeadings() {
 void redrawFrom(int n) {
     if (taskList.count <= 0) return;
     n = std::clamp<int>(n, 1, taskList.count);
-    Task* task = core::taskAt(n);
+    redrawFrom(core::taskAt(n), n);
+}
+
+void redrawFrom(Task* task, int n) {
+    if (task == nullptr || taskList.count <= 0) return;
     if (task->level > settings.displayLevel) {
         settings.displayLevel = task->level;
         setLevelsItem();
