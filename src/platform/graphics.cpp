@@ -3,6 +3,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -149,6 +150,46 @@ void putWord(uint8_t* p, unsigned v) {
 unsigned getWord(const uint8_t* p) {
     return p[0] | p[1] << 8;
 }
+
+// Eight pixels of one plane in an image are the bits of one byte, bit 7 leftmost; eight pixels of
+// the framebuffer are eight bytes. A word holds eight pixels with pixel i in byte i.
+uint64_t eightPixels(const uint8_t* from) {
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, from, sizeof word);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            word |= uint64_t(from[i]) << (8 * i);
+    }
+    return word;
+}
+
+void putEightPixels(uint8_t* to, uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(to, &word, sizeof word);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            to[i] = static_cast<uint8_t>(word >> (8 * i));
+    }
+}
+
+// One plane's byte of eight pixels: bit 0 of each byte, multiplied into the top byte with pixel 0
+// at bit 7 (the partial products never meet, so nothing carries).
+uint8_t planeByte(uint64_t pixels, int plane) {
+    const uint64_t bits = (pixels >> plane) & 0x0101010101010101u;
+    return static_cast<uint8_t>((bits * 0x8040201008040201u) >> 56);
+}
+
+// The reverse: a plane's byte spread over a word, bit 7 to bit 0 of byte 0 and so on.
+struct SpreadTable {
+    uint64_t word[256];
+    constexpr SpreadTable() : word() {
+        for (int byte = 0; byte < 256; ++byte)
+            for (int i = 0; i < 8; ++i)
+                if (byte & (0x80 >> i)) word[byte] |= uint64_t(1) << (8 * i);
+    }
+};
+constexpr SpreadTable spread;
 
 int combine(int dst, int src, int op) {
     switch (op) {
@@ -404,15 +445,24 @@ void getimage(int left, int top, int right, int bottom, void* image) {
     putWord(out + 2, static_cast<unsigned>(h - 1));
     uint8_t* data = out + 4;
     std::memset(data, 0, static_cast<size_t>(4 * bpr * h));
+    // Pixels off the screen stay 0.
+    const int from = std::max(0, -left), to = std::min(w, width() - left);
     for (int r = 0; r < h; ++r) {
-        int y = top + r;
-        for (int c = 0; c < w; ++c) {
-            int x = left + c;
-            if (x < 0 || y < 0 || x >= width() || y >= height()) continue;
-            int colour = pixelAt(x, y);
+        const int y = top + r;
+        if (y < 0 || y >= height()) continue;
+        const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width();
+        uint8_t* planes = data + static_cast<size_t>(r) * 4 * bpr;
+        for (int c = from; c < to; ++c) {
+            if (c % 8 == 0 && c + 8 <= to) {
+                const uint64_t eight = eightPixels(row + left + c);
+                for (int plane = 0; plane < 4; ++plane)
+                    planes[plane * bpr + c / 8] = planeByte(eight, plane);
+                c += 7;
+                continue;
+            }
             for (int plane = 0; plane < 4; ++plane) {
-                if (colour & (1 << plane))
-                    data[(r * 4 + plane) * bpr + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+                if (row[left + c] & (1 << plane))
+                    planes[plane * bpr + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
             }
         }
     }
@@ -424,17 +474,27 @@ void putimage(int left, int top, const void* image, int op) {
     int w = static_cast<int>(getWord(in)) + 1, h = static_cast<int>(getWord(in + 2)) + 1;
     int bpr = bytesPerRow(w);
     const uint8_t* data = in + 4;
+    // Only the part on the screen is written.
+    const int from = std::max(0, -left), to = std::min(w, width() - left);
     for (int r = 0; r < h; ++r) {
-        int y = top + r;
+        const int y = top + r;
         if (y < 0 || y >= height()) continue;
-        for (int c = 0; c < w; ++c) {
-            int x = left + c;
-            if (x < 0 || x >= width()) continue;
+        uint8_t* row = pixels.data() + static_cast<size_t>(y) * width();
+        const uint8_t* planes = data + static_cast<size_t>(r) * 4 * bpr;
+        for (int c = from; c < to; ++c) {
+            if (op == COPY_PUT && c % 8 == 0 && c + 8 <= to) {
+                uint64_t eight = 0;
+                for (int plane = 0; plane < 4; ++plane)
+                    eight |= spread.word[planes[plane * bpr + c / 8]] << plane;
+                putEightPixels(row + left + c, eight);
+                c += 7;
+                continue;
+            }
             int colour = 0;
             for (int plane = 0; plane < 4; ++plane) {
-                if (data[(r * 4 + plane) * bpr + c / 8] & (0x80 >> (c % 8))) colour |= 1 << plane;
+                if (planes[plane * bpr + c / 8] & (0x80 >> (c % 8))) colour |= 1 << plane;
             }
-            pixels[y * width() + x] = static_cast<uint8_t>(combine(pixelAt(x, y), colour, op));
+            row[left + c] = static_cast<uint8_t>(combine(row[left + c], colour, op));
         }
     }
 }

@@ -223,6 +223,38 @@ TEST_F(Graphics, ImagesRoundTripAndCombineWithTheScreen) {
     EXPECT_EQ(at(639, 479), (4 + 2) & 15);
 }
 
+// Images are read and written eight pixels at a time where they can be: the planar layout and
+// the cut at the left and top edges must come out as for single pixels.
+TEST_F(Graphics, ImagesOverTheTopLeftCornerKeepThePlanarLayout) {
+    auto colour = [](int x, int y) { return (x * 7 + y * 3) & 15; };
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 3; ++y)
+            framebuffer()[y * 640 + x] = static_cast<uint8_t>(colour(x, y));
+    const int left = -5, top = -1, w = 40, h = 4, bpr = 5;
+    std::vector<uint8_t> image(imagesize(left, top, left + w - 1, top + h - 1));
+    getimage(left, top, left + w - 1, top + h - 1, image.data());
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            const int x = left + c, y = top + r;
+            const int expected = x < 0 || y < 0 ? 0 : colour(x, y);
+            int got = 0;
+            for (int plane = 0; plane < 4; ++plane)
+                if (image[4 + size_t((r * 4 + plane) * bpr + c / 8)] & (0x80 >> (c % 8)))
+                    got |= 1 << plane;
+            ASSERT_EQ(got, expected) << "pixel " << x << "," << y;
+        }
+    }
+    putimage(left, 100, image.data(), COPY_PUT);
+    for (int x = 0; x < 35; ++x) {
+        ASSERT_EQ(at(x, 100), 0) << x;
+        for (int y = 0; y < 3; ++y)
+            ASSERT_EQ(at(x, 101 + y), colour(x, y)) << x << "," << y;
+    }
+    putimage(left, 100, image.data(), XOR_PUT);
+    for (int y = 100; y < 104; ++y)
+        EXPECT_EQ(row(y, 0, 36), std::string(37, '0'));
+}
+
 TEST_F(Graphics, ImageSizesGrowSoThatBandsOfAWholeScreenAreNeeded) {
     EXPECT_GT(imagesize(0, 0, 639, 479), 0xFFF0u);
     EXPECT_LE(imagesize(0, 0, 639, 200), 0xFFF0u);
