@@ -64,6 +64,8 @@ void fillList() {
     options.inProcess = true;
     options.scriptName = "diagram_bench";
     platform::start(options);
+    // Without the hooks the list would draw no bars and lay nothing out.
+    app::installHooks();
     app::startUp();
     dates::setToday(Date{6, 1, 126});
     char text[31];

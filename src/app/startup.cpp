@@ -115,6 +115,7 @@ void installHooks() {
     list.passDownAbc = view::pushDownWithRedraw;
     list.layoutDiagram = [] { diagram::layoutDiagram(); };
     list.redrawDiagram = diagram::redrawDiagram;
+    list.redrawDiagramBars = diagram::redrawBars;
     list.drawDiagramRow = drawDiagramRow;
     list.drawDiagramScale = [] { diagram::drawTimeScale(); };
     view::setListHooks(list);

@@ -269,6 +269,9 @@ class PointerAside {
 
 // A date outside the laid-out range was set since the layout: lay out and draw everything again,
 // and the bar that found it is drawn by that. A full redraw already under way draws nothing more.
+void clearColumn();
+void drawEveryBar();
+
 bool outOfRange(DayNumber day) {
     if (day >= st.firstDay && day <= st.lastDay) return false;
     if (!redrawing) redrawDiagram();
@@ -579,10 +582,31 @@ int knownIndex(const Task* task, int row) {
 
 void redrawDiagram() {
     if (columnHidden()) return;
+    clearColumn();
+    if (layoutDiagram() != 0) return;
+    drawEveryBar();
+}
+
+void redrawBars() {
+    if (columnHidden()) return;
+    // Without a layout for every task of the list the scale would be wrong: lay out first.
+    if (load.size() != size_t(std::max<int>(taskList.count, 0)) + 2) {
+        redrawDiagram();
+        return;
+    }
+    clearColumn();
+    drawEveryBar();
+}
+
+namespace {
+
+void clearColumn() {
     platform::setfillstyle(platform::SOLID_FILL, background(settings.colours.normal));
     platform::bar(columnLeft(), listView.firstListRow * ch(), columnRight() - 1,
                   screen::lastRow * ch() - 1);
-    if (layoutDiagram() != 0) return;
+}
+
+void drawEveryBar() {
     int n = listView.rowTask[listView.firstListRow];
     if (n <= 0 || n > taskList.count) return;
     redrawing = true;
@@ -596,6 +620,8 @@ void redrawDiagram() {
     }
     redrawing = false;
 }
+
+}  // namespace
 
 int drawTimeScale() {
     if (columnHidden()) return 0;

@@ -20,6 +20,7 @@ void setListHooks(const ListHooks& hooks) {
     keep(installed.passDownAbc, hooks.passDownAbc);
     keep(installed.layoutDiagram, hooks.layoutDiagram);
     keep(installed.redrawDiagram, hooks.redrawDiagram);
+    keep(installed.redrawDiagramBars, hooks.redrawDiagramBars);
     keep(installed.drawDiagramRow, hooks.drawDiagramRow);
     keep(installed.drawDiagramScale, hooks.drawDiagramScale);
 }
@@ -35,6 +36,9 @@ void layoutDiagram() {
 }
 void redrawDiagram() {
     if (installed.redrawDiagram) installed.redrawDiagram();
+}
+void redrawDiagramBars() {
+    if (installed.redrawDiagramBars) installed.redrawDiagramBars();
 }
 void drawDiagramRow(int row, Task* task) {
     if (installed.drawDiagramRow) installed.drawDiagramRow(row, task);

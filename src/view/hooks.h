@@ -12,6 +12,7 @@ struct ListHooks {
     void (*passDownAbc)(Task* master) = nullptr;
     void (*layoutDiagram)() = nullptr;
     void (*redrawDiagram)() = nullptr;
+    void (*redrawDiagramBars)() = nullptr;
     void (*drawDiagramRow)(int row, Task* task) = nullptr;
     void (*drawDiagramScale)() = nullptr;
 };
@@ -26,6 +27,8 @@ void passDownAbc(Task* master);
 void layoutDiagram();
 // Draws the whole diagram again, after a scroll or a change of dates or times.
 void redrawDiagram();
+// Draws the bars again on the layout as it stands, after a scroll that changed no task.
+void redrawDiagramBars();
 // Draws a task's timeline bar on its row, struck through when the task is done.
 void drawDiagramRow(int row, Task* task);
 // Draws the diagram's scale above its column, beside the headings.

@@ -88,7 +88,7 @@ void moveUp() {
     if (viewState.cursorRow > listTop()) {
         --viewState.cursorRow;
     } else {
-        scrollList(listTop(), 7, n);
+        scrollList(listTop(), 7, n, true);
         drawRow(listTop(), task);
     }
     viewState.rowTask[viewState.cursorRow] = int16_t(n);
@@ -102,7 +102,8 @@ bool moveDown() {
         task = task->next;
         ++n;
     } while (task != nullptr && !shownAtLevel(task));
-    if (task == nullptr) {
+    const bool appended = task == nullptr;
+    if (appended) {
         if (!core::appendTask()) return false;
         task = taskList.tail;
         core::initTask(task);
@@ -114,7 +115,7 @@ bool moveDown() {
         viewState.rowTask[viewState.cursorRow] = int16_t(n);
         drawRow(viewState.cursorRow, task);
     } else {
-        scrollList(listTop(), 6);
+        scrollList(listTop(), 6, 0, !appended);
         viewState.rowTask[listBottom()] = int16_t(n);
         drawRow(listBottom(), task);
     }

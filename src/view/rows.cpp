@@ -171,7 +171,7 @@ int cellText(char* out, const Task* task, int field, int width) {
     }
 }
 
-void scrollList(int top, int direction, int opened) {
+void scrollList(int top, int direction, int opened, bool sameTasks) {
     screen::scrollArea(1, top, 0, listBottom(), screen::screenWidth - 1, settings.colours.normal,
                        direction);
     int16_t* rows = viewState.rowTask;
@@ -182,7 +182,12 @@ void scrollList(int top, int direction, int opened) {
         // The diagram is drawn from the task on the first list row: the one scrolled in.
         if (opened > 0) rows[top] = int16_t(opened);
     }
-    if (runState.diagramShown) redrawDiagram();
+    if (!runState.diagramShown) return;
+    if (sameTasks) {
+        redrawDiagramBars();
+    } else {
+        redrawDiagram();
+    }
 }
 
 void setMark(Task* task, int n, bool on) {

@@ -506,6 +506,49 @@ TEST_F(Diagram, BarsFollowTheirTasksWhenTheListScrollsAndPages) {
     EXPECT_TRUE(barsMatchRows());
 }
 
+// A scroll moves the rows' pixels and draws the bars again on the layout it has: the rows' text
+// must be what drawing them afresh gives, and the diagram column what a new layout gives.
+TEST_F(Diagram, AScrolledFrameIsTheFrameOfAFreshDrawing) {
+    start();
+    std::vector<Plan> plan;
+    for (int i = 0; i < 40; ++i) {
+        // Critical sub-tasks tied to masters above the screen, and done tasks struck through.
+        const bool master = i % 4 == 0;
+        plan.push_back({master ? 1 : 2, i, i + 9, 3, 1, !master && i % 2 == 1 ? 1 : 0, i % 5 == 0});
+    }
+    build(plan);
+    enter();
+    const int top = listView.firstListRow, bottom = screen::lastRow - 1;
+    const int width = platform::getmaxx() + 1;
+    auto frame = [&] {
+        const uint8_t* pixels = platform::framebuffer();
+        return std::vector<uint8_t>(pixels, pixels + size_t(width) * (platform::getmaxy() + 1));
+    };
+    // Pixels of the list rows that differ, left of the diagram column or inside it.
+    auto differing = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool text) {
+        int n = 0;
+        for (int y = top * ch; y < (bottom + 1) * ch; ++y)
+            for (int x = text ? 0 : columnX; x < (text ? columnX : width); ++x)
+                n += a[size_t(y) * width + x] != b[size_t(y) * width + x];
+        return n;
+    };
+    for (Command move : {CMD_DOWN, CMD_DOWN, CMD_UP}) {
+        const int row = move == CMD_DOWN ? bottom : top;
+        taskList.current = listView.rowTask[row];
+        view::viewState.cursorRow = int16_t(row);
+        view::navigate(move);
+        const std::vector<uint8_t> scrolled = frame();
+        diagram::redrawDiagram();
+        EXPECT_EQ(differing(scrolled, frame(), false), 0) << "diagram column after " << move;
+        const int current = taskList.current, cursorRow = listView.cursorRow;
+        view::redrawFrom(listView.rowTask[top]);
+        EXPECT_EQ(differing(scrolled, frame(), true), 0) << "text after " << move;
+        taskList.current = int16_t(current);
+        view::viewState.cursorRow = int16_t(cursorRow);
+    }
+    EXPECT_EQ(listView.rowTask[top], 2);
+}
+
 struct NoGraphicsCase {
     const char* name;
     platform::Adapter adapter;
