@@ -131,6 +131,23 @@ bool readWhole(const std::string& name, std::string& bytes) {
     return ok;
 }
 
+// Writes a file and says how that went, naming it as the user typed it; false when it could not
+// be opened, and the name is asked for again.
+bool writeAndReport(const std::string& target, const std::string& typed, const std::string& bytes,
+                    const char* doneText) {
+    const Written written = writeWhole(target, bytes);
+    if (written == Written::notOpened) {
+        cannotOpen(typed);
+        return false;
+    }
+    if (written == Written::failed) {
+        writeError(typed);
+    } else {
+        screen::showStatus(doneText);
+    }
+    return true;
+}
+
 void reportRead(FileRead result, const std::string& name) {
     switch (result) {
         case FileRead::incompatible:
@@ -151,16 +168,7 @@ Command saveLogic(Command) {
     for (;;) {
         Command result = askName(logicTitle, name, false);
         if (result == CMD_DONE) return CMD_DONE;
-        Written written = writeWhole(name.str(), logicFileBytes());
-        if (written == Written::notOpened) {
-            cannotOpen(name.str());
-            continue;
-        }
-        if (written == Written::failed) {
-            writeError(name.str());
-        } else {
-            screen::showStatus(logicSavedText);
-        }
+        if (!writeAndReport(name.str(), name.str(), logicFileBytes(), logicSavedText)) continue;
         return result;
     }
 }
@@ -205,16 +213,7 @@ Command archiveFiltered(Command) {
             return result;
         }
         bytes += archiveBlockBytes();
-        Written written = writeWhole(target, bytes);
-        if (written == Written::notOpened) {
-            cannotOpen(name.str());
-            continue;
-        }
-        if (written == Written::failed) {
-            writeError(name.str());
-        } else {
-            screen::showStatus(archivedText);
-        }
+        if (!writeAndReport(target, name.str(), bytes, archivedText)) continue;
         return result;
     }
 }
