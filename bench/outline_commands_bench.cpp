@@ -3,16 +3,13 @@
 // rows and the list redrawn as the commands do. Each iteration starts from a freshly built list.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "app/app.h"
 #include "core/outline.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "deep_outline.h"
 #include "platform/platform.h"
 #include "view/listview.h"
 #include "view/outlinecmds.h"
@@ -42,30 +39,10 @@ void startOnce() {
     app::startUp();
 }
 
-// The outline of the task-model benchmark: levels walk one up or down between 1 and 12.
-void buildDeepOutline() {
+// The list of the task-model benchmark, on the screen.
+void showDeepOutline() {
     startOnce();
-    core::releaseAll();
-    std::mt19937 random(2026);
-    std::vector<Task*> lastAt(14, nullptr);
-    char text[32];
-    int level = 1;
-    for (int n = 1; n <= maxTasks; ++n) {
-        if (!core::appendTask()) break;
-        Task* task = taskList.tail;
-        core::initTask(task);
-        task->level = uint8_t(level);
-        task->master = level > 1 ? lastAt[size_t(level - 1)] : nullptr;
-        if (task->master != nullptr) task->master->setHasSubtasks(true);
-        lastAt[size_t(level)] = task;
-        task->setMarked(true);
-        task->allow = float(n % 7);
-        task->due = Date{uint16_t(1 + n % 12), uint16_t(1 + n % 28), 126};
-        std::snprintf(text, sizeof text, "Task %05d of a deep outline", n);
-        core::setDescription(task, text);
-        level = random() % 500 == 0 ? 1 : std::clamp(level + (random() % 2 ? 1 : -1), 1, 12);
-    }
-    taskList.current = 1;
+    bench::buildDeepOutline();
     view::redrawFrom(1);
 }
 
@@ -79,7 +56,7 @@ template <class Command>
 void runOnFreshList(benchmark::State& state, int cursor, Command command) {
     for (auto _ : state) {
         state.PauseTiming();
-        buildDeepOutline();
+        showDeepOutline();
         cursorOn(cursor > 0 ? cursor : taskList.count);
         state.ResumeTiming();
         benchmark::DoNotOptimize(command(CMD_DONE));
