@@ -80,21 +80,36 @@ TEST(Calendar, DrawsTheMonthWithItsMarksAndButtons) {
     Outcome o = popLeavingOpen("", {start, due, done}, CALENDAR_START);
     ASSERT_FALSE(o.finished);
     const ScreenDump& s = o.screen;
-    EXPECT_EQ(uint8_t(s.row(11)[20]), 0xDA);
-    EXPECT_EQ(uint8_t(s.row(22)[50]), 0xD9);
-    EXPECT_EQ(uint8_t(s.row(20)[20]), 0xC3);
-    EXPECT_EQ(s.row(monthRow).substr(left, 28), "          January        95 ");
-    EXPECT_EQ(s.row(headingRow).substr(left - 1, 29), "  S   M   T   W  Th   F   S  ");
-    EXPECT_EQ(s.attr(headingRow, left), screen::reverseAttr(helpAttr));
-    EXPECT_EQ(s.row(firstWeek).substr(left - 1, 28), "  1   2 [ 3   4   5   6   7 ");
-    EXPECT_EQ(s.row(firstWeek + 1).substr(left - 1, 16),
-              "  8   9  10 \xfb"
-              "11 ");
-    EXPECT_EQ(s.row(firstWeek + 3).substr(left - 1, 29), " 22  23  24  25  26  27  28] ");
-    EXPECT_EQ(s.row(firstWeek + 4).substr(left - 1, 12), " 29  30  31 ");
-    EXPECT_TRUE(highlighted(s, firstWeek + 3, dayCol(6)));
-    EXPECT_EQ(s.attr(firstWeek + 3, dayCol(5)), helpAttr);
-    EXPECT_EQ(s.row(buttonRow).substr(left, 28), "Start   Due    Accept Done  ");
+    // The start is bracketed on its left, the due date on its right, the done date ticked.
+    EXPECT_EQ(s.picture(11, 20, 12, 31), picture(R"(
+┌─────────────────────────────┐
+│           January        95 │
+│  S   M   T   W  Th   F   S  │
+│  1   2 [ 3   4   5   6   7  │
+│  8   9  10 √11  12  13  14  │
+│ 15  16  17  18  19  20  21  │
+│ 22  23  24  25  26  27  28] │
+│ 29  30  31                  │
+│                             │
+├─────────────────────────────┤
+│ Start   Due    Accept Done  │
+└─────────────────────────────┘)"));
+    // h the help colour, i its inverse: the weekday heading, the cursor (on the 28th), the active
+    // button and the other buttons' hot letters.
+    const ScreenDump::Legend legend = {{'h', helpAttr}, {'i', screen::reverseAttr(helpAttr)}};
+    EXPECT_EQ(s.attrPicture(11, 20, 12, 31, legend), picture(R"(
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+hiiiiiiiiiiiiiiiiiiiiiiiiiiiiih
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+hhhhhhhhhhhhhhhhhhhhhhhhhhiihhh
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+hiiiiiiihhihhhhhhihhhhhhhhihhhh
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh)"));
     EXPECT_EQ(s.row(1).substr(0, 24), "This date is for: Report");
 }
 

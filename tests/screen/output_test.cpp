@@ -63,54 +63,6 @@ TEST_F(TextOutput, SavedRectangleReachingPastTheRightEdge) {
     EXPECT_EQ(currentScreen().attrs, before.attrs);
 }
 
-// Checks the frame, the inside and the shadow of a window opened over a filled screen.
-void expectWindow(const ScreenDump& before, const ScreenDump& shown, int top, int left, int bottom,
-                  int right, uint8_t fill, uint8_t frame) {
-    const std::string dashes(size_t(right - left - 1), '\xC4');
-    EXPECT_EQ(shown.row(top).substr(size_t(left), size_t(right - left + 1)),
-              "\xDA" + dashes + "\xBF");
-    EXPECT_EQ(shown.row(bottom).substr(size_t(left), size_t(right - left + 1)),
-              "\xC0" + dashes + "\xD9");
-    for (int col = left; col <= right; ++col) {
-        EXPECT_EQ(shown.attr(top, col), frame);
-        EXPECT_EQ(shown.attr(bottom, col), frame);
-    }
-    for (int row = top + 1; row < bottom; ++row) {
-        EXPECT_EQ(shown.row(row)[size_t(left)], '\xB3');
-        EXPECT_EQ(shown.row(row)[size_t(right)], '\xB3');
-        EXPECT_EQ(shown.attr(row, left), frame);
-        EXPECT_EQ(shown.row(row).substr(size_t(left + 1), size_t(right - left - 1)),
-                  std::string(size_t(right - left - 1), ' '));
-        EXPECT_EQ(shown.attr(row, left + 1), fill);
-    }
-    // Right shadow: two columns from the row below the top to the row below the bottom.
-    for (int row = top + 1; row <= bottom + 1; ++row) {
-        for (int col = right + 1; col <= right + 2 && col < 80; ++col) {
-            EXPECT_EQ(shown.row(row)[size_t(col)], before.row(row)[size_t(col)]);
-            EXPECT_EQ(shown.attr(row, col), 0x08) << row << "," << col;
-        }
-    }
-    // Bottom shadow from the third column on; the first two keep what they had.
-    for (int col = left; col <= right + 2 && col < 80; ++col) {
-        EXPECT_EQ(shown.row(bottom + 1)[size_t(col)], before.row(bottom + 1)[size_t(col)]);
-        const uint8_t want = col < left + 2 ? before.attr(bottom + 1, col) : 0x08;
-        EXPECT_EQ(shown.attr(bottom + 1, col), want) << "column " << col;
-    }
-    // The corner right of the top row is not shadowed.
-    for (int col = right + 1; col <= right + 2 && col < 80; ++col) {
-        EXPECT_EQ(shown.row(top)[size_t(col)], before.row(top)[size_t(col)]);
-        EXPECT_EQ(shown.attr(top, col), before.attr(top, col));
-    }
-    // Nothing outside the window and its shadow changed.
-    for (int col = 0; col < 80; ++col) {
-        EXPECT_EQ(shown.attr(top - 1, col), before.attr(top - 1, col));
-        if (bottom + 2 <= lastRow) {
-            EXPECT_EQ(shown.attr(bottom + 2, col), before.attr(bottom + 2, col));
-        }
-    }
-    EXPECT_EQ(shown.row(top - 1), before.row(top - 1));
-}
-
 TEST_F(TextOutput, WindowFrameAndShadow) {
     fillScreen();
     screen::setAttrs(11, 10, 2, 0x1E);  // the shadow's first two cells keep their own colour
@@ -119,7 +71,32 @@ TEST_F(TextOutput, WindowFrameAndShadow) {
 
     screen::Window window = screen::openWindow(5, 10, 10, 30, 0x70, 0x7F);
     ASSERT_NE(window, nullptr);
-    expectWindow(before, currentScreen(), 5, 10, 10, 30, 0x70, 0x7F);
+    // The shadow falls on the two columns right of the window from its second row on, and on the
+    // row below it from its third column on, over the letters that were there.
+    const ScreenDump shown = currentScreen();
+    EXPECT_EQ(shown.picture(4, 0, 9, 80), picture(R"(
+CDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCD
+JKLMNOPQRS┌───────────────────┐OPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJK
+QRSTUVWXYZ│                   │VWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQR
+XYZABCDEFG│                   │CDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXY
+EFGHIJKLMN│                   │JKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF
+LMNOPQRSTU│                   │QRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM
+STUVWXYZAB└───────────────────┘XYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRST
+ZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZA
+GHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH)"));
+    // f the frame, w the inside, s the shadow; '.', y and r the colours the screen had.
+    const ScreenDump::Legend legend = {{'.', 0x17}, {'f', 0x7F}, {'w', 0x70},
+                                       {'s', 0x08}, {'y', 0x1E}, {'r', 0x4E}};
+    EXPECT_EQ(shown.attrPicture(4, 0, 9, 80, legend), picture(R"(
+................................................................................
+..........fffffffffffffffffffffrr...............................................
+..........fwwwwwwwwwwwwwwwwwwwfss...............................................
+..........fwwwwwwwwwwwwwwwwwwwfss...............................................
+..........fwwwwwwwwwwwwwwwwwwwfss...............................................
+..........fwwwwwwwwwwwwwwwwwwwfss...............................................
+..........fffffffffffffffffffffss...............................................
+..........yysssssssssssssssssssss...............................................
+................................................................................)"));
 
     screen::closeWindow(window);
     EXPECT_EQ(currentScreen().text(), before.text());
@@ -168,12 +145,10 @@ TEST_F(TextOutput, SeparatorJoinsTheFrame) {
     fillScreen();
     screen::drawSeparator(8, 10, 30, 0x70, 0x1F);
     const ScreenDump shown = currentScreen();
-    EXPECT_EQ(shown.row(8).substr(10, 21), "\xC3" + std::string(19, '\xC4') + "\xB4");
-    EXPECT_EQ(shown.attr(8, 10), 0x1F);
-    EXPECT_EQ(shown.attr(8, 30), 0x1F);
-    for (int col = 11; col < 30; ++col)
-        EXPECT_EQ(shown.attr(8, col), 0x70);
-    EXPECT_EQ(shown.attr(8, 31), 0x17);
+    EXPECT_EQ(shown.picture(8, 10, 1, 21), picture("├───────────────────┤"));
+    // f the frame's colour at the joins, l the line's, '.' what was there.
+    EXPECT_EQ(shown.attrPicture(8, 10, 1, 22, {{'f', 0x1F}, {'l', 0x70}, {'.', 0x17}}),
+              picture("flllllllllllllllllllf."));
 }
 
 TEST_F(TextOutput, SaveLineClearsAndGivesBack) {

@@ -98,23 +98,26 @@ TEST_F(Detail, ShowsEveryFieldAndTheFixedTexts) {
     sub->completed = 1.5f;
     core::setAssignedTo(sub, "Ann");
     const ScreenDump s = zoomLeavingOpen(2);
-    EXPECT_EQ(s.row(4).substr(26, 27), " Complete Task Information ");
-    EXPECT_EQ(s.row(6).substr(7, 16), "ABC Priority:  B");
-    EXPECT_EQ(s.row(6).substr(25, 23), "Numbered Priority:  200");
-    EXPECT_EQ(s.row(6).substr(49, 14), "( ) Task done?");
-    EXPECT_EQ(s.row(8).substr(21, 8), "Sub-task");
-    EXPECT_EQ(s.row(10).substr(7, 21), "Start Date:   3- 1-26");
-    EXPECT_EQ(s.row(10).substr(31, 19), "Due Date:   4-30-26");
-    EXPECT_EQ(s.row(10).substr(53, 20), "Date done:          ");
-    EXPECT_EQ(s.row(12).substr(12, 11), "Allow:  5.0");
-    EXPECT_EQ(s.row(12).substr(28, 15), "Completed:  1.5");
-    EXPECT_EQ(s.row(12).substr(53, 15), "Remaining:  3.5");
-    EXPECT_EQ(s.row(14).substr(11, 17), "Assigned to:  Ann");
-    EXPECT_EQ(s.row(14).substr(47, 20), "Created on:  2- 5-25");
-    EXPECT_EQ(s.row(16).substr(12, 21), "( ) On Critical Path?");
-    EXPECT_EQ(s.row(16).substr(45, 25), "Has subordinate task? No ");
-    EXPECT_EQ(s.row(19).substr(8, 65),
-              "Subordinate to: Plan the whole project from start;  At level:  2 ");
+    EXPECT_EQ(s.picture(4, 5, 19, 70), picture(R"(
+┌──────────────────── Complete Task Information ─────────────────────┐
+│                                                                    │
+│ ABC Priority:  B  Numbered Priority:  200 ( ) Task done?           │
+│                                                                    │
+│ Description:  Sub-task of a master with a rather long name         │
+│                                                                    │
+│ Start Date:   3- 1-26   Due Date:   4-30-26   Date done:           │
+│                                                                    │
+│      Allow:  5.0     Completed:  1.5          Remaining:  3.5      │
+│                                                                    │
+│     Assigned to:  Ann                   Created on:  2- 5-25       │
+│                                                                    │
+│      ( ) On Critical Path?            Has subordinate task? No     │
+│                                                                    │
+│                                                                    │
+│  Subordinate to: Plan the whole project from start;  At level:  2  │
+├────────────────────────────────────────────────────────────────────┤
+│    [Accept]                 [Cancel]                    [ Help ]   │
+└────────────────────────────────────────────────────────────────────┘)"));
 }
 
 TEST_F(Detail, ATopLevelTaskIsNotSubordinate) {

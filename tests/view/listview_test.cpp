@@ -181,10 +181,13 @@ TEST_F(ListView, MarkedRowsAreInverseAndDoneRowsGrey) {
     core::taskAt(4)->setMarked(true);
     view::redrawFrom(1);
     ScreenDump screen = currentScreen();
-    EXPECT_EQ(screen.attr(firstRow, assignedCol), normal);
-    EXPECT_EQ(screen.attr(firstRow + 1, assignedCol), highlight);
-    EXPECT_EQ(screen.attr(firstRow + 2, assignedCol), 0x08);
-    EXPECT_EQ(screen.attr(firstRow + 3, assignedCol), highlight);
+    // Across the whole row: n the list's colour, h inverse, g grey.
+    const ScreenDump::Legend legend = {{'n', normal}, {'h', highlight}, {'g', 0x08}};
+    EXPECT_EQ(screen.attrPicture(firstRow, 0, 4, 80, legend), picture(R"(
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
+hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh)"));
 }
 
 TEST_F(ListView, RedrawFromAHiddenTaskRaisesTheDisplayLevel) {
