@@ -51,6 +51,26 @@ class Menus : public ::testing::Test {
         start(script);
         return runUntilIdle([&] { result = menus::runMenuBar(); });
     }
+
+    // Each case's script, run on its pull-down, ends it with the command expected.
+    template <class Cases>
+    void expectPullDownResults(const Cases& cases) {
+        for (const auto& c : cases) {
+            Command result = 0;
+            ASSERT_TRUE(pullDown(c.menu, c.script, result)) << c.script;
+            EXPECT_EQ(result, c.expected) << std::hex << c.menu << " " << c.script;
+        }
+    }
+
+    // Each script, run on the menu bar, ends it with its command.
+    template <class Cases>
+    void expectBarResults(const Cases& cases) {
+        for (const auto& [script, expected] : cases) {
+            Command result = 0;
+            ASSERT_TRUE(bar(script, result)) << script;
+            EXPECT_EQ(result, expected) << script;
+        }
+    }
 };
 
 TEST_F(Menus, TitleLineShowsTitlesProductAndTodayWithoutTheYear) {
@@ -457,11 +477,7 @@ TEST_F(Menus, PullDownKeysChooseMoveAndLeave) {
         {CMD_MENU_FILE,  "M-Esc",                  CMD_DONE},
     };
     // clang-format on
-    for (const KeyCase& c : cases) {
-        Command result = 0;
-        ASSERT_TRUE(pullDown(c.menu, c.script, result)) << c.script;
-        EXPECT_EQ(result, c.expected) << std::hex << c.menu << " " << c.script;
-    }
+    expectPullDownResults(cases);
 }
 
 TEST_F(Menus, LeftFromFileOpensHelp) {
@@ -544,11 +560,7 @@ TEST_F(Menus, MenuBarStartsOnViewAndMovesWithWrapAround) {
         {"Esc",               CMD_DONE},
     };
     // clang-format on
-    for (const auto& [script, expected] : cases) {
-        Command result = 0;
-        ASSERT_TRUE(bar(script, result)) << script;
-        EXPECT_EQ(result, expected) << script;
-    }
+    expectBarResults(cases);
 }
 
 TEST_F(Menus, MenuBarHighlightsItsTitleWithHotLettersInverse) {
@@ -614,11 +626,7 @@ TEST_F(Menus, MouseOpensTitlesAndChoosesItemsOnRelease) {
         {CMD_MENU_FILE,  "click:3,5 Down Enter",               CMD_GET_FILE},
     };
     // clang-format on
-    for (const KeyCase& c : cases) {
-        Command result = 0;
-        ASSERT_TRUE(pullDown(c.menu, c.script, result)) << c.script;
-        EXPECT_EQ(result, c.expected) << c.script;
-    }
+    expectPullDownResults(cases);
     // clang-format off
     const std::pair<const char*, Command> barCases[] = {
         {"click:0,2",          CMD_MENU_FILE},
@@ -628,11 +636,7 @@ TEST_F(Menus, MouseOpensTitlesAndChoosesItemsOnRelease) {
         {"click:5,5",          CMD_MOUSE_DOWN},
     };
     // clang-format on
-    for (const auto& [script, expected] : barCases) {
-        Command result = 0;
-        ASSERT_TRUE(bar(script, result)) << script;
-        EXPECT_EQ(result, expected) << script;
-    }
+    expectBarResults(barCases);
 }
 
 TEST_F(Menus, ButtonHeldOnTheBarRowWorksTheBarAtOnce) {

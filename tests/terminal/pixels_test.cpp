@@ -111,6 +111,16 @@ class DiagramInTerminal : public ::testing::Test {
         return out;
     }
 
+    // The terminal answers the back end's questions with `answer`, then is shown the frame the
+    // program presented last: what it was sent for it.
+    std::string answerThenShow(rig::Rig& terminal, const char* answer) {
+        terminal.type(answer);
+        platform::InputEvent event;
+        terminal.backend->wait(20'000, event);
+        terminal.backend->present(presented_);
+        return terminal.pump();
+    }
+
     int fg(int row, int col) const { return rig::pcColourOf(vt_.cell(row, col).fg, mode_); }
     int bg(int row, int col) const { return rig::pcColourOf(vt_.cell(row, col).bg, mode_); }
 
@@ -295,11 +305,7 @@ TEST_F(DiagramInTerminal, KittyGetsTheDiagramAsOnePictureOnceItHasAnswered) {
     EXPECT_EQ(silent.pump().find("\x1b_G"), std::string::npos);
 
     rig::Rig kitty(config);
-    kitty.type("\x1b[?0u\x1b[?62;22c");
-    platform::InputEvent event;
-    kitty.backend->wait(20'000, event);
-    kitty.backend->present(presented_);
-    const std::string first = kitty.pump();
+    const std::string first = answerThenShow(kitty, "\x1b[?0u\x1b[?62;22c");
     pixels_.frameFor(presented_);
     const platform::CellArea area = pixels_.symbolArea();
     ASSERT_FALSE(area.empty());
@@ -352,11 +358,7 @@ TEST_F(DiagramInTerminal, SixelsGoWhereTheTerminalSaysItDrawsThem) {
     EXPECT_EQ(plain.pump().find("\x1bP"), std::string::npos);
 
     rig::Rig vt340(config);
-    vt340.type("\x1b[?63;1;2;4;6;9;15;22c");
-    platform::InputEvent event;
-    vt340.backend->wait(20'000, event);
-    vt340.backend->present(presented_);
-    const std::string first = vt340.pump();
+    const std::string first = answerThenShow(vt340, "\x1b[?63;1;2;4;6;9;15;22c");
     const size_t start = first.find("\x1bP");
     ASSERT_NE(start, std::string::npos);
     EXPECT_NE(first.find('q', start), std::string::npos);
