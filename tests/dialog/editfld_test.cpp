@@ -275,8 +275,7 @@ TEST_F(EditField, ExitShowsTheRestoredTextInTheFieldsOwnColour) {
     ASSERT_TRUE(e.finished);
     ScreenDump shown = currentScreen();
     EXPECT_EQ(field(shown), "Report  ");
-    for (int c = col; c < col + width; ++c)
-        EXPECT_EQ(shown.attr(row, c), normal);
+    EXPECT_EQ(shown.attrPicture(row, col, 1, width, {{'n', normal}}), picture("nnnnnnnn"));
 }
 
 struct WordCase {
@@ -314,18 +313,17 @@ TEST_F(EditField, CtrlArrowsMoveByWords) {
 TEST_F(EditField, FieldHighlightsAndMarksTheCursorCell) {
     start("");
     edit("ab", 2);
+    // h the highlight, b with the blink bit: the cell under the cursor.
+    const ScreenDump::Legend legend = {{'h', highlight}, {'b', highlight | 0x80}};
     ScreenDump shown = currentScreen();
     EXPECT_EQ(field(shown), "ab_     ");
-    EXPECT_EQ(shown.attr(row, col), highlight);
-    EXPECT_EQ(shown.attr(row, col + 2), highlight | 0x80);
-    EXPECT_EQ(shown.attr(row, col + 3), highlight);
+    EXPECT_EQ(shown.attrPicture(row, col, 1, width, legend), picture("hhbhhhhh"));
 
     start("Left");
     edit("ab", 2);
     shown = currentScreen();
     EXPECT_EQ(field(shown), "ab      ");
-    EXPECT_EQ(shown.attr(row, col + 1), highlight | 0x80);
-    EXPECT_EQ(shown.attr(row, col + 2), highlight);
+    EXPECT_EQ(shown.attrPicture(row, col, 1, width, legend), picture("hbhhhhhh"));
 }
 
 TEST_F(EditField, LongTextScrollsInTheFieldAndShowsItsHeadAgainOnExit) {

@@ -86,13 +86,19 @@ TEST_F(Messages, BoxSitsMidScreenUnlessTheCursorRowIsInTheLowerHalf) {
 
 TEST_F(Messages, LinesWithA0AreCentredAndOthersStartTwoColumnsIn) {
     start("");
-    ScreenDump centred = boxScreen("Out of memory.\xa0");
-    EXPECT_EQ(centred.row(13).substr(30, 17), "  Out of memory. ");
-    ScreenDump plain = boxScreen("Not centred");
-    EXPECT_EQ(plain.row(13).substr(18, 14), "\xB3 Not centred ");
-    ScreenDump both = boxScreen(twoLines);
-    EXPECT_EQ(both.row(12).substr(29, 22), "Disk drive not ready. ");
-    EXPECT_EQ(both.row(13).substr(26, 28), "Please check and try again. ");
+    EXPECT_EQ(boxScreen("Out of memory.\xa0").picture(12, 18, 3, 45), picture(R"(
+┌───────────────────────────────────────────┐
+│             Out of memory.                │
+└───────────────────────────────────────────┘)"));
+    EXPECT_EQ(boxScreen("Not centred").picture(12, 18, 3, 45), picture(R"(
+┌───────────────────────────────────────────┐
+│ Not centred                               │
+└───────────────────────────────────────────┘)"));
+    EXPECT_EQ(boxScreen(twoLines).picture(11, 18, 4, 45), picture(R"(
+┌───────────────────────────────────────────┐
+│          Disk drive not ready.            │
+│       Please check and try again.         │
+└───────────────────────────────────────────┘)"));
 }
 
 TEST_F(Messages, LongTextWrapsAtTheLastBlankAndTheBoxGrowsByItsLength) {
@@ -100,9 +106,11 @@ TEST_F(Messages, LongTextWrapsAtTheLastBlankAndTheBoxGrowsByItsLength) {
     // 64 characters: 64 / 40 + 1 = 2 lines.
     ScreenDump shown =
         boxScreen("The task list holds more tasks than the screen can show at once.");
-    EXPECT_EQ(shown.row(12).substr(20, 40), "The task list holds more tasks than the ");
-    EXPECT_EQ(shown.row(13).substr(20, 25), "screen can show at once. ");
-    EXPECT_EQ(shown.row(14)[18], '\xC0');
+    EXPECT_EQ(shown.picture(11, 18, 4, 45), picture(R"(
+┌───────────────────────────────────────────┐
+│ The task list holds more tasks than the   │
+│ screen can show at once.                  │
+└───────────────────────────────────────────┘)"));
     // A text of exactly 40 columns is counted as two lines.
     ScreenDump forty = boxScreen("Not enough room on the disk for a file.\xa0");
     EXPECT_EQ(forty.row(14)[18], '\xC0');
@@ -197,14 +205,13 @@ TEST(YesNoPrompt, QuittingAChangedListAsksOverTheThreeAnswers) {
     RunResult asked = runQuillon("\"Report\" Enter M-f \"x\"");
     ASSERT_EQ(asked.status, 0) << asked.stderrText;
     const ScreenDump& shown = asked.screen;
-    EXPECT_EQ(shown.row(8)[9], '\xDA');
-    EXPECT_EQ(shown.row(13)[70], '\xD9');
-    EXPECT_EQ(shown.row(11)[9], '\xC3');
-    EXPECT_EQ(shown.row(11)[70], '\xB4');
-    EXPECT_EQ(shown.row(9).substr(29, 25), "  Quit without saving?   ");
-    EXPECT_EQ(shown.row(12).substr(24, 3), "Yes");
-    EXPECT_EQ(shown.row(12).substr(40, 2), "No");
-    EXPECT_EQ(shown.row(12).substr(59, 6), "Cancel");
+    EXPECT_EQ(shown.picture(8, 9, 6, 62), picture(R"(
+┌────────────────────────────────────────────────────────────┐
+│                     Quit without saving?                   │
+│                                                            │
+├────────────────────────────────────────────────────────────┤
+│              Yes             No                 Cancel     │
+└────────────────────────────────────────────────────────────┘)"));
     EXPECT_EQ(shown.attr(9, 40), 0x40);
 
     // No keeps the session: the prompt goes and the list shows again.
