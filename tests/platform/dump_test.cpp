@@ -87,3 +87,24 @@ TEST(Dump, TheScreenshotIsAPngOfTheScreensSize) {
     head = screenshotPng(currentFrame());
     EXPECT_EQ(be32(20), 480);
 }
+
+TEST(Dump, ARegionReadsAsAPictureOfItsGlyphsOrOfItsAttributes) {
+    const ScreenDump screen = parseDump(
+        "┌─┐ab  \n"
+        "│é│ c ☺\n"
+        "--\n"
+        "7070701E1E0707\n"
+        "70707007071E4F\n");
+    // Blanks inside a row stay and those at its end go; cells past the edges are blanks.
+    EXPECT_EQ(screen.picture(0, 0, 2, 7), Picture{"┌─┐ab\n│é│ c ☺"});
+    EXPECT_EQ(screen.picture(1, 4, 3, 5), Picture{"c ☺\n\n"});
+    EXPECT_EQ(screen.picture(0, -1, 1, 3), Picture{" ┌─"});
+    // A drawn picture loses its opening line break and its rows' trailing blanks.
+    EXPECT_EQ(picture(R"(
+┌─┐ab
+│é│ c ☺   )"),
+              screen.picture(0, 0, 2, 7));
+    // Attributes the legend does not name show as '?', also past the edges.
+    EXPECT_EQ(screen.attrPicture(0, 0, 2, 8, {{'m', 0x70}, {'y', 0x1E}, {'n', 0x07}}),
+              Picture{"mmmyynn?\nmmmnny??"});
+}
