@@ -110,6 +110,24 @@ constexpr Command CMD_MARK_SUBS_DONE    = 0x9FF0;
 constexpr Command CMD_HELP              = 0xA480;
 // clang-format on
 
+// A row of a code table: what a screen does with a code that a menu or the field editor gave
+// it. The table ends with a row whose code is 0; its action is what every other code gets. Key
+// tables have the same shape over keys (KeyBinding in core/keys.h).
+template <class Action>
+struct CommandBinding {
+    Command code;
+    Action action;
+};
+
+template <class Action>
+constexpr Action lookUpCommand(const CommandBinding<Action>* table, Command code) {
+    const CommandBinding<Action>* row = table;
+    for (; row->code != 0; ++row) {
+        if (row->code == code) return row->action;
+    }
+    return row->action;
+}
+
 // Codes that are results rather than commands.
 constexpr Command CMD_ANSWER_NO = withEnd(0);                     // "No" of the yes/no bar
 constexpr Command CMD_ANSWER_YES = withEnd(1);                    // "Yes" of the yes/no bar

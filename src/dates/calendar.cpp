@@ -18,18 +18,46 @@ namespace dates {
 
 namespace {
 
-// What the buttons give.
+// What the buttons give: the three date buttons have codes of their own in the range that ends
+// a menu whatever its mode.
 constexpr Command startButton = 0x0208;
 constexpr Command dueButton = 0x0209;
 constexpr Command acceptButton = CMD_ENTER;
 constexpr Command doneButton = 0x020E;
-constexpr Command acceptCode = CMD_ACCEPT;
 
-// What the button bar reports for the keys that move the current day.
-constexpr Command dayBack = CMD_WORD_LEFT_OUT;       // Left
-constexpr Command dayOn = 0x0202;                    // Right
-constexpr Command weekBack = withEnd(CMD_UP);  // Up
-constexpr Command weekOn = withEnd(CMD_DOWN);  // Down
+enum Action {
+    ACT_DAY_BACK,
+    ACT_DAY_ON,
+    ACT_WEEK_BACK,
+    ACT_WEEK_ON,
+    ACT_MONTH_BACK,
+    ACT_MONTH_ON,
+    ACT_PRESS,
+    ACT_ACCEPT,
+    ACT_MOUSE,
+    ACT_CANCEL,
+    ACT_OTHER,  // a code that ends a dialog leaves the calendar with it; the rest are ignored
+};
+
+// What the button bar's codes do; the bar runs with the arrows reported (Left, Right, Up, Down).
+// clang-format off
+//  code                 action
+const CommandBinding<Action> codeTable[] = {
+    {CMD_WORD_LEFT_OUT,  ACT_DAY_BACK},    // Left
+    {CMD_WORD_RIGHT_OUT, ACT_DAY_ON},      // Right
+    {withEnd(CMD_UP),    ACT_WEEK_BACK},   // Up
+    {withEnd(CMD_DOWN),  ACT_WEEK_ON},     // Down
+    {CMD_PAGE_UP,        ACT_MONTH_BACK},
+    {CMD_PAGE_DOWN,      ACT_MONTH_ON},
+    {startButton,        ACT_PRESS},
+    {dueButton,          ACT_PRESS},
+    {doneButton,         ACT_PRESS},
+    {acceptButton,       ACT_ACCEPT},
+    {CMD_MOUSE_DOWN,     ACT_MOUSE},
+    {CMD_DONE,           ACT_CANCEL},
+    {0,                  ACT_OTHER},
+};
+// clang-format on
 
 constexpr int ACTIVE_ACCEPT = 3;
 constexpr int captionLength = 6;
@@ -79,6 +107,7 @@ class Calendar {
     void putMark(const Date& date, int offset, uint8_t mark);
     void paintCurrent(uint8_t attr);
     void moveBy(int days);
+    void moveByMonth(int direction);
     void moveTo(const Date& date);
     void setDate(Date& which, int offset, uint8_t mark);
     void press(Command button);
@@ -86,6 +115,7 @@ class Calendar {
     int dayAt(int row, int col) const;
     Command mouse();
     void restore(bool undo);
+    Command act(Action action, Command code);
 
     Date& start_;
     Date& due_;
@@ -233,6 +263,17 @@ void Calendar::moveBy(int days) {
     moveTo(next);
 }
 
+// By the length of the current month, back or on.
+void Calendar::moveByMonth(int direction) {
+    Date next = current_;
+    if (direction < 0) {
+        subtractDays(next, monthDays[current_.month]);
+    } else {
+        addDays(next, monthDays[current_.month]);
+    }
+    moveTo(next);
+}
+
 // A button sets its date to the current day and moves its mark there.
 void Calendar::setDate(Date& which, int offset, uint8_t mark) {
     if (hasDay(current_)) lastPicked = current_;
@@ -335,6 +376,24 @@ void Calendar::restore(bool undo) {
     }
 }
 
+// Carries out one code of the button bar; gives the code the calendar ends with, 0 to go on.
+Command Calendar::act(Action action, Command code) {
+    switch (action) {
+        case ACT_DAY_BACK: moveBy(-1); break;
+        case ACT_DAY_ON: moveBy(1); break;
+        case ACT_WEEK_BACK: moveBy(-7); break;
+        case ACT_WEEK_ON: moveBy(7); break;
+        case ACT_MONTH_BACK: moveByMonth(-1); break;
+        case ACT_MONTH_ON: moveByMonth(1); break;
+        case ACT_PRESS: press(code); break;
+        case ACT_ACCEPT: return accept() ? CMD_ACCEPT : 0;
+        case ACT_MOUSE: return mouse();
+        case ACT_CANCEL: return CMD_DONE;
+        case ACT_OTHER: return endsDialog(code) ? code : 0;
+    }
+    return 0;
+}
+
 Command Calendar::run(const char* caption) {
     layOut();
     window_ = screen::openWindow(top_ - 3, left_ - 2, top_ + 8, left_ + 28, attr_, attr_);
@@ -344,50 +403,7 @@ Command Calendar::run(const char* caption) {
     drawMonth();
     for (;;) {
         const Command code = dialog::runMenu(buttons_, active_, MENU_ARROWS_FLAGGED, attr_, nullptr);
-        Command result = 0;
-        switch (code) {
-            case dayBack:
-                moveBy(-1);
-                break;
-            case dayOn:
-                moveBy(1);
-                break;
-            case weekBack:
-                moveBy(-7);
-                break;
-            case weekOn:
-                moveBy(7);
-                break;
-            case CMD_PAGE_UP: {
-                Date next = current_;
-                subtractDays(next, monthDays[current_.month]);
-                moveTo(next);
-                break;
-            }
-            case CMD_PAGE_DOWN: {
-                Date next = current_;
-                addDays(next, monthDays[current_.month]);
-                moveTo(next);
-                break;
-            }
-            case startButton:
-            case dueButton:
-            case doneButton:
-                press(code);
-                break;
-            case acceptButton:
-                if (accept()) result = acceptCode;
-                break;
-            case CMD_MOUSE_DOWN:
-                result = mouse();
-                break;
-            case CMD_DONE:
-                result = CMD_DONE;
-                break;
-            default:
-                if (endsDialog(code)) result = code;
-                break;
-        }
+        const Command result = act(lookUpCommand(codeTable, code), code);
         if (result != 0) {
             restore(result == CMD_DONE);
             return result;

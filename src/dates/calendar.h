@@ -25,8 +25,8 @@ namespace dates {
 // a usable day, else the day last picked in a calendar, else today plus the default due days.
 Date calendarStart(const Date& start, const Date& due, int active);
 
-// Runs the calendar; the three dates are changed in place. Returns 0x040D after Accept, 27
-// after Esc or a click outside the window (every date as it was at the call), CMD_MOUSE_DOUBLE
+// Runs the calendar; the three dates are changed in place. Returns CMD_ACCEPT after Accept,
+// CMD_DONE after Esc or a click outside the window (every date as it was at the call), CMD_MOUSE_DOUBLE
 // after a double click in the window, or a command code that ended the buttons (bit
 // CMD_END_FLAG set), for the caller to run next.
 Command popCalendar(Date& start, Date& due, Date& done, int active, const char* caption,

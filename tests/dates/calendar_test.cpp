@@ -243,6 +243,19 @@ TEST(Calendar, EscUndoesEveryButton) {
     EXPECT_EQ(o.dates.done, before.done);
 }
 
+// A command key whose code ends a dialog ends the calendar with it, for the caller to run; the
+// dates the buttons set stay. Codes without that mark are passed over.
+TEST(Calendar, ACommandThatEndsADialogEndsTheCalendarWithItsCode) {
+    Outcome saved = pop("Left \"s\" F8", {{}, {1, 28, 95}, {}}, CALENDAR_START);
+    ASSERT_TRUE(saved.finished);
+    EXPECT_EQ(saved.result, CMD_SAVE);
+    EXPECT_EQ(saved.dates.start, (Date{1, 27, 95}));
+
+    Outcome stays = popLeavingOpen("S-F1 Left \"s\"", {{}, {1, 28, 95}, {}}, CALENDAR_START);
+    EXPECT_FALSE(stays.finished);
+    EXPECT_EQ(stays.dates.start, (Date{1, 27, 95}));
+}
+
 TEST(Calendar, AClickPicksADayAndADoubleClickEndsTheCalendar) {
     // January 1995: the 11th is a Wednesday on the second row.
     const Dates dates{{}, {1, 28, 95}, {}};
