@@ -379,17 +379,35 @@ void Calendar::restore(bool undo) {
 // Carries out one code of the button bar; gives the code the calendar ends with, 0 to go on.
 Command Calendar::act(Action action, Command code) {
     switch (action) {
-        case ACT_DAY_BACK: moveBy(-1); break;
-        case ACT_DAY_ON: moveBy(1); break;
-        case ACT_WEEK_BACK: moveBy(-7); break;
-        case ACT_WEEK_ON: moveBy(7); break;
-        case ACT_MONTH_BACK: moveByMonth(-1); break;
-        case ACT_MONTH_ON: moveByMonth(1); break;
-        case ACT_PRESS: press(code); break;
-        case ACT_ACCEPT: return accept() ? CMD_ACCEPT : 0;
-        case ACT_MOUSE: return mouse();
-        case ACT_CANCEL: return CMD_DONE;
-        case ACT_OTHER: return endsDialog(code) ? code : 0;
+        case ACT_DAY_BACK:
+            moveBy(-1);
+            break;
+        case ACT_DAY_ON:
+            moveBy(1);
+            break;
+        case ACT_WEEK_BACK:
+            moveBy(-7);
+            break;
+        case ACT_WEEK_ON:
+            moveBy(7);
+            break;
+        case ACT_MONTH_BACK:
+            moveByMonth(-1);
+            break;
+        case ACT_MONTH_ON:
+            moveByMonth(1);
+            break;
+        case ACT_PRESS:
+            press(code);
+            break;
+        case ACT_ACCEPT:
+            return accept() ? CMD_ACCEPT : 0;
+        case ACT_MOUSE:
+            return mouse();
+        case ACT_CANCEL:
+            return CMD_DONE;
+        case ACT_OTHER:
+            return endsDialog(code) ? code : 0;
     }
     return 0;
 }

@@ -25,12 +25,12 @@ namespace help {
 
 namespace {
 
-constexpr Command PREV_CODE = 0x0406;
-constexpr Command NEXT_CODE = 0x0407;
-constexpr Command INDEX_CODE = 0x040E;
-constexpr Command CANCEL_CODE = CMD_CANCEL;
-constexpr Command UP_CODE = 6;
-constexpr Command DOWN_CODE = 7;
+// What the buttons give. Each ends a menu; the bar itself reports Up and Down as CMD_UP and
+// CMD_DOWN, which scroll.
+constexpr Command prevButton = withEnd(CMD_UP);
+constexpr Command nextButton = withEnd(CMD_DOWN);
+constexpr Command indexButton = withEnd(CMD_CHOICES);
+constexpr Command cancelButton = CMD_CANCEL;
 constexpr int lastTopic = 50;
 constexpr int titleRuleWidth = 40;
 constexpr uint8_t ruleChar = 0xC4;
@@ -38,17 +38,54 @@ constexpr const char* notFoundText = "Couldn't find the help file.";
 constexpr const char* noMemoryText = "Out of Memory.";
 
 // clang-format off
-//  row col hot code         on  key      help     name
+//  row col hot code          on  key      help     name
 const MenuItem buttonItems[] = {
-    {0,  10, 1,  PREV_CODE,   1,  nullptr, nullptr, "Prev"},
-    {0,  20, 1,  NEXT_CODE,   1,  nullptr, nullptr, "Next"},
-    {0,  40, 1,  INDEX_CODE,  1,  nullptr, nullptr, "Index"},
-    {0,  60, 1,  CANCEL_CODE, 1,  nullptr, nullptr, "Cancel"},
-    {0,  0,  0,  0,           0,  nullptr, nullptr, nullptr},
+    {0,  10, 1,  prevButton,   1,  nullptr, nullptr, "Prev"},
+    {0,  20, 1,  nextButton,   1,  nullptr, nullptr, "Next"},
+    {0,  40, 1,  indexButton,  1,  nullptr, nullptr, "Index"},
+    {0,  60, 1,  cancelButton, 1,  nullptr, nullptr, "Cancel"},
+    {0,  0,  0,  0,            0,  nullptr, nullptr, nullptr},
 };
 // clang-format on
 
 constexpr int buttonCount = std::size(buttonItems) - 1;
+
+enum Scroll {
+    SCROLL_LINE_BACK,
+    SCROLL_LINE_ON,
+    SCROLL_PAGE_BACK,
+    SCROLL_PAGE_ON,
+    SCROLL_CANCEL,
+    SCROLL_NONE
+};
+
+// What the buttons' codes do to the topic shown; every other code ends the showing with it.
+// clang-format off
+//  code                    scroll
+const CommandBinding<Scroll> scrollTable[] = {
+    {CMD_UP,                 SCROLL_LINE_BACK},
+    {CMD_DOWN,               SCROLL_LINE_ON},
+    {CMD_PAGE_UP,            SCROLL_PAGE_BACK},
+    {withEnd(CMD_PAGE_UP),   SCROLL_PAGE_BACK},
+    {CMD_PAGE_DOWN,          SCROLL_PAGE_ON},
+    {withEnd(CMD_PAGE_DOWN), SCROLL_PAGE_ON},
+    {CMD_DONE,               SCROLL_CANCEL},    // Esc
+    {0,                      SCROLL_NONE},
+};
+// clang-format on
+
+enum Step { STEP_BACK, STEP_ON, STEP_INDEX, STEP_END };
+
+// Where the viewer goes after a topic, by the code that ended its showing.
+// clang-format off
+//  code          step
+const CommandBinding<Step> stepTable[] = {
+    {prevButton,   STEP_BACK},
+    {nextButton,   STEP_ON},
+    {indexButton,  STEP_INDEX},
+    {0,            STEP_END},     // Cancel, Esc
+};
+// clang-format on
 
 // Each viewer has buttons of its own: F1 inside the viewer opens a second one over it.
 struct Buttons {
@@ -127,40 +164,62 @@ void scrollText(int direction) {
                        f.textLeft + f.textWidth + 1, settings.colours.help, direction);
 }
 
+// A topic on show: its lines as the layout wraps them and the part of them in the window.
+struct ShownTopic {
+    const std::string& text;
+    std::vector<size_t> starts;
+    size_t first = 0;  // the first line shown
+    size_t after = 0;  // the line after the last one shown
+};
+
+// One step of scrolling; at either end of the text it turns into Prev or Next (0 otherwise).
+Command scroll(ShownTopic& s, Scroll how) {
+    const size_t rows = size_t(frame().textRows);
+    const size_t lines = s.starts.size();
+    switch (how) {
+        case SCROLL_LINE_BACK:
+            if (s.first == 0) return prevButton;
+            --s.first;
+            if (s.after - s.first > rows) --s.after;
+            scrollText(7);
+            drawLine(s.text, s.starts, s.first, 0);
+            break;
+        case SCROLL_LINE_ON:
+            if (s.after >= lines) return nextButton;
+            ++s.first;
+            scrollText(6);
+            drawLine(s.text, s.starts, s.after, int(s.after - s.first));
+            ++s.after;
+            break;
+        case SCROLL_PAGE_BACK:
+            if (s.first == 0) return prevButton;
+            s.first = s.first > rows + 1 ? s.first - rows - 1 : 0;
+            s.after = drawPage(s.text, s.starts, s.first);
+            break;
+        case SCROLL_PAGE_ON:
+            if (s.after >= lines) return nextButton;
+            s.first = s.after;
+            s.after = drawPage(s.text, s.starts, s.first);
+            break;
+        case SCROLL_CANCEL:
+        case SCROLL_NONE:
+            break;
+    }
+    return 0;
+}
+
 // Shows one decoded topic and runs the buttons until a result other than scrolling.
 Command showTopic(const DecodedTopic& topic, Buttons& buttons) {
-    const Frame f = frame();
     drawTitle(topic.title);
-    const std::vector<size_t> starts = lineStarts(topic.text, f.textWidth);
-    const size_t lines = starts.size();
-    size_t first = 0;
-    size_t after = drawPage(topic.text, starts, first);
+    ShownTopic shown{topic.text, lineStarts(topic.text, frame().textWidth)};
+    shown.after = drawPage(shown.text, shown.starts, 0);
     for (;;) {
-        Command code = dialog::runMenu(buttons.menu, 2, MENU_ARROWS, settings.colours.help, nullptr);
-        if (code == 27) code = CANCEL_CODE;
-        if (code == UP_CODE) {
-            if (first == 0) return PREV_CODE;
-            --first;
-            if (after - first > size_t(f.textRows)) --after;
-            scrollText(7);
-            drawLine(topic.text, starts, first, 0);
-        } else if (code == DOWN_CODE) {
-            if (after >= lines) return NEXT_CODE;
-            ++first;
-            scrollText(6);
-            drawLine(topic.text, starts, after, int(after - first));
-            ++after;
-        } else if (withoutEnd(code) == CMD_PAGE_UP) {
-            if (first == 0) return PREV_CODE;
-            first = first > size_t(f.textRows) + 1 ? first - size_t(f.textRows) - 1 : 0;
-            after = drawPage(topic.text, starts, first);
-        } else if (withoutEnd(code) == CMD_PAGE_DOWN) {
-            if (after >= lines) return NEXT_CODE;
-            first = after;
-            after = drawPage(topic.text, starts, first);
-        } else {
-            return code;
-        }
+        const Command code =
+            dialog::runMenu(buttons.menu, 2, MENU_ARROWS, settings.colours.help, nullptr);
+        const Scroll how = lookUpCommand(scrollTable, code);
+        if (how == SCROLL_CANCEL) return cancelButton;
+        if (how == SCROLL_NONE) return code;
+        if (const Command end = scroll(shown, how)) return end;
     }
 }
 
@@ -173,7 +232,7 @@ bool findAndShow(std::FILE* file, int t, Buttons& buttons, Command& result) {
         if (!readTopic(file, header, topic)) return false;
     } catch (const std::bad_alloc&) {
         dialog::msgBox(noMemoryText);
-        result = CANCEL_CODE;
+        result = cancelButton;
         return true;
     }
     result = showTopic(topic, buttons);
@@ -208,23 +267,28 @@ void showHelp(int topic) {
     }
     int h = helpDepth();
     for (int t = topic; t > 0;) {
-        Command result = CANCEL_CODE;
+        Command result = cancelButton;
         if (!findAndShow(file, t, buttons, result)) {
             t = helpIndex();
             continue;
         }
-        if (result == PREV_CODE) {
-            t = h > 1 ? helpAt(--h) : helpIndex();
-        } else if (result == NEXT_CODE) {
-            if (h < helpDepth()) {
-                t = helpAt(++h);
-            } else {
-                t = t < lastTopic ? t + 1 : helpIndex();
-            }
-        } else if (result == INDEX_CODE) {
-            t = helpIndex();
-        } else {
-            t = 0;
+        switch (lookUpCommand(stepTable, result)) {
+            case STEP_BACK:
+                t = h > 1 ? helpAt(--h) : helpIndex();
+                break;
+            case STEP_ON:
+                if (h < helpDepth()) {
+                    t = helpAt(++h);
+                } else {
+                    t = t < lastTopic ? t + 1 : helpIndex();
+                }
+                break;
+            case STEP_INDEX:
+                t = helpIndex();
+                break;
+            case STEP_END:
+                t = 0;
+                break;
         }
     }
     screen::closeWindow(window);

@@ -161,9 +161,11 @@ TEST_F(HelpViewer, ATopicMissingFromTheFileOffersTheIndex) {
 TEST_F(HelpViewer, ButtonsChooseByLetterAndCancelCloses) {
     Outcome index = run(1, "i Down Down Enter");
     EXPECT_EQ(title(index.screen), "Third topic");
-    Outcome closed = run(1, "c");
-    EXPECT_TRUE(closed.finished);
-    EXPECT_EQ(closed.screen.row(7).find("First topic"), std::string::npos);
+    for (const char* script : {"c", "Esc"}) {
+        Outcome closed = run(1, script);
+        EXPECT_TRUE(closed.finished) << script;
+        EXPECT_EQ(closed.screen.row(7).find("First topic"), std::string::npos) << script;
+    }
 }
 
 TEST_F(HelpViewer, AMissingHelpFileSaysSo) {
