@@ -15,9 +15,6 @@ namespace dialog {
 
 namespace {
 
-constexpr int16_t chooseCancelled = -27;
-constexpr int16_t chooseEmptySlot = -2;
-constexpr int16_t chooseNothing = -1;
 
 enum KeyAction {
     ACT_CHOOSE,
@@ -171,7 +168,7 @@ bool actOnKey(Selection& s, KeyCode key, int16_t& result) {
             result = static_cast<int16_t>(s.index());
             return true;
         case ACT_CANCEL:
-            result = chooseCancelled;
+            result = CHOICE_CANCELLED;
             return true;
         case ACT_FORWARD:
             moveForward(s);
@@ -220,16 +217,16 @@ bool actOnKey(Selection& s, KeyCode key, int16_t& result) {
     return false;
 }
 
-// The slot under the pointer: the index of its text, -2 for an empty slot, -27 outside the
-// list. The frame row under the last slot counts as outside, so a click on it never picks the
+// The slot under the pointer: the index of its text, CHOICE_PAST_END for an empty slot,
+// CHOICE_CANCELLED outside the list. The frame row under the last slot counts as outside, so a click on it never picks the
 // top text of the next column.
 int16_t slotAt(const Selection& s, const MouseState& m, int& row, int& col) {
     int x = m.col - listLeft - 2;
     row = m.row - listTop - 1;
-    if (x < 0 || x > innerWidth || row < 0 || row > lastIndex) return chooseCancelled;
+    if (x < 0 || x > innerWidth || row < 0 || row > lastIndex) return CHOICE_CANCELLED;
     col = columnCount == 2 && x >= s.width ? 1 : 0;
     int index = s.offset + col * s.rows + row;
-    return index >= s.count ? chooseEmptySlot : static_cast<int16_t>(index);
+    return index >= s.count ? CHOICE_PAST_END : static_cast<int16_t>(index);
 }
 
 // The left button is down: the slot under the pointer is highlighted while it is held, and the
@@ -237,7 +234,7 @@ int16_t slotAt(const Selection& s, const MouseState& m, int& row, int& col) {
 int16_t followMouse(const Selection& s, MouseState m) {
     for (;;) {
         int row = 0, col = 0;
-        bool inside = slotAt(s, m, row, col) != chooseCancelled;
+        bool inside = slotAt(s, m, row, col) != CHOICE_CANCELLED;
         if (inside) paintSlot(s, row, col, settings.colours.editLine);
         bool released = screen::waitMouseChange(m);
         if (inside) paintSlot(s, row, col, settings.colours.dialog);
@@ -269,7 +266,7 @@ int16_t chooseFromList(const char* const* list, int width, const char* title) {
     int count = 0;
     while (list[count] && list[count][0] != '\0')
         ++count;
-    if (count == 0) return chooseNothing;
+    if (count == 0) return CHOICE_EMPTY;
 
     int n = count + 1;
     listTop = listView.firstListRow + 1;
@@ -286,7 +283,7 @@ int16_t chooseFromList(const char* const* list, int width, const char* title) {
     screen::Window window =
         screen::openWindow(listTop, listLeft, listTop + lastIndex + 2, listLeft + innerWidth + 2,
                            settings.colours.dialog, settings.colours.dialogFrame);
-    if (!window) return chooseCancelled;
+    if (!window) return CHOICE_CANCELLED;
     if (title) {
         int length = static_cast<int>(strlen(title));
         int start = listLeft + 1 + std::max((innerWidth + 1 - length) / 2, 0);

@@ -161,7 +161,7 @@ Command directoryHandler(Command result, DialogItem** /*current*/) {
     if (!changeDrive(directoryText)) return 0;
     if (result == CMD_CHOICES) {
         std::string pattern = directoryText;
-        if (chooseFile(pattern, true) != 2) return 0;
+        if (chooseFile(pattern, true) != FILE_CHOSEN) return 0;
         copyText(directoryText, pattern, directoryTextMax);
         result = 0;
     }
@@ -173,11 +173,11 @@ Command fileHandler(Command result, DialogItem** current) {
     if (result != CMD_CHOICES) return result;
     std::string pattern = fileText[0] != '\0' ? fileText : "*";
     int chosen = chooseFile(pattern, false);
-    if (chosen == 2) {
+    if (chosen == FILE_CHOSEN) {
         if (int(pattern.size()) <= fileTextMax) copyText(fileText, pattern, fileTextMax);
         return 0;
     }
-    if (chosen == -27) return cancelCode;
+    if (chosen == dialog::CHOICE_CANCELLED) return cancelCode;
     *current = &fileItems[ITEM_DIRECTORY];
     return 0;
 }
@@ -276,7 +276,7 @@ int chooseFile(std::string& pattern, bool directories) {
         names = matchingEntries(searched, namePattern, directories);
         if (names.empty()) {
             screen::showStatus(noMatchText);
-            return -1;
+            return dialog::CHOICE_EMPTY;
         }
         if (names.size() > maxChoices) names.resize(maxChoices);
         for (const std::string& name : names)
@@ -284,7 +284,7 @@ int chooseFile(std::string& pattern, bool directories) {
         list.push_back("");
     } catch (const std::bad_alloc&) {
         dialog::msgBox(noRoomText);
-        return -1;
+        return dialog::CHOICE_EMPTY;
     }
 
     size_t longest = 0;
@@ -301,7 +301,7 @@ int chooseFile(std::string& pattern, bool directories) {
             std::free(real);
         }
     }
-    return 2;
+    return FILE_CHOSEN;
 }
 
 std::string findAlongPath(const char* name, SearchFor kind) {

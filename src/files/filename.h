@@ -40,10 +40,11 @@ bool changeDrive(char* directoryText);
 bool changeDirectory(char* directoryText);
 
 // Lists the entries that match pattern (wildcards * and ?, without regard to letter case;
-// directories as well when directories is true) and lets the user choose one. Returns 2 with
-// the pattern's directory part followed by the chosen name in pattern; -1 when nothing matches
-// or there is no memory (with its message); the choice list's negative code when cancelled
-// (-27 for Esc).
+// directories as well when directories is true) and lets the user choose one. Returns
+// FILE_CHOSEN with the pattern's directory part followed by the chosen name in pattern;
+// dialog::CHOICE_EMPTY when nothing matches or there is no memory (with its message); the
+// choice list's negative code when cancelled (dialog::CHOICE_CANCELLED for Esc).
+constexpr int FILE_CHOSEN = 2;
 int chooseFile(std::string& pattern, bool directories);
 
 // Where a settings or help file is looked for.

@@ -233,7 +233,7 @@ Command retrieveCurrent(bool atStartUp) {
             std::string completed = completedName(name);
             if (completed.empty()) {
                 std::string pattern = "*.QLN";
-                if (chooseFile(pattern, false) != 2) return CMD_DONE;
+                if (chooseFile(pattern, false) != FILE_CHOSEN) return CMD_DONE;
                 completed = pattern;
             }
             setCurrentFileName(completed.c_str());

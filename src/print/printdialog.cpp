@@ -11,6 +11,7 @@
 
 #include "core/printdef.h"
 #include "core/settings.h"
+#include "dialog/choices.h"
 #include "dialog/dialog.h"
 #include "dialog/message.h"
 #include "files/filename.h"
@@ -141,7 +142,7 @@ Command directoryItem(Command result, DialogItem**) {
     if (!files::changeDrive(directoryText)) return 0;
     if (result == CMD_CHOICES) {
         std::string pattern = directoryText;
-        if (files::chooseFile(pattern, true) != 2) return 0;
+        if (files::chooseFile(pattern, true) != files::FILE_CHOSEN) return 0;
         std::snprintf(directoryText, sizeof directoryText, "%s", pattern.c_str());
         drawTextItem(printerItems[ITEM_DIRECTORY]);
         result = 0;
@@ -155,12 +156,12 @@ Command fileItem(Command result, DialogItem** current) {
     if (result != CMD_CHOICES) return result;
     std::string pattern = fileText[0] != '\0' ? fileText : "*";
     const int chosen = files::chooseFile(pattern, false);
-    if (chosen == 2) {
+    if (chosen == files::FILE_CHOSEN) {
         if (pattern.size() < sizeof fileText) std::strcpy(fileText, pattern.c_str());
         drawTextItem(printerItems[ITEM_FILE_NAME]);
         return 0;
     }
-    if (chosen == -27) return cancelCode;
+    if (chosen == dialog::CHOICE_CANCELLED) return cancelCode;
     *current = &printerItems[ITEM_DIRECTORY];
     return 0;
 }

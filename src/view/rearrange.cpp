@@ -216,7 +216,8 @@ std::vector<const char*> hiddenHeadings() {
 // the last shown column gives up. False when the mode is to end.
 bool addField(Selection& sel) {
     std::vector<const char*> list = hiddenHeadings();
-    const int chosen = list.size() > 1 ? dialog::chooseFromList(list.data(), 13, fieldNamesTitle) : -1;
+    const int chosen = list.size() > 1 ? dialog::chooseFromList(list.data(), 13, fieldNamesTitle)
+                                       : dialog::CHOICE_EMPTY;
     if (chosen < 0) return false;
     const int g = shownCount() + 1 + chosen;
     if (fieldAtSlot(g) == FID_DIAGRAM && !runState.diagramShown) {
