@@ -35,11 +35,6 @@ namespace {
 
 using CommandFunction = Command (*)(Command code);
 
-struct CommandEntry {
-    Command code;
-    CommandFunction run;
-};
-
 // Questions end with the layout byte that centres them in the prompt.
 constexpr const char* quitQuestion = "Quit without saving?\xa0";
 constexpr const char* clearQuestion = "Clear without saving?\xa0";
@@ -130,7 +125,7 @@ Command helpIndexCommand(Command) {
 
 // clang-format off
 //  code                 function
-const CommandEntry commandTable[] = {
+const CommandBinding<CommandFunction> commandTable[] = {
     {CMD_EXIT,           exitCommand},
     {CMD_NEW_LIST,       newListCommand},
     {CMD_SAVE,           saveCommand},
@@ -200,15 +195,13 @@ bool opensPullDown(Command code) {
 }  // namespace
 
 Command dispatch(Command code) {
-    for (const CommandEntry* entry = commandTable; entry->run != nullptr; ++entry) {
-        if (entry->code != code) continue;
-        Command next = entry->run(code);
-        // A command may go on with a pull-down, as the accepted filter criteria reopen the
-        // Sort/Filter menu; the list would take the code for a key.
-        return opensPullDown(next) ? dispatch(next) : next;
-    }
+    const CommandFunction run = lookUpCommand(commandTable, code);
     // Codes nobody handles act as "stay", less the flag that menus add.
-    return withoutEnd(code);
+    if (run == nullptr) return withoutEnd(code);
+    const Command next = run(code);
+    // A command may go on with a pull-down, as the accepted filter criteria reopen the
+    // Sort/Filter menu; the list would take the code for a key.
+    return opensPullDown(next) ? dispatch(next) : next;
 }
 
 Command listLoop(Command code) {
