@@ -589,6 +589,66 @@ void showAutoMode(bool on) {
              options().colours.editLine);
 }
 
+namespace {
+
+// The times of a list's rows, worked out in whole numbers: every row drawn formats three of them,
+// and the general printf way costs more than the rest of the row. A float of the range below is
+// m / 2^s exactly, with m below 2^24.
+constexpr double fastLow = 0.01, fastHigh = 1e7;
+constexpr int fastDigits = 9;
+
+uint64_t powerOfTen(int n) {
+    uint64_t p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// magnitude x 10^k as the fraction num / den.
+void scaled(uint64_t m, int s, int k, uint64_t& num, uint64_t& den) {
+    num = m * powerOfTen(std::max(k, 0));
+    den = (uint64_t(1) << s) * powerOfTen(std::max(-k, 0));
+}
+
+// The first `count` significant digits of the magnitude, rounded to nearest with ties to even as
+// printf's "%e" does, and the place of the point among them; false outside the range, where
+// printf does the work.
+bool roundedDigits(double magnitude, int count, std::string& digits, int& point) {
+    if (count > fastDigits || magnitude < fastLow || magnitude >= fastHigh) return false;
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const auto m = uint64_t(std::ldexp(fraction, 24));
+    const int s = 24 - exponent;
+    if (double(m) != std::ldexp(fraction, 24) || s < 0) return false;
+    // The decimal exponent e: 10^e <= magnitude < 10^(e + 1).
+    int e = int(std::floor(std::log10(magnitude)));
+    uint64_t num = 0, den = 0;
+    for (;;) {
+        scaled(m, s, -e, num, den);
+        if (num < den) {
+            --e;
+        } else if (num >= 10 * den) {
+            ++e;
+        } else {
+            break;
+        }
+    }
+    scaled(m, s, count - 1 - e, num, den);
+    uint64_t rounded = num / den;
+    const uint64_t rest = num % den;
+    if (2 * rest > den || (2 * rest == den && rounded % 2 == 1)) ++rounded;
+    // Rounding up to a power of ten gives one digit more: the point moves instead.
+    if (rounded == powerOfTen(count)) {
+        rounded /= 10;
+        ++e;
+    }
+    digits = std::to_string(rounded);
+    point = e + 1;
+    return int(digits.size()) == count;
+}
+
+}  // namespace
+
 // The buffer must hold width + 2 bytes (and at least 4).
 char* formatNumber(char* buffer, float value, int width, int decimals) {
     if (width < 1) {
@@ -607,13 +667,16 @@ char* formatNumber(char* buffer, float value, int width, int decimals) {
         return buffer;
     }
     // The digits rounded to `width` significant places, and where the point falls among them.
-    char scratch[64];
-    std::snprintf(scratch, sizeof scratch, "%.*e", std::min(width, 40) - 1, magnitude);
     std::string digits;
-    const char* p = scratch;
-    for (; *p && *p != 'e'; ++p)
-        if (*p != '.') digits += *p;
-    int point = std::atoi(p + 1) + 1;
+    int point = 0;
+    if (!roundedDigits(magnitude, std::min(width, 40), digits, point)) {
+        char scratch[64];
+        std::snprintf(scratch, sizeof scratch, "%.*e", std::min(width, 40) - 1, magnitude);
+        const char* p = scratch;
+        for (; *p && *p != 'e'; ++p)
+            if (*p != '.') digits += *p;
+        point = std::atoi(p + 1) + 1;
+    }
     if (point > width) {
         std::strcpy(buffer, "-+-");
         return buffer;

@@ -31,6 +31,11 @@ const NumberCase numberCases[] = {
     {8.0f,    5,     2,        "8.00 "},
     {0.05f,   4,     2,        ".05 "},    // below 0.1 the digits go on after leading zeros
     {0.04f,   4,     1,        ".0  "},
+    {9.996f,  3,     2,        "10."},     // rounding to w digits carries into a new place
+    {8.5f,    1,     0,        "8"},       // a tie goes to the even digit,
+    {9.5f,    1,     0,        "-+-"},     // which may carry past the width
+    {1e-3f,   4,     3,        ".001"},    // the smallest and largest times go by printf
+    {3e7f,    9,     1,        "30000000."},
     {0,       0,     0,        nullptr},
 };
 // clang-format on
