@@ -14,6 +14,7 @@
 #include "dialog/dialog.h"
 #include "dialog/message.h"
 #include "help/contexts.h"
+#include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -42,8 +43,8 @@ constexpr char noInsertRoomText[] =
 constexpr char noDiagramText[] = "Switch to diagram mode to display the diagram.";
 constexpr char fieldNamesTitle[] = " Field Names ";
 constexpr uint8_t markerChar = 222;  // the right half block
-constexpr uint8_t leftShift = 0x02;  // the left Shift of the keyboard's shift state
-constexpr uint8_t anyShift = 0x03;
+constexpr uint8_t leftShift = platform::SHIFT_LEFT;  // only the left Shift key resizes
+constexpr uint8_t anyShift = platform::SHIFT_LEFT | platform::SHIFT_RIGHT;
 
 enum Action {
     ACT_NONE,
