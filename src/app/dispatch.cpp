@@ -48,7 +48,7 @@ void leaveDiagram() {
 }
 
 Command exitCommand(Command) {
-    if (runState.modified && dialog::askYesNo(quitQuestion) != 1) return CMD_DONE;
+    if (runState.modified && dialog::askYesNo(quitQuestion) != ANSWER_YES) return CMD_DONE;
     leaveDiagram();
     // The screen is left in the colours it had before the program started.
     settings.colours.normal = screen::restoreVideoState();
@@ -60,7 +60,7 @@ Command exitCommand(Command) {
 }
 
 Command newListCommand(Command) {
-    if (runState.modified && dialog::askYesNo(clearQuestion) != 1) return CMD_DONE;
+    if (runState.modified && dialog::askYesNo(clearQuestion) != ANSWER_YES) return CMD_DONE;
     leaveDiagram();
     core::releaseAll();
     // Tasks still filtered out belong to the list being cleared: they are not carried into the
@@ -81,8 +81,8 @@ Command saveAsCommand(Command) {
 }
 
 Command getFileCommand(Command) {
-    if (runState.modified && settings.verifyFileActions && dialog::askYesNo(loseQuestion) != 1)
-        return CMD_DONE;
+    const bool ask = runState.modified && settings.verifyFileActions;
+    if (ask && dialog::askYesNo(loseQuestion) != ANSWER_YES) return CMD_DONE;
     return files::retrieveTaskFile();
 }
 

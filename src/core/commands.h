@@ -128,6 +128,11 @@ constexpr Action lookUpCommand(const CommandBinding<Action>* table, Command code
     return row->action;
 }
 
+// Answers of a yes/no question, as the prompt gives them.
+constexpr int ANSWER_NO = 0;
+constexpr int ANSWER_YES = 1;
+constexpr int ANSWER_CANCEL = CMD_DONE;  // Cancel, Esc, or no room for the prompt
+
 // Codes that are results rather than commands.
 constexpr Command CMD_ANSWER_NO = withEnd(0);                     // "No" of the yes/no bar
 constexpr Command CMD_ANSWER_YES = withEnd(1);                    // "Yes" of the yes/no bar

@@ -11,10 +11,10 @@
 
 namespace core {
 
-// Answers of a yes/no question, as the prompt gives them.
-constexpr int ANSWER_NO = 0;
-constexpr int ANSWER_YES = 1;
-constexpr int ANSWER_CANCEL = 27;
+// The hosts answer as the yes/no prompt does.
+using ::ANSWER_CANCEL;
+using ::ANSWER_NO;
+using ::ANSWER_YES;
 
 // The deepest level a task can have: the level is one byte.
 constexpr int maxLevel = 255;

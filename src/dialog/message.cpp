@@ -83,14 +83,14 @@ void msgBox(const char* text) {
 uint8_t askYesNo(const char* text) {
     const uint8_t colour = settings.colours.messages;
     screen::Window window = screen::openWindow(8, 9, 13, 70, colour, colour);
-    if (window == nullptr) return 27;
+    if (window == nullptr) return ANSWER_CANCEL;
     screen::drawSeparator(11, 9, 70, colour, colour);
     layoutText(9, 10, text, 59, 2, colour);
     Command chosen = runMenu(yesNoBar, 1, MENU_BAR, colour, nullptr);
     screen::closeWindow(window);
     // The bar also ends on keys and clicks that choose none of its items; they answer nothing.
     const uint8_t answer = moveByte(withoutEnd(chosen));
-    return answer == 1 || answer == 0 ? answer : 27;
+    return answer == ANSWER_YES || answer == ANSWER_NO ? answer : ANSWER_CANCEL;
 }
 
 screen::Window openMessageWindow(const char* text) {

@@ -9,7 +9,7 @@
 namespace dialog {
 
 void msgBox(const char* text);
-uint8_t askYesNo(const char* text);  // 1 Yes, 0 No, 27 Cancel or Esc
+uint8_t askYesNo(const char* text);  // ANSWER_YES, ANSWER_NO or ANSWER_CANCEL (Esc too)
 screen::Window openMessageWindow(const char* text);
 const char* layoutText(int row, int col, const char* text, int width, int lines, uint8_t attr);
 // Cuts the next screen line of a message text into `line` (width + 3 bytes) as the layout wraps

@@ -230,7 +230,7 @@ Command loadPrinterFile(const char* directory, const char* name, Command mode) {
 
 Command savePrinterFile(const std::string& path, Command mode) {
     if (access(path.c_str(), F_OK) == 0 &&
-        dialog::askYesNo("This file already exists.  Write over it?\xa0") != 1)
+        dialog::askYesNo("This file already exists.  Write over it?\xa0") != ANSWER_YES)
         return CMD_DONE;
     if (!writeWhole(path, printerImage(printerDef))) {
         reportFileError(withError("Can't save", errno).c_str());

@@ -110,10 +110,10 @@ bool mayOverwrite(const std::string& name) {
     if (!now.exists) return true;
     if (absolutePath(name) == known.path && (known.unreadable || now != known.identity)) {
         const char* question = known.unreadable ? unreadQuestion : changedQuestion;
-        return dialog::askYesNo(formatted(question, name).c_str()) == 1;
+        return dialog::askYesNo(formatted(question, name).c_str()) == ANSWER_YES;
     }
     if (!settings.verifyFileActions) return true;
-    return dialog::askYesNo(formatted(existsQuestion, name).c_str()) == 1;
+    return dialog::askYesNo(formatted(existsQuestion, name).c_str()) == ANSWER_YES;
 }
 
 // A file nobody may write to counts as protected also for the one user who could.
@@ -428,7 +428,7 @@ bool offerRecoveredList() {
     std::string path = recoveryPath();
     if (!identityOf(path).exists) return false;
     std::string name = currentName;
-    if (dialog::askYesNo(formatted(recoveredQuestion, name).c_str()) != 1) {
+    if (dialog::askYesNo(formatted(recoveredQuestion, name).c_str()) != ANSWER_YES) {
         screen::showStatus(formatted(recoveryKeptText, path).c_str());
         return false;
     }

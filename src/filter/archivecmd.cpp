@@ -209,7 +209,7 @@ Command archiveFiltered(Command) {
                 continue;
             }
         } else if (files::identityOf(target).exists &&
-                   dialog::askYesNo((target + overwriteText).c_str()) != 1) {
+                   dialog::askYesNo((target + overwriteText).c_str()) != ANSWER_YES) {
             return result;
         }
         bytes += archiveBlockBytes();

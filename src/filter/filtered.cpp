@@ -203,7 +203,7 @@ int deleteFiltered() {
     char question[48];
     snprintf(question, sizeof question, "Delete %hu tasks?\xa0",
              static_cast<unsigned short>(number));
-    if (dialog::askYesNo(question) != 1) return 0;
+    if (dialog::askYesNo(question) != ANSWER_YES) return 0;
     releaseFiltered();
     return number;
 }

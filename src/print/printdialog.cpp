@@ -274,7 +274,7 @@ Command acceptPageOptions(Command result, DialogItem** current) {
     }
     const int room = pageOptions.pageWidth - (pageOptions.marginLeft + pageOptions.marginRight);
     if (room < view::rightEdge() &&
-        dialog::askYesNo("Warning, Not enough space between margins, continue?") != 1)
+        dialog::askYesNo("Warning, Not enough space between margins, continue?") != ANSWER_YES)
         return stayOpen;
     return result;
 }

@@ -154,7 +154,7 @@ void rollUpMaster() {
 // still links to the task's sub-tasks in the list.
 void toggleCopyDone() {
     if (!core::toggleDone(&copy)) return;
-    if (dialog::askYesNo(subTasksQuestion) != 1) return;
+    if (dialog::askYesNo(subTasksQuestion) != ANSWER_YES) return;
     core::markGroupDone(&copy, nullptr);
     redrawList = true;
 }
