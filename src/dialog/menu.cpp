@@ -68,6 +68,54 @@ const KeyBinding<char> altTable[] = {
 };
 // clang-format on
 
+// What the keys do in a menu; every other typed character chooses by its hot letter, and every
+// other extended key by Alt+letter or through the key map.
+enum MenuKey {
+    MK_CHOOSE,
+    MK_CANCEL,
+    MK_NEXT,
+    MK_PREVIOUS,
+    MK_BACKSPACE,
+    MK_VERTICAL,  // Up and Down
+    MK_LEFT,
+    MK_RIGHT,
+    MK_CTRL_SIDEWAYS,  // Ctrl+Left and Ctrl+Right
+    MK_FIRST,
+    MK_LAST,
+    MK_PAGE_UP,
+    MK_PAGE_DOWN,
+    MK_CTRL_MINUS,
+    MK_CTRL_PLUS,
+    MK_OTHER,
+};
+
+// clang-format off
+//  char            scan                 key
+const KeyBinding<MenuKey> menuKeys[] = {
+    {CHAR_ENTER,     0,                   MK_CHOOSE},
+    {CHAR_ESC,       0,                   MK_CANCEL},
+    {0,              SCAN_ESC,            MK_CANCEL},         // Alt+Esc
+    {CHAR_TAB,       0,                   MK_NEXT},
+    {0,              SCAN_TAB,            MK_PREVIOUS},       // Shift+Tab
+    {CHAR_BACKSPACE, 0,                   MK_BACKSPACE},
+    {0,              SCAN_UP,             MK_VERTICAL},
+    {0,              SCAN_DOWN,           MK_VERTICAL},
+    {0,              SCAN_LEFT,           MK_LEFT},
+    {0,              SCAN_RIGHT,          MK_RIGHT},
+    {0,              SCAN_CTRL_LEFT,      MK_CTRL_SIDEWAYS},
+    {0,              SCAN_CTRL_RIGHT,     MK_CTRL_SIDEWAYS},
+    {0,              SCAN_HOME,           MK_FIRST},
+    {0,              SCAN_CTRL_HOME,      MK_FIRST},
+    {0,              SCAN_END,            MK_LAST},
+    {0,              SCAN_CTRL_END,       MK_LAST},
+    {0,              SCAN_PGUP,           MK_PAGE_UP},
+    {0,              SCAN_PGDN,           MK_PAGE_DOWN},
+    {0,              SCAN_CTRL_KP_MINUS,  MK_CTRL_MINUS},
+    {0,              SCAN_CTRL_KP_PLUS,   MK_CTRL_PLUS},
+    {0,              0,                   MK_OTHER},
+};
+// clang-format on
+
 KeyMap keyMap = nullptr;
 
 // What an open menu covers. It stays here, not on the stack, so that a nested menu (the help
@@ -131,8 +179,9 @@ class MenuRun {
     bool altReleasedAlone(bool keyRead);
     bool menuByMouse();
     void handleKey();
-    void handleChar(uint8_t c);
-    void handleExtended(uint8_t scan);
+    void handleKey(MenuKey key, uint8_t c, uint8_t scan);
+    void moveVertically(uint8_t scan);
+    void otherKey(uint8_t c, uint8_t scan);
     void choose(int i);
     void chooseByLetter(int letter);
     void moveSideways(int direction, Command pullDownCode, Command flaggedCode);
@@ -384,11 +433,7 @@ void MenuRun::handleKey() {
     const uint8_t scan = c == 0 ? screen::readConsoleKey() : 0;
     altSettled_ = false;
     altReleasedAlone(true);
-    if (c != 0) {
-        handleChar(c);
-    } else {
-        handleExtended(scan);
-    }
+    handleKey(lookUpKey(menuKeys, c, scan), c, scan);
 }
 
 void MenuRun::choose(int i) {
@@ -405,30 +450,6 @@ void MenuRun::chooseByLetter(int letter) {
     }
 }
 
-void MenuRun::handleChar(uint8_t c) {
-    switch (c) {
-        case CHAR_ENTER:
-            choose(sel_);
-            return;
-        case CHAR_ESC:
-            result_ = CMD_DONE;
-            return;
-        case CHAR_TAB:
-            sel_ = step(sel_, 1, true);
-            return;
-        case CHAR_BACKSPACE:
-            if (pullDown()) {
-                result_ = CMD_LEFT_OUT;
-            } else {
-                sel_ = step(sel_, -1, true);
-            }
-            return;
-        default:
-            if (c >= CHAR_SPACE && c != CHAR_DEL) chooseByLetter(upper(c));
-            return;
-    }
-}
-
 // Left and Right: a pull-down hands the move to its neighbour, mode 3 reports it, the other
 // bars move their highlight.
 void MenuRun::moveSideways(int direction, Command pullDownCode, Command flaggedCode) {
@@ -441,63 +462,27 @@ void MenuRun::moveSideways(int direction, Command pullDownCode, Command flaggedC
     }
 }
 
-void MenuRun::handleExtended(uint8_t scan) {
-    const int direction = scan == SCAN_UP ? -1 : 1;
-    switch (scan) {
-        case SCAN_ESC:
-            result_ = CMD_DONE;
-            return;
-        case SCAN_TAB:
-            sel_ = step(sel_, -1, true);
-            return;
-        case SCAN_UP:
-        case SCAN_DOWN:
-            if (pullDown()) {
-                sel_ = step(sel_, direction, true);
-            } else if (mode_ == MENU_ARROWS) {
-                result_ = scan == SCAN_UP ? CMD_UP : CMD_DOWN;
-            } else if (mode_ == MENU_ARROWS_FLAGGED) {
-                result_ = withEnd(scan == SCAN_UP ? CMD_UP : CMD_DOWN);
-            } else if (item(sel_).enabled) {
-                result_ = item(sel_).code;
-            }
-            return;
-        case SCAN_LEFT:
-            moveSideways(-1, CMD_LEFT_OUT, CMD_WORD_LEFT_OUT);
-            return;
-        case SCAN_RIGHT:
-            moveSideways(1, CMD_RIGHT_OUT, CMD_WORD_RIGHT_OUT);
-            return;
-        case SCAN_CTRL_LEFT:
-        case SCAN_CTRL_RIGHT:
-            if (pullDown()) {
-                result_ = withEnd(scan == SCAN_CTRL_LEFT ? CMD_LEFT_OUT : CMD_RIGHT_OUT);
-            } else {
-                sel_ = step(sel_, scan == SCAN_CTRL_LEFT ? -1 : 1, true);
-            }
-            return;
-        case SCAN_HOME:
-        case SCAN_CTRL_HOME:
-            sel_ = 0;
-            return;
-        case SCAN_END:
-        case SCAN_CTRL_END:
-            sel_ = count_ - 1;
-            return;
-        case SCAN_PGUP:
-            result_ = CMD_PAGE_UP;
-            return;
-        case SCAN_PGDN:
-            result_ = CMD_PAGE_DOWN;
-            return;
-        case SCAN_CTRL_KP_MINUS:
-            result_ = CMD_CTRL_MINUS;
-            return;
-        case SCAN_CTRL_KP_PLUS:
-            result_ = CMD_CTRL_PLUS;
-            return;
-        default:
-            break;
+// Up and Down: a pull-down moves its highlight, the arrow modes report them, and the bar
+// opens the highlighted title.
+void MenuRun::moveVertically(uint8_t scan) {
+    const bool up = scan == SCAN_UP;
+    if (pullDown()) {
+        sel_ = step(sel_, up ? -1 : 1, true);
+    } else if (mode_ == MENU_ARROWS) {
+        result_ = up ? CMD_UP : CMD_DOWN;
+    } else if (mode_ == MENU_ARROWS_FLAGGED) {
+        result_ = withEnd(up ? CMD_UP : CMD_DOWN);
+    } else if (item(sel_).enabled) {
+        result_ = item(sel_).code;
+    }
+}
+
+// A key without a meaning of its own: a typed character chooses by its hot letter, an Alt key
+// by the Alt table, and any other key gives its command through the key map.
+void MenuRun::otherKey(uint8_t c, uint8_t scan) {
+    if (c != 0) {
+        if (c >= CHAR_SPACE && c != CHAR_DEL) chooseByLetter(upper(c));
+        return;
     }
     if (const char key = altKeyFor(scan)) {
         chooseByLetter(upper(static_cast<unsigned char>(key)));
@@ -509,6 +494,67 @@ void MenuRun::handleExtended(uint8_t scan) {
     } else if (code != 0) {
         // Keys without a command leave the menu open: an empty result would end the program.
         result_ = code;
+    }
+}
+
+void MenuRun::handleKey(MenuKey key, uint8_t c, uint8_t scan) {
+    switch (key) {
+        case MK_CHOOSE:
+            choose(sel_);
+            break;
+        case MK_CANCEL:
+            result_ = CMD_DONE;
+            break;
+        case MK_NEXT:
+            sel_ = step(sel_, 1, true);
+            break;
+        case MK_PREVIOUS:
+            sel_ = step(sel_, -1, true);
+            break;
+        case MK_BACKSPACE:
+            if (pullDown()) {
+                result_ = CMD_LEFT_OUT;
+            } else {
+                sel_ = step(sel_, -1, true);
+            }
+            break;
+        case MK_VERTICAL:
+            moveVertically(scan);
+            break;
+        case MK_LEFT:
+            moveSideways(-1, CMD_LEFT_OUT, CMD_WORD_LEFT_OUT);
+            break;
+        case MK_RIGHT:
+            moveSideways(1, CMD_RIGHT_OUT, CMD_WORD_RIGHT_OUT);
+            break;
+        case MK_CTRL_SIDEWAYS:
+            if (pullDown()) {
+                result_ = withEnd(scan == SCAN_CTRL_LEFT ? CMD_LEFT_OUT : CMD_RIGHT_OUT);
+            } else {
+                sel_ = step(sel_, scan == SCAN_CTRL_LEFT ? -1 : 1, true);
+            }
+            break;
+        case MK_FIRST:
+            sel_ = 0;
+            break;
+        case MK_LAST:
+            sel_ = count_ - 1;
+            break;
+        case MK_PAGE_UP:
+            result_ = CMD_PAGE_UP;
+            break;
+        case MK_PAGE_DOWN:
+            result_ = CMD_PAGE_DOWN;
+            break;
+        case MK_CTRL_MINUS:
+            result_ = CMD_CTRL_MINUS;
+            break;
+        case MK_CTRL_PLUS:
+            result_ = CMD_CTRL_PLUS;
+            break;
+        case MK_OTHER:
+            otherKey(c, scan);
+            break;
     }
 }
 
