@@ -3,6 +3,8 @@
 #include "screen/output.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -593,8 +595,8 @@ namespace {
 
 // The times of a list's rows, worked out in whole numbers: every row drawn formats three of them,
 // and the general printf way costs more than the rest of the row. A float of the range below is
-// m / 2^s exactly, with m below 2^24.
-constexpr double fastLow = 0.01, fastHigh = 1e7;
+// m / 2^s exactly, m its 24 bits of mantissa.
+constexpr float fastLow = 0.01f, fastHigh = 1e7f;
 constexpr int fastDigits = 9;
 
 uint64_t powerOfTen(int n) {
@@ -604,7 +606,7 @@ uint64_t powerOfTen(int n) {
     return p;
 }
 
-// magnitude x 10^k as the fraction num / den.
+// m / 2^s x 10^k as the fraction num / den.
 void scaled(uint64_t m, int s, int k, uint64_t& num, uint64_t& den) {
     num = m * powerOfTen(std::max(k, 0));
     den = (uint64_t(1) << s) * powerOfTen(std::max(-k, 0));
@@ -613,15 +615,15 @@ void scaled(uint64_t m, int s, int k, uint64_t& num, uint64_t& den) {
 // The first `count` significant digits of the magnitude, rounded to nearest with ties to even as
 // printf's "%e" does, and the place of the point among them; false outside the range, where
 // printf does the work.
-bool roundedDigits(double magnitude, int count, std::string& digits, int& point) {
-    if (count > fastDigits || magnitude < fastLow || magnitude >= fastHigh) return false;
-    int exponent = 0;
-    const double fraction = std::frexp(magnitude, &exponent);
-    const auto m = uint64_t(std::ldexp(fraction, 24));
-    const int s = 24 - exponent;
-    if (double(m) != std::ldexp(fraction, 24) || s < 0) return false;
-    // The decimal exponent e: 10^e <= magnitude < 10^(e + 1).
-    int e = int(std::floor(std::log10(magnitude)));
+bool roundedDigits(float magnitude, int count, std::string& digits, int& point) {
+    if (count > fastDigits || !(magnitude >= fastLow) || magnitude >= fastHigh) return false;
+    const auto bits = std::bit_cast<uint32_t>(magnitude);
+    const int biased = int(bits >> 23);
+    const uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    const int s = 150 - biased;
+    // The decimal exponent e, 10^e <= magnitude < 10^(e + 1), from the binary one (log10 of 2 is
+    // 0.30103) and put right by exact comparisons.
+    int e = (biased - 127) * 30103 / 100000;
     uint64_t num = 0, den = 0;
     for (;;) {
         scaled(m, s, -e, num, den);
@@ -642,7 +644,9 @@ bool roundedDigits(double magnitude, int count, std::string& digits, int& point)
         rounded /= 10;
         ++e;
     }
-    digits = std::to_string(rounded);
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, rounded).ptr;
+    digits.assign(text, end);
     point = e + 1;
     return int(digits.size()) == count;
 }
@@ -669,7 +673,7 @@ char* formatNumber(char* buffer, float value, int width, int decimals) {
     // The digits rounded to `width` significant places, and where the point falls among them.
     std::string digits;
     int point = 0;
-    if (!roundedDigits(magnitude, std::min(width, 40), digits, point)) {
+    if (!roundedDigits(std::fabs(value), std::min(width, 40), digits, point)) {
         char scratch[64];
         std::snprintf(scratch, sizeof scratch, "%.*e", std::min(width, 40) - 1, magnitude);
         const char* p = scratch;

@@ -1,7 +1,7 @@
 // The rows of the task list: each built from its task's fields, drawn, scrolled and redrawn;
 // the list's geometry and the marks as the rows show them.
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "core/settings.h"
@@ -154,7 +154,7 @@ int cellText(char* out, const Task* task, int field, int width) {
             return int(std::strlen(out));
         }
         case FID_PRIORITY:
-            return std::snprintf(out, 8, "%d", task->number);
+            return int(std::to_chars(out, out + 8, int(task->number)).ptr - out);
         case FID_DESCRIPTION:
         case FID_ASSIGNED: {
             const char* text = field == FID_DESCRIPTION ? task->description : task->assignedTo;
@@ -213,11 +213,19 @@ void formatRow(char* line, const Task* task) {
     line[edge] = '\0';
     const int indent = indentOf(task);
     char text[rowLength + 8];
-    for (int slot = 0; slot < shownOrZero(); ++slot) {
+    // The field of each shown slot, found once for the row (the last field that names a slot
+    // holds it, as fieldAtSlot has it).
+    const int shown = shownOrZero();
+    int fieldOf[savedSlots] = {};
+    for (int field = 1; field < fieldCount; ++field) {
+        const int slot = fieldSlot(FieldId(field));
+        if (slot >= 0 && slot < shown) fieldOf[slot] = field;
+    }
+    for (int slot = 0; slot < shown; ++slot) {
         // A layout from a file may make a slot wider than the row: no cell is built past it.
         const int width = std::min(slotWidth(slot), rowLength);
         if (width <= 0) continue;
-        const int field = fieldAtSlot(slot);
+        const int field = fieldOf[slot];
         const int length = cellText(text, task, field, width);
         putCell(line, slotStart(slot) + indent, width, text, length);
     }
