@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "dialog/dialog_left_open.h"
 #include "help/contexts.h"
 #include "help/helpsource.h"
 #include "screen/input.h"
 #include "screen/modes.h"
+#include "screen/output.h"
 #include "support/screen_harness.h"
 
 namespace {
@@ -82,15 +84,26 @@ TEST_F(HelpViewer, ShowsTheTopicInItsWindowWithTitleTextAndButtons) {
     Outcome o = run(1, "");
     ASSERT_FALSE(o.finished);
     const ScreenDump& s = o.screen;
-    EXPECT_EQ(title(s), "First topic");
-    EXPECT_EQ(textLine(s, 0), "The first text.");
-    EXPECT_EQ(uint8_t(s.row(7)[5]), 0xDA);   // window from row 7, column 5
-    EXPECT_EQ(uint8_t(s.row(20)[75]), 0xD9); // to row R - 4, column W - 5
-    EXPECT_EQ(s.row(19).substr(10, 4), "Prev");
-    EXPECT_EQ(s.row(19).substr(20, 4), "Next");
-    EXPECT_EQ(s.row(19).substr(40, 5), "Index");
-    EXPECT_EQ(s.row(19).substr(60, 6), "Cancel");
-    EXPECT_NE(s.attr(19, 22), s.attr(19, 12));  // Next is highlighted first, not Prev
+    // The window runs from row 7, column 5 to row R - 4, column W - 5.
+    EXPECT_EQ(s.picture(7, 5, 14, 71), picture(R"(
+┌─────────────────────────── First topic ─────────────────────────────┐
+│ The first text.                                                     │
+│                                                                     │
+│                                                                     │
+│                                                                     │
+│                                                                     │
+│                                                                     │
+│                                                                     │
+│                                                                     │
+│                                                                     │
+│                                                                     │
+├─────────────────────────────────────────────────────────────────────┤
+│    Prev      Next                Index               Cancel         │
+└─────────────────────────────────────────────────────────────────────┘)"));
+    // Next is highlighted first, not Prev; the other buttons show their hot letters (i inverse).
+    const uint8_t help = settings.colours.help;
+    EXPECT_EQ(s.attrPicture(19, 5, 1, 71, {{'w', help}, {'i', screen::reverseAttr(help)}}),
+              picture("wwwwwiwwwwwwwwiiiiiiwwwwwwwwwwwwwwwiwwwwwwwwwwwwwwwwwwwiwwwwwwwwwwwwwww"));
 }
 
 // Each case runs in a process of its own: a run left open keeps the menu state it had.
