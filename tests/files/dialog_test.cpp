@@ -28,18 +28,42 @@ class FileDialog : public FileCommands {
         return result;
     }
     std::string here() const { return std::filesystem::current_path().string(); }
+
+    // The dialog box as shown, the working directory (a new one every run) written as DIR and
+    // blanks up to its length, so that what follows it keeps its place; the cursor marker (_)
+    // after it goes with it.
+    Picture dialogBox(ScreenDump shown) const {
+        const std::string directory = root_.string();
+        for (std::string& row : shown.rows) {
+            size_t at;
+            while ((at = row.find(directory)) != std::string::npos) {
+                const bool marker = row.compare(at + directory.size(), 1, "_") == 0;
+                std::string stand = marker ? "DIR_" : "DIR";
+                stand.resize(directory.size() + (marker ? 1 : 0), ' ');
+                row.replace(at, stand.size(), stand);
+            }
+        }
+        return shown.picture(8, 10, 8, 60);
+    }
 };
+
+// The dialog on JOBS.QLN in the working directory.
+const char* const dialogOnJobs = R"(
+┌───────────────────Retrieve File Name─────────────────────┐
+│                                                          │
+│  Directory: DIR                                          │
+│   File: JOBS.QLN                                         │
+│                                                          │
+├──────────────────────────────────────────────────────────┤
+│    [Accept]            [Cancel]               [ Help ]   │
+└──────────────────────────────────────────────────────────┘)";
 
 TEST_F(FileDialog, ShowsTheCurrentDirectoryAndTheNameUnderItsTitle) {
     start("");
     std::string name = "JOBS.QLN";
     ScreenDump shown;
     ask(name, &shown);
-    EXPECT_NE(shown.row(8).find("Retrieve File Name"), std::string::npos);
-    EXPECT_EQ(shown.row(10).substr(13, 10), "Directory:");
-    EXPECT_EQ(shown.row(10).substr(24, root_.string().size()), root_.string());
-    EXPECT_EQ(shown.row(11).substr(14, 5), "File:");
-    EXPECT_EQ(shown.row(11).substr(20, 15), "JOBS.QLN       ");
+    EXPECT_EQ(dialogBox(shown), picture(dialogOnJobs));
     EXPECT_EQ(statusLine(shown).substr(0, 41), "Enter desired directory, such as C:\\TASKS");
 }
 
@@ -93,11 +117,19 @@ TEST_F(FileDialog, AMissingDirectoryIsReportedAndTheItemShowsTheCurrentOneAgain)
     EXPECT_TRUE(holds(shown, "Please reenter."));
     EXPECT_EQ(here(), root_.string());
 
-    // After the message the dialog is still open, the current directory in its item.
+    // After the message the dialog is still open, the current directory in its item, the
+    // marker after it.
     start(erase(root_.string().size()) + "\"" + missing + "\" Enter wait:0.1 Enter");
     ask(name, &shown);
-    EXPECT_EQ(shown.row(10).substr(24, root_.string().size()), root_.string());
-    EXPECT_NE(shown.row(8).find("Retrieve File Name"), std::string::npos);
+    EXPECT_EQ(dialogBox(shown), picture(R"(
+┌───────────────────Retrieve File Name─────────────────────┐
+│                                                          │
+│  Directory: DIR_                                         │
+│   File: JOBS.QLN                                         │
+│                                                          │
+├──────────────────────────────────────────────────────────┤
+│    [Accept]            [Cancel]               [ Help ]   │
+└──────────────────────────────────────────────────────────┘)"));
 }
 
 TEST_F(FileDialog, TheChooserOffersTheMatchingFilesAndGivesTheChosenName) {
@@ -108,16 +140,15 @@ TEST_F(FileDialog, TheChooserOffersTheMatchingFilesAndGivesTheChosenName) {
     std::string name = "*.QLN";
     ScreenDump shown;
     ask(name, &shown);
-    EXPECT_TRUE(holds(shown, " Choose File "));
-    std::string list = shown.text();
-    size_t a = list.find("A.QLN"), b = list.find("b.qln"), c = list.find("c.Qln");
-    ASSERT_NE(a, std::string::npos);
-    ASSERT_NE(b, std::string::npos);
-    ASSERT_NE(c, std::string::npos);
-    EXPECT_LT(a, b);
-    EXPECT_LT(b, c);
-    for (const char* absent : {"notes.txt", ".hidden", "dir.qln"})
-        EXPECT_EQ(list.find(absent), std::string::npos) << absent;
+    // Sorted whatever the case; no other name, no hidden file, no directory.
+    EXPECT_EQ(shown.picture(4, 31, 7, 17), picture(R"(
+┌─ Choose File ─┐
+│ A.QLN         │
+│ b.qln         │
+│ c.Qln         │
+│               │
+│               │
+└───────────────┘)"));
 
     // The chosen name goes into the item, editing stays there, Enter accepts it.
     start("Tab S-F1 Down Enter Enter");
@@ -184,11 +215,14 @@ TEST_F(FileDialog, TheDirectoryChooserListsDirectoriesAndMovesIntoTheChosenOne) 
     std::string name = "JOBS.QLN";
     ScreenDump shown;
     ask(name, &shown);
-    std::string text = shown.text();
-    EXPECT_NE(text.find(".."), std::string::npos);
-    EXPECT_NE(text.find("alpha"), std::string::npos);
-    EXPECT_NE(text.find("beta"), std::string::npos);
-    EXPECT_EQ(text.find("file.qln"), std::string::npos);
+    EXPECT_EQ(shown.picture(4, 18, 7, 43), picture(R"(
+┌────────────── Choose File ──────────────┐
+│ ..                                      │
+│ alpha                                   │
+│ beta                                    │
+│                                         │
+│                                         │
+└─────────────────────────────────────────┘)"));
 
     // "..", "alpha", "beta": the second is alpha; leaving the chooser changes to it.
     start("S-F1 Down Enter Esc");
