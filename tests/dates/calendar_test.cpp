@@ -193,7 +193,7 @@ TEST(Calendar, StartThenDueThenAcceptSetsBothDates) {
 
     Outcome done = pop("\"s\" Right Right \"d\" Enter", {}, CALENDAR_START);
     ASSERT_TRUE(done.finished);
-    EXPECT_EQ(done.result, 0x040D);
+    EXPECT_EQ(done.result, CMD_ACCEPT);
     EXPECT_EQ(done.dates.start, (Date{3, 15, 126}));
     EXPECT_EQ(done.dates.due, (Date{3, 17, 126}));
     // The calendar gives back the screen and the edit line.
@@ -229,7 +229,7 @@ TEST(Calendar, AFilterRangeIsNotCheckedForOrder) {
     const CalendarFrame filter = {"First", "Second", "Done", left, 3, 3};
     Outcome o = pop("Right Right \"f\" Enter", {{}, {3, 10, 126}, {}}, CALENDAR_START, filter);
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 0x040D);
+    EXPECT_EQ(o.result, CMD_ACCEPT);
     EXPECT_EQ(o.dates.start, (Date{3, 12, 126}));
 }
 

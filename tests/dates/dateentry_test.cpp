@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, DateEntryTyping, ::testing::Values(
     TypedCase{"ShiftF1AsksForTheCalendar",  {4, 10, 95},   dayAt,   "S-F1",                     {4, 10, 95},     CMD_CALENDAR},
     TypedCase{"CtrlF1AsksForTheCalendar",   {4, 10, 95},   monthAt, "C-F1",                     {4, 10, 95},     CMD_CALENDAR},
     TypedCase{"CommandsEndTheEntryFromTheDay",
-                                            {4, 10, 95},   dayAt,   "F2",                       {4, 10, 95},     Command(0x0F60)},
+                                            {4, 10, 95},   dayAt,   "F2",                       {4, 10, 95},     CMD_ZOOM},
     TypedCase{"DownLeavesTheField",         {4, 10, 95},   dayAt,   "Down",                     {4, 10, 95},     CMD_DOWN}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on

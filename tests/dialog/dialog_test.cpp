@@ -223,17 +223,17 @@ TEST_F(Dialog, EscCancelsAndEnterAndThePageKeysAcceptFromAnyItem) {
     // clang-format off
     //  script                       result
     const EndCase cases[] = {
-        {"Esc",                      27},
-        {"Tab Esc",                  27},
-        {"Tab Tab Tab Esc",          27},
-        {"S-Tab S-Tab Esc",          27},
-        {"Enter",                    0x040D},
-        {"Tab Tab Enter",            0x040D},
-        {"S-Tab S-Tab Enter",        0x040D},
-        {"PgUp",                     0x0606},
-        {"Tab PgDn",                 0x0607},
-        {"S-F1",                     0x040E},
-        {"Tab Tab Tab Tab Tab Tab Tab Esc", 27},
+        {"Esc",                      CMD_DONE},
+        {"Tab Esc",                  CMD_DONE},
+        {"Tab Tab Tab Esc",          CMD_DONE},
+        {"S-Tab S-Tab Esc",          CMD_DONE},
+        {"Enter",                    CMD_ACCEPT},
+        {"Tab Tab Enter",            CMD_ACCEPT},
+        {"S-Tab S-Tab Enter",        CMD_ACCEPT},
+        {"PgUp",                     withEnd(CMD_PAGE_UP)},
+        {"Tab PgDn",                 withEnd(CMD_PAGE_DOWN)},
+        {"S-F1",                     withEnd(CMD_CHOICES)},
+        {"Tab Tab Tab Tab Tab Tab Tab Esc", CMD_DONE},
     };
     // clang-format on
     expectEnds(cases);
@@ -251,7 +251,7 @@ TEST_F(Dialog, ClosingRestoresTheScreenClearsTheStatusLineAndPopsTheHelpContext)
 TEST_F(Dialog, FieldsAreStoredAsTheyAreLeftEvenWhenTheDialogIsThenCancelled) {
     Outcome o = run("\"New \" Tab Tab \"1\" Esc");
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 27);
+    EXPECT_EQ(o.result, CMD_DONE);
     EXPECT_STREQ(name, "New Report");
     // Esc in the field being edited puts its text back.
     EXPECT_EQ(count, 5);
@@ -308,11 +308,11 @@ TEST_F(Dialog, DownOrEnterOnAButtonPressesIt) {
     // clang-format off
     //  script                                  result
     const EndCase cases[] = {
-        {"S-Tab Down",                          0x040D},
-        {"S-Tab Tab Down",                      27},
-        {"S-Tab Tab Enter",                     27},
-        {"S-Tab Right Right Down wait:11 Esc",  27},   // [ Help ] shows help and stays
-        {"S-Tab Left Left Enter",               0x040D},  // from [Accept] back into the form
+        {"S-Tab Down",                          CMD_ACCEPT},
+        {"S-Tab Tab Down",                      CMD_DONE},
+        {"S-Tab Tab Enter",                     CMD_DONE},
+        {"S-Tab Right Right Down wait:11 Esc",  CMD_DONE},   // [ Help ] shows help and stays
+        {"S-Tab Left Left Enter",               CMD_ACCEPT},  // from [Accept] back into the form
     };
     // clang-format on
     expectEnds(cases);
@@ -324,7 +324,7 @@ TEST_F(Dialog, LeavingTheButtonRowForAFieldSelectsAcceptAgain) {
     formItems[6].onEdit = acceptOnSecondTry;
     Outcome o = run("S-Tab Tab Tab Tab Enter Enter");
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 0x040D);
+    EXPECT_EQ(o.result, CMD_ACCEPT);
     EXPECT_EQ(acceptCalls, 2);
 }
 
@@ -401,11 +401,11 @@ TEST_F(Dialog, AClickOutsideTheBoxCancelsAndAClickOnAButtonPressesIt) {
     // clang-format off
     //  script                     result
     const EndCase cases[] = {
-        {"click:2,5",              27},
-        {"click:10,70",            27},
-        {"click:14,22",            0x040D},
-        {"click:14,36",            27},
-        {"click:14,55 wait:11 Esc", 27},  // help (here: no help file) and the dialog stays
+        {"click:2,5",              CMD_DONE},
+        {"click:10,70",            CMD_DONE},
+        {"click:14,22",            CMD_ACCEPT},
+        {"click:14,36",            CMD_DONE},
+        {"click:14,55 wait:11 Esc", CMD_DONE},  // help (here: no help file) and the dialog stays
     };
     // clang-format on
     expectEnds(cases);
@@ -456,7 +456,7 @@ TEST_F(Dialog, AClickOnTheButtonRowPressesTheButtonOfItsPart) {
         } else {
             o = run(click);
             ASSERT_TRUE(o.finished);
-            EXPECT_EQ(o.result, c.pressed == ACCEPT ? 0x040D : 27);
+            EXPECT_EQ(o.result, c.pressed == ACCEPT ? CMD_ACCEPT : CMD_DONE);
         }
     }
 }
@@ -464,7 +464,7 @@ TEST_F(Dialog, AClickOnTheButtonRowPressesTheButtonOfItsPart) {
 TEST_F(Dialog, TheReleaseOfAClickOutsideDoesNotReachTheScreenBelow) {
     Outcome o = run("click:20,5");
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 27);
+    EXPECT_EQ(o.result, CMD_DONE);
     MouseState m;
     EXPECT_EQ(screen::mousePoll(m) & 2, 0);
 }
@@ -472,7 +472,7 @@ TEST_F(Dialog, TheReleaseOfAClickOutsideDoesNotReachTheScreenBelow) {
 TEST_F(Dialog, ADoubleClickOnAFieldAccepts) {
     Outcome o = run("dclick:9,31");
     ASSERT_TRUE(o.finished);
-    EXPECT_NE(o.result, 27);
+    EXPECT_NE(o.result, CMD_DONE);
     EXPECT_TRUE(o.result & CMD_END_FLAG);
 }
 
@@ -513,7 +513,7 @@ TEST_F(Dialog, DraggingMovesTheChoiceUntilTheButtonIsReleased) {
     EXPECT_TRUE(fieldHighlighted(o.screen, 9, 50));
     o = run("down:9,31 move:14,37 up:14,37");
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 27);
+    EXPECT_EQ(o.result, CMD_DONE);
 }
 
 TEST_F(Dialog, TheAcceptCallbackCanKeepTheDialogOpen) {
@@ -526,14 +526,14 @@ TEST_F(Dialog, TheAcceptCallbackCanKeepTheDialogOpen) {
     acceptCalls = 0;
     o = run("Enter Enter");
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 0x040D);
+    EXPECT_EQ(o.result, CMD_ACCEPT);
     EXPECT_EQ(acceptCalls, 2);
 
     // Cancelling never asks the accept callback.
     acceptCalls = 0;
     o = run("Esc");
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 27);
+    EXPECT_EQ(o.result, CMD_DONE);
     EXPECT_EQ(acceptCalls, 0);
 }
 
@@ -567,7 +567,7 @@ TEST_F(Dialog, ShiftDownMovesLikeDownAndLeavesTheTaskBehindTheBoxUnmarked) {
 TEST_F(Dialog, AltWithALetterIsDroppedWithoutEndingTheDialog) {
     Outcome o = run("M-f Tab Enter");
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 0x040D);
+    EXPECT_EQ(o.result, CMD_ACCEPT);
 }
 
 // A date entry that types the day only, so that the engine's wiring of the hook shows.
@@ -595,7 +595,7 @@ TEST_F(Dialog, ATableWithoutItemsStartsOnTheButtonRow) {
     const DialogSpec buttonsOnly = {8, 20, 11, onlyButtons, nullptr, " Empty "};
     Outcome o = run("Tab Enter", buttonsOnly);
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.result, 27);
+    EXPECT_EQ(o.result, CMD_DONE);
 }
 
 // The link check that runs when a dialog opens: a link may name any item or the button row (the

@@ -143,7 +143,7 @@ TEST_F(Detail, CancelLeavesTheTaskButSetsModified) {
 TEST_F(Detail, AcceptWritesTheCopyBack) {
     start("\"a\" Tab Del Del Del \"12\" Tab Tab End \" draft\" Enter", {{1, "Report"}});
     ASSERT_TRUE(zoom(1));
-    EXPECT_EQ(result_, 0x040D);
+    EXPECT_EQ(result_, CMD_ACCEPT);
     const Task* task = taskList.head;
     EXPECT_EQ(task->abc(), 1);
     EXPECT_EQ(task->number, 12);
