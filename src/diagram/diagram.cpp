@@ -3,6 +3,7 @@
 #include "diagram/diagram.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -55,6 +56,7 @@ std::vector<double> load;    // per list index: the load, then the thickness in 
 std::vector<int> shownUpTo;  // per position: the shown tasks among positions 1 to it
 std::vector<CriticalLink> links;
 bool redrawing = false;  // a full redraw is drawing the rows
+uint64_t laidOutFor = 0;  // the key of what the last layout was made from
 // The task last drawn on each screen row, with its list index.
 struct DrawnRow {
     const Task* task = nullptr;
@@ -125,6 +127,35 @@ void widenRange(const Date& date, bool& found) {
         st.lastDate = date;
     }
     found = true;
+}
+
+void mix(uint64_t& key, uint64_t value) {
+    key = (key ^ value) * 0x9E3779B97F4A7C15u;
+    key ^= key >> 29;
+}
+
+uint64_t dateKey(const Date& date) {
+    return uint64_t(date.month) | uint64_t(date.day) << 16 | uint64_t(date.year) << 32;
+}
+
+// Everything a layout is made from: each task in its place with its dates, times, level, master
+// and critical-path mark, and the day, the level shown and the column's geometry. Equal keys
+// give equal layouts; walking the list for it costs a small part of laying it out.
+uint64_t layoutKey() {
+    uint64_t key = uint64_t(std::max<int>(taskList.count, 0));
+    mix(key, dateKey(dates::today()));
+    mix(key, uint64_t(settings.displayLevel) | uint64_t(ch()) << 16);
+    mix(key, uint64_t(uint32_t(columnLeft())) | uint64_t(uint32_t(columnPixels())) << 32);
+    for (const Task* task = taskList.head; task != nullptr; task = task->next) {
+        mix(key, reinterpret_cast<uintptr_t>(task));
+        mix(key, reinterpret_cast<uintptr_t>(task->master));
+        mix(key, uint64_t(task->level) | uint64_t(task->critPath()) << 8);
+        mix(key, dateKey(task->start));
+        mix(key, dateKey(task->due));
+        mix(key, uint64_t(std::bit_cast<uint32_t>(task->allow)) |
+                     uint64_t(std::bit_cast<uint32_t>(task->completed)) << 32);
+    }
+    return key;
 }
 
 // Step 3 of the layout: the loads and the range of dates, from the last task to the first.
@@ -490,6 +521,7 @@ int layoutDiagram() {
     measureTasks(today);
     setScale();
     linkAndThicken();
+    laidOutFor = layoutKey();
     drawTimeScale();
     return 0;
 }
@@ -589,12 +621,14 @@ void redrawDiagram() {
 
 void redrawBars() {
     if (columnHidden()) return;
-    // Without a layout for every task of the list the scale would be wrong: lay out first.
-    if (load.size() != size_t(std::max<int>(taskList.count, 0)) + 2) {
+    // Whatever changed since the last layout, a task, the list or the level shown, gives a new
+    // layout; so does a layout that ran out of memory.
+    if (load.empty() || layoutKey() != laidOutFor) {
         redrawDiagram();
         return;
     }
     clearColumn();
+    drawTimeScale();
     drawEveryBar();
 }
 

@@ -69,8 +69,9 @@ void drawRowBar(Task* task, int row, int index);
 // on that row, or a task a few places after the one drawn on the row above; -1 when not known.
 int knownIndex(const Task* task, int row);
 void redrawDiagram();
-// The bars of every list row again on the layout as it stands, after the rows scrolled and no
-// task changed: the scale is the same, only the rows moved.
+// The same after the rows scrolled: the layout is made again only when a task, the list, the
+// level shown or the column changed since the last one, so the frame is the one redrawDiagram
+// would give.
 void redrawBars();
 // 1 when the scale was drawn, 0 when not.
 int drawTimeScale();

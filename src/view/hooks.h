@@ -27,7 +27,8 @@ void passDownAbc(Task* master);
 void layoutDiagram();
 // Draws the whole diagram again, after a scroll or a change of dates or times.
 void redrawDiagram();
-// Draws the bars again on the layout as it stands, after a scroll that changed no task.
+// Draws the bars again after a scroll, laying the diagram out again only when something it is
+// laid out from changed.
 void redrawDiagramBars();
 // Draws a task's timeline bar on its row, struck through when the task is done.
 void drawDiagramRow(int row, Task* task);

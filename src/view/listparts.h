@@ -41,9 +41,8 @@ uint8_t rowColour(const Task* task);
 // The date a date column shows on a task, null for the other columns; withYear tells whether
 // the column shows the year.
 Date* columnDate(Task* task, int field, bool& withYear);
-// Scrolling the list area by one line: direction 6 up, 7 down. sameTasks tells that no task
-// changed since the list was drawn, so the diagram keeps its layout.
-void scrollList(int top, int direction, int opened = 0, bool sameTasks = false);
+// Scrolling the list area by one line: direction 6 up, 7 down.
+void scrollList(int top, int direction, int opened = 0);
 void setMark(Task* task, int n, bool on);
 bool anyMarked();
 

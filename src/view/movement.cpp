@@ -88,7 +88,7 @@ void moveUp() {
     if (viewState.cursorRow > listTop()) {
         --viewState.cursorRow;
     } else {
-        scrollList(listTop(), 7, n, true);
+        scrollList(listTop(), 7, n);
         drawRow(listTop(), task);
     }
     viewState.rowTask[viewState.cursorRow] = int16_t(n);
@@ -102,8 +102,7 @@ bool moveDown() {
         task = task->next;
         ++n;
     } while (task != nullptr && !shownAtLevel(task));
-    const bool appended = task == nullptr;
-    if (appended) {
+    if (task == nullptr) {
         if (!core::appendTask()) return false;
         task = taskList.tail;
         core::initTask(task);
@@ -115,7 +114,7 @@ bool moveDown() {
         viewState.rowTask[viewState.cursorRow] = int16_t(n);
         drawRow(viewState.cursorRow, task);
     } else {
-        scrollList(listTop(), 6, 0, !appended);
+        scrollList(listTop(), 6);
         viewState.rowTask[listBottom()] = int16_t(n);
         drawRow(listBottom(), task);
     }

@@ -171,7 +171,7 @@ int cellText(char* out, const Task* task, int field, int width) {
     }
 }
 
-void scrollList(int top, int direction, int opened, bool sameTasks) {
+void scrollList(int top, int direction, int opened) {
     screen::scrollArea(1, top, 0, listBottom(), screen::screenWidth - 1, settings.colours.normal,
                        direction);
     int16_t* rows = viewState.rowTask;
@@ -182,12 +182,8 @@ void scrollList(int top, int direction, int opened, bool sameTasks) {
         // The diagram is drawn from the task on the first list row: the one scrolled in.
         if (opened > 0) rows[top] = int16_t(opened);
     }
-    if (!runState.diagramShown) return;
-    if (sameTasks) {
-        redrawDiagramBars();
-    } else {
-        redrawDiagram();
-    }
+    // The bars moved with the rows; they are drawn again, laid out anew only when a task changed.
+    if (runState.diagramShown) redrawDiagramBars();
 }
 
 void setMark(Task* task, int n, bool on) {

@@ -506,15 +506,17 @@ TEST_F(Diagram, BarsFollowTheirTasksWhenTheListScrollsAndPages) {
     EXPECT_TRUE(barsMatchRows());
 }
 
-// A scroll moves the rows' pixels and draws the bars again on the layout it has: the rows' text
-// must be what drawing them afresh gives, and the diagram column what a new layout gives.
+// A scroll moves the rows' pixels and draws the bars again, laid out anew only when a task
+// changed: the rows' text must be what drawing them afresh gives, and the diagram column what a
+// new layout gives.
 TEST_F(Diagram, AScrolledFrameIsTheFrameOfAFreshDrawing) {
     start();
     std::vector<Plan> plan;
     for (int i = 0; i < 40; ++i) {
         // Critical sub-tasks tied to masters above the screen, and done tasks struck through.
         const bool master = i % 4 == 0;
-        plan.push_back({master ? 1 : 2, i, i + 9, 3, 1, !master && i % 2 == 1 ? 1 : 0, i % 5 == 0});
+        const int start = i * 7 % 13;
+        plan.push_back({master ? 1 : 2, start, start + 9, 3, 1, !master && i % 2 == 1, i % 5 == 0});
     }
     build(plan);
     enter();
@@ -532,7 +534,10 @@ TEST_F(Diagram, AScrolledFrameIsTheFrameOfAFreshDrawing) {
                 n += a[size_t(y) * width + x] != b[size_t(y) * width + x];
         return n;
     };
+    int step = 0;
     for (Command move : {CMD_DOWN, CMD_DOWN, CMD_UP}) {
+        // The Crit. Path cell changes a task and draws only its cell: the next scroll lays out.
+        if (step++ == 1) core::taskAt(listView.rowTask[top + 5])->setCritPath(1);
         const int row = move == CMD_DOWN ? bottom : top;
         taskList.current = listView.rowTask[row];
         view::viewState.cursorRow = int16_t(row);
