@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/outline.h"
-#include "core/outline_builder.h"
 #include "core/rollup.h"
+#include "support/outline_builder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/outline_builder.h"
+#include "support/outline_builder.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "app/app.h"
 #include "core/settings.h"
-#include "dialog/dialog_left_open.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 
 namespace {

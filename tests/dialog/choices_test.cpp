@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "dialog/dialog_left_open.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // Screen tests of the dialog engine on a small form of its own: drawing, keys, links, buttons,
 // the mouse, the item kinds and the callbacks.
-#include "app/app.h"
 #include "dialog/dialog.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +7,17 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "core/commands.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dialog/dialog_left_open.h"
 #include "help/contexts.h"
+#include "help/viewer.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
-#include "help/viewer.h"
+#include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listviewstate.h"

@@ -15,11 +15,11 @@
 #include "app/app.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dialog/dialog_left_open.h"
 #include "dialog/message.h"
 #include "files/fileio.h"
 #include "files/filename.h"
 #include "files/taskcommands.h"
+#include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
 

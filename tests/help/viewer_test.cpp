@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "dialog/dialog_left_open.h"
 #include "help/contexts.h"
 #include "help/helpsource.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "core/printdef.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dialog/dialog_left_open.h"
 #include "dialog/message.h"
 #include "screen/modes.h"
+#include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
 

@@ -8,9 +8,9 @@
 #include "core/commands.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dialog/dialog_left_open.h"
 #include "dialog/message.h"
 #include "screen/input.h"
+#include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 
 struct CommandRun {

@@ -8,9 +8,9 @@
 
 #include "core/commands.h"
 #include "core/task.h"
-#include "dialog/dialog_left_open.h"
 #include "screen/input.h"
 #include "screen/modes.h"
+#include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 
 namespace {
