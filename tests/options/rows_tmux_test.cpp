@@ -1,103 +1,21 @@
 // The built program in a tmux window of 80 x 50: General Options switches it to 50 rows, which
 // the window then shows from the title line down to the status line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs a program without a shell and gives what it wrote on standard output.
-std::string run(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return text;
-}
-
-class Window {
+// The program alone in a window of 80 x rows, with a configuration directory of its own.
+class Window : public TmuxServer {
   public:
     explicit Window(int rows) {
-        socket_ = "quillon-rows-" + std::to_string(getpid());
-        char pattern[] = "/tmp/quillon-rows-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s",
-              "main", "-c", dir_,
-              std::string("env XDG_CONFIG_HOME=") + dir_ + " " + QUILLON_BINARY});
-        tmux({"set", "-s", "escape-time", "10"});
+        start("main", rows, "env XDG_CONFIG_HOME=" + dir() + " " + QUILLON_BINARY);
     }
-    ~Window() {
-        tmux({"kill-server"});
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    std::string tmux(std::vector<std::string> args) {
-        args.insert(args.begin(), {"tmux", "-L", socket_});
-        return run(args);
-    }
-    std::vector<std::string> lines() {
-        std::string text = tmux({"capture-pane", "-p", "-t", "main"});
-        std::vector<std::string> rows;
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            rows.push_back(text.substr(start, end - start));
-        return rows;
-    }
-    std::string screen() { return tmux({"capture-pane", "-p", "-t", "main"}); }
-    void keys(const std::vector<std::string>& names) {
-        std::vector<std::string> args = {"send-keys", "-t", "main"};
-        args.insert(args.end(), names.begin(), names.end());
-        tmux(args);
-    }
-    // Polls the pane until done, for up to 15 seconds.
-    bool waitFor(const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
-    }
-    bool waitForText(const std::string& text) {
-        return waitFor([&] { return screen().find(text) != std::string::npos; });
-    }
-
-  private:
-    std::string socket_, dir_;
 };
-
-bool haveTmux() {
-    return std::system("tmux -V > /dev/null 2>&1") == 0;
-}
 
 TEST(RowsInTmux, FiftyRowsFillAFiftyRowWindow) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";

@@ -4,106 +4,20 @@
 // settings are as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs a program without a shell and returns what it wrote on standard output.
-std::string run(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, n);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return text;
-}
-
-bool haveTmux() {
-    return std::system("tmux -V > /dev/null 2>&1") == 0;
-}
-
-class Tmux {
+// A shell of its own in a session of 80 x 25.
+class Tmux : public TmuxServer {
   public:
-    Tmux() {
-        socket_ = "quillon-test-" + std::to_string(getpid());
-        char pattern[] = "/tmp/quillon-tmux-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "main", "-c",
-              dir_, "env PS1='$ ' sh"});
-        // A lone Esc reaches the program after this long; tmux's own default is half a second.
-        tmux({"set", "-s", "escape-time", "10"});
-    }
-    ~Tmux() {
-        tmux({"kill-server"});
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string tmux(std::vector<std::string> args) {
-        args.insert(args.begin(), {"tmux", "-L", socket_});
-        return run(args);
-    }
-    std::string screen() { return tmux({"capture-pane", "-p", "-t", "main"}); }
-    std::string flag(const std::string& name) {
-        std::string v = tmux({"display", "-p", "-t", "main", "#{" + name + "}"});
-        while (!v.empty() && (v.back() == '\n' || v.back() == '\r'))
-            v.pop_back();
-        return v;
-    }
-    void keys(const std::vector<std::string>& names) {
-        std::vector<std::string> args = {"send-keys", "-t", "main"};
-        args.insert(args.end(), names.begin(), names.end());
-        tmux(args);
-    }
-    void typeLine(const std::string& text) {
-        tmux({"send-keys", "-t", "main", "-l", text});
-        keys({"Enter"});
-    }
-    bool waitFor(const std::function<bool()>& done, int seconds = 15) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
-    }
-    bool waitForText(const std::string& text) {
-        return waitFor([&] { return screen().find(text) != std::string::npos; });
-    }
-    const std::string& dir() const { return dir_; }
-
-  private:
-    std::string socket_, dir_;
+    Tmux() { start("main", 25, "env PS1='$ ' sh"); }
 };
 
 // The shell's side of a run: the tty settings saved, a line of its own output on the screen.
