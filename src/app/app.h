@@ -23,4 +23,7 @@ Command dispatch(Command code);
 // The program's waits return at once meanwhile (a key read gets Esc). Null: no hook.
 void setForcedEndHook(void (*hook)(int signal));
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetStartUp();
+
 }  // namespace app

@@ -44,4 +44,7 @@ void setLevelsItem();  // from settings.displayLevel
 // CMD_TOGGLE_LEVELS: master tasks only, or all levels again; the Tasks item follows.
 void toggleLevels();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetMenus();
+
 }  // namespace menus

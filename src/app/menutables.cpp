@@ -1,11 +1,13 @@
 // The menu bar, the seven pull-downs and the key map as static tables, and the menu items that
 // follow the program's state (marks, filtered tasks, the diagram, the shown levels).
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/menus.h"
 #include "core/keys.h"
-#include "help/contexts.h"
 #include "core/settings.h"
+#include "help/contexts.h"
 
 namespace {
 
@@ -168,6 +170,26 @@ const KeyBinding<Command> keyMap[] = {
 
 menus::PrintAllHook printAllHook = nullptr;
 
+// The item tables as the program starts (the items' names, help lines and greying change as it
+// runs), for resetMenus.
+struct KeptTable {
+    MenuItem* items;
+    std::vector<MenuItem> start;
+};
+
+KeptTable keep(MenuItem* items) {
+    size_t count = 0;
+    while (items[count].name != nullptr)
+        ++count;
+    return {items, std::vector<MenuItem>(items, items + count + 1)};
+}
+
+const KeptTable keptTables[] = {keep(barItems),    keep(fileItems),  keep(viewItems),
+                                keep(taskItems),   keep(printItems), keep(sortItems),
+                                keep(optionItems), keep(helpItems)};
+Menu* const allMenus[] = {&bar,       &fileMenu, &viewMenu,    &tasksMenu,
+                          &printMenu, &sortMenu, &optionsMenu, &helpMenu};
+
 MenuItem* findItem(Menu& menu, Command code) {
     for (MenuItem* item = menu.items; item->name != nullptr; ++item) {
         if (item->code == code) return item;
@@ -226,6 +248,14 @@ void setLevelsItem() {
 void toggleLevels() {
     settings.displayLevel = settings.displayLevel < 2 ? 10 : 1;
     setLevelsItem();
+}
+
+void resetMenus() {
+    for (const KeptTable& table : keptTables)
+        std::copy(table.start.begin(), table.start.end(), table.items);
+    for (Menu* menu : allMenus)
+        menu->open = 0;
+    printAllHook = nullptr;
 }
 
 }  // namespace menus

@@ -179,4 +179,9 @@ int run(const std::string& taskFile) {
     return 0;
 }
 
+void resetStartUp() {
+    forcedEndHook = nullptr;
+    coloursRead = false;
+}
+
 }  // namespace app

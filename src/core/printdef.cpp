@@ -1,6 +1,8 @@
 // The printer definition and page options of the run.
 #include "core/printdef.h"
 
+#include <cstdio>
+
 PrinterDef printerDef;
 PageOptions pageOptions;
 char headerText[headerTextSize] = "Quillon";
@@ -26,6 +28,13 @@ void notePrinterDefined() {
 
 bool printerDefined() {
     return defined;
+}
+
+void resetPrinterDef() {
+    printerDef = PrinterDef{};
+    pageOptions = PageOptions{};
+    std::snprintf(headerText, sizeof headerText, "%s", "Quillon");
+    defined = false;
 }
 
 }  // namespace core

@@ -52,4 +52,7 @@ void setPrinterDefaults();
 void notePrinterDefined();
 bool printerDefined();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetPrinterDef();
+
 }  // namespace core

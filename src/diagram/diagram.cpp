@@ -678,4 +678,14 @@ int drawTimeScale() {
     return 1;
 }
 
+void resetDiagram() {
+    st = DiagramState{};
+    load.clear();
+    shownUpTo.clear();
+    links.clear();
+    redrawing = false;
+    for (DrawnRow& row : drawnRows)
+        row = DrawnRow{};
+}
+
 }  // namespace diagram

@@ -76,4 +76,7 @@ void redrawBars();
 // 1 when the scale was drawn, 0 when not.
 int drawTimeScale();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetDiagram();
+
 }  // namespace diagram

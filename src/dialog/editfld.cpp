@@ -449,4 +449,10 @@ void deleteChar(char* text, int pos) {
     std::memmove(text + pos, text + pos + 1, size_t(len - pos));
 }
 
+void resetEditLine() {
+    editLineRow = 1;
+    editLineCol = 0;
+    shiftMarks = true;
+}
+
 }  // namespace dialog

@@ -29,4 +29,7 @@ void setDispatchHook(DispatchHook hook);
 void insertChar(char* text, int pos, char ch, int maxLen);
 void deleteChar(char* text, int pos);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetEditLine();
+
 }  // namespace dialog

@@ -596,4 +596,12 @@ Command runMenu(Menu& menu, int selected, int mode, uint8_t colour, const char* 
     return runMenuAt(menu, selected, mode, colour, title, -1);
 }
 
+// The menus a run left open stay with the screen it leaves; the next run starts with none, and
+// no menu of its own finds what one of them covered.
+void resetOpenMenus() {
+    for (OpenMenu& menu : openMenus)
+        menu = OpenMenu{};
+    openCount = 0;
+}
+
 }  // namespace dialog

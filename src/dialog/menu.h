@@ -43,4 +43,7 @@ using KeyMap = Command (*)(uint8_t scan);
 void setKeyMap(KeyMap map);
 Command commandForKey(uint8_t scan);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetOpenMenus();
+
 }  // namespace dialog

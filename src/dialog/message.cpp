@@ -155,4 +155,8 @@ void installMessageHooks() {
     screen::setOutOfMemoryHook(outOfMemoryQuit);
 }
 
+void resetMessages() {
+    yesNoBar.open = 0;
+}
+
 }  // namespace dialog

@@ -19,4 +19,7 @@ int takeLine(const char* text, int width, char* line);
 // Routes the messages of the lower modules (task list, screen) to the message box.
 void installMessageHooks();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetMessages();
+
 }  // namespace dialog

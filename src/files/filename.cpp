@@ -410,4 +410,13 @@ std::string findIgnoringCase(const std::string& directory, const std::string& na
     return found;
 }
 
+void resetFileNames() {
+    dialogTitle = "Save File Name";
+    directoryText[0] = '\0';
+    fileText[0] = '\0';
+    extraItem = DialogItem{};
+    extraWanted = false;
+    dataDirectory.clear();
+}
+
 }  // namespace files

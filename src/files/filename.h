@@ -73,4 +73,7 @@ bool wildcardMatch(const char* pattern, const char* name);
 // exact match; empty when none.
 std::string findIgnoringCase(const std::string& directory, const std::string& name);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetFileNames();
+
 }  // namespace files

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -464,6 +465,12 @@ std::string writeRecoveryFile(int signal) {
 void keepUnsavedList(int signal) {
     std::string said = writeRecoveryFile(signal);
     if (!said.empty()) platform::terminate(128 + signal, said.c_str());
+}
+
+void resetTaskFile() {
+    std::snprintf(currentName, sizeof currentName, "%s", "JOBS.QLN");
+    known = KnownFile{};
+    recoveryTaken.clear();
 }
 
 }  // namespace files

@@ -49,4 +49,7 @@ std::string writeRecoveryFile(int signal);
 // that signal would, saying where the list went once the terminal is given back.
 void keepUnsavedList(int signal);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetTaskFile();
+
 }  // namespace files

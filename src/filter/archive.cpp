@@ -252,4 +252,8 @@ uint8_t& addToArchive() {
     return addFlag;
 }
 
+void resetArchive() {
+    addFlag = 1;
+}
+
 }  // namespace filter

@@ -40,4 +40,7 @@ Command retrieveLogic(Command code);
 Command archiveFiltered(Command code);
 Command retrieveArchive(Command code);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetArchive();
+
 }  // namespace filter

@@ -255,4 +255,10 @@ Command deleteFilteredCommand(Command) {
     return CMD_DONE;
 }
 
+// The tasks filtered out are freed; the placeholder went with the list it stood in.
+void resetFiltered() {
+    clearFiltered();
+    placeholder = nullptr;
+}
+
 }  // namespace filter

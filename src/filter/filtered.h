@@ -39,4 +39,8 @@ Command filterMarkedCommand(Command code);
 Command findCommand(Command code);
 Command deleteFilteredCommand(Command code);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+// The task list is released first.
+void resetFiltered();
+
 }  // namespace filter

@@ -48,4 +48,8 @@ void showContextHelp() {
     if (viewer) viewer();
 }
 
+void resetHelp() {
+    depth = 0;
+}
+
 }  // namespace help

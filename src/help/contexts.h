@@ -73,4 +73,7 @@ using HelpViewer = void (*)();
 void setHelpViewer(HelpViewer viewer);
 void showContextHelp();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetHelp();
+
 }  // namespace help

@@ -157,4 +157,11 @@ Command setColours(Command) {
     return CMD_DONE;
 }
 
+void resetColours() {
+    dialogWork = 0x70;
+    greyMark = stockMark = 0;
+    scratch[0] = ' ';
+    scratch[1] = '\0';
+}
+
 }  // namespace options

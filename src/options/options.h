@@ -15,4 +15,7 @@ int headingLines();
 // Redraws the list after displayLevel changed from oldLevel; nothing when it did not.
 void applyDisplayLevel(int oldLevel);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetColours();
+
 }  // namespace options

@@ -150,4 +150,11 @@ void setParallelPortPrefix(const std::string& prefix) {
     devicePrefix = prefix;
 }
 
+void resetPrinters() {
+    for (int n = 0; n < printerCount; ++n)
+        printerDiscardJob(n);
+    devicePrefix = "/dev/lp";
+    spoolerPath.clear();
+}
+
 }  // namespace platform

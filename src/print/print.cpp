@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -370,6 +371,12 @@ Command printMarkedCommand(Command) {
 
 Command printAll() {
     return printTasks(allLevels);
+}
+
+void resetPrinting() {
+    if (target.file) std::fclose(target.file);
+    target = Target{};
+    defaultPrinterRead = false;
 }
 
 }  // namespace print

@@ -33,4 +33,7 @@ Command printLevelsCommand(Command code);
 Command printMarkedCommand(Command code);
 Command printAll();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetPrinting();
+
 }  // namespace print

@@ -308,4 +308,11 @@ Command setPageOptions(Command) {
     return CMD_DONE;
 }
 
+void resetPrintDialogs() {
+    directoryText[0] = '\0';
+    std::snprintf(fileText, sizeof fileText, "%s", "qlnprn.ptd");
+    printerAction = ACTION_LOAD;
+    closingStatus.clear();
+}
+
 }  // namespace print

@@ -11,4 +11,7 @@ Command installPrinter(Command code);
 // CMD_PAGE_OPTIONS.
 Command setPageOptions(Command code);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetPrintDialogs();
+
 }  // namespace print

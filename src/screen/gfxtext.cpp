@@ -146,4 +146,15 @@ uint32_t gfxTicksToBlink() {
     return blinkPeriod - (now - blinkBase);
 }
 
+void resetGraphicsText() {
+    glyphs = nullptr;
+    glyphHeight = 16;
+    pixelsWide = pixelsHigh = 0;
+    textCursor = marker = BlinkBar{};
+    phase = 0;
+    blinkPeriod = 3;
+    blinkBase = 0;
+    cursorFlags = 0;
+}
+
 }  // namespace screen

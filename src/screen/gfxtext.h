@@ -22,4 +22,7 @@ uint32_t gfxTicksToBlink();
 constexpr uint8_t FLAG_TEXT_CURSOR = 0x01, FLAG_MARKER = 0x02, FLAG_STATUS = 0x04;
 extern uint8_t cursorFlags;
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetGraphicsText();
+
 }  // namespace screen

@@ -305,4 +305,10 @@ void quitNow() {
     platform::terminate(0);
 }
 
+void resetInput() {
+    mouse = MouseDriver{};
+    altTracker = 0;
+    cursorRow = cursorCol = 0;
+}
+
 }  // namespace screen

@@ -51,4 +51,7 @@ void delayTicks(unsigned ticks);
 int driveReady(int drive);
 [[noreturn]] void quitNow();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetInput();
+
 }  // namespace screen

@@ -406,4 +406,17 @@ void restoreShadowRect(uint16_t* shadow, RectBlock block) {
     restoreCells(shadow, screenInfo.columns, shadowCapacity(shadow), block);
 }
 
+void resetModes() {
+    freeShadow();
+    videoStateSaved = false;
+    savedState = VideoState{};
+    screenInfo = ScreenInfo{};
+    textAdapter = TextAdapter{};
+    graphicsText = 0;
+    lastRow = 24;
+    screenWidth = 80;
+    charHeight = 16;
+    cellWidth = 8;
+}
+
 }  // namespace screen

@@ -70,4 +70,7 @@ void restoreRect(RectBlock block);
 RectBlock saveShadowRect(uint16_t* shadow, int top, int left, int bottom, int right, uint8_t attr);
 void restoreShadowRect(uint16_t* shadow, RectBlock block);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetModes();
+
 }  // namespace screen

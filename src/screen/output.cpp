@@ -728,4 +728,12 @@ void setOutOfMemoryHook(OutOfMemoryHook hook) {
     outOfMemoryHook = hook ? hook : endForWantOfMemory;
 }
 
+void resetOutput() {
+    delete[] statusSaved;
+    statusSaved = nullptr;
+    statusTime = 0;
+    messageBoxHook = nullptr;
+    outOfMemoryHook = endForWantOfMemory;
+}
+
 }  // namespace screen

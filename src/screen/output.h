@@ -57,4 +57,7 @@ void showMessageBox(const char* text);
 using OutOfMemoryHook = void (*)();
 void setOutOfMemoryHook(OutOfMemoryHook hook);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetOutput();
+
 }  // namespace screen

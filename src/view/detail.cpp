@@ -387,4 +387,9 @@ bool detailOpen() {
     return workingCopy != nullptr;
 }
 
+void resetDetail() {
+    workingCopy = nullptr;
+    redrawList = false;
+}
+
 }  // namespace view

@@ -17,4 +17,7 @@ Command zoomCommand(Command code);
 // True while the dialog is open: the roll-up then leaves the list's rows alone.
 bool detailOpen();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetDetail();
+
 }  // namespace view

@@ -125,4 +125,10 @@ void setMenuHooks(const MenuHooks& hooks) {
     menuHooks = hooks;
 }
 
+void resetListView() {
+    viewState = ListViewState{};
+    column = 0;
+    keepCursorCol = false;
+}
+
 }  // namespace view

@@ -69,4 +69,7 @@ void endDrag();
 // Marks or unmarks task n, redrawing its row; the menu items that act on marks follow.
 void toggleMark(int n);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetListView();
+
 }  // namespace view

@@ -593,4 +593,8 @@ void drawCalcIndicator() {
     screen::showAutoMode(settings.autoCalc);
 }
 
+void resetOutlineCommands() {
+    screenAnchor = Known{};
+}
+
 }  // namespace view

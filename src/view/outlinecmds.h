@@ -30,4 +30,7 @@ void pushDownWithRedraw(Task* master);
 // "Auto" or "Manul" on the status row.
 void drawCalcIndicator();
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetOutlineCommands();
+
 }  // namespace view

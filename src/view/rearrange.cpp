@@ -426,4 +426,9 @@ Command renameField(Command) {
     return CMD_DONE;
 }
 
+void resetRearrange() {
+    renameSlot = 0;
+    oldName[0] = newName[0] = '\0';
+}
+
 }  // namespace view

@@ -17,4 +17,7 @@ Command renameField(Command code);
 // of `typed` (counting stops at the first one it lacks; letter case counts); -1 for none.
 int matchFieldName(const char* typed);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetRearrange();
+
 }  // namespace view

@@ -40,4 +40,8 @@ Command checkCompletedVsAllow(Task& task, int which) {
     return 0;
 }
 
+void resetTimeCheck() {
+    choice = 0;
+}
+
 }  // namespace view

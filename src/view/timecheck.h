@@ -16,4 +16,7 @@ constexpr int TIME_COMPLETED = 1;
 // first. Returns 27 when the user cancelled (both times are left as they are), otherwise 0.
 Command checkCompletedVsAllow(Task& task, int which);
 
+// Back to the state the program starts in, for a run that starts again in the same process.
+void resetTimeCheck();
+
 }  // namespace view

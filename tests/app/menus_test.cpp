@@ -792,7 +792,8 @@ TEST(KeyMap, FunctionAndCommandKeysGiveTheirCommands) {
 
 TEST(KeyMap, F3PrintsAtOnceThroughTheInstalledRoutine) {
     EXPECT_EQ(menus::commandForKey(0x3D), CMD_PRINT_ALL);
-    static int printed = 0;
+    static int printed;
+    printed = 0;
     menus::setPrintAllHook([]() -> Command {
         ++printed;
         return CMD_DONE;

@@ -29,5 +29,7 @@ void printerDiscardJob(int n);
 
 // Tests: the parallel-port devices are `prefix` followed by 0, 1 or 2 (normally "/dev/lp").
 void setParallelPortPrefix(const std::string& prefix);
+// The ports as the stand-in PC starts, for a test that starts it again in the same process.
+void resetPrinters();
 
 }  // namespace platform

@@ -1,0 +1,10 @@
+// The main of every test program: Google Test's own, with each test started from a clean state.
+#include <gtest/gtest.h>
+
+#include "support/module_reset.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    resetBeforeEachTest();
+    return RUN_ALL_TESTS();
+}
