@@ -20,6 +20,8 @@
 #include "files/settingsfiles.h"
 #include "screen/modes.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
 #include "view/listviewstate.h"
@@ -28,10 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outline {
-    int level;
-    const char* description;
-};
+using Outline = outline::Row;
 
 bool holds(const ScreenDump& screen, const std::string& text) {
     return screen.text().find(text) != std::string::npos;
@@ -46,53 +45,15 @@ std::string readFile(const fs::path& path) {
 
 class Options : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quillon-options-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        setenv("PATH", "/usr/bin:/bin", 1);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { setenv("PATH", "/usr/bin:/bin", 1); }
 
     // displayRows: the rows the pretend display shows at once (0 for any).
     void start(const std::string& script, platform::Adapter adapter = platform::Adapter::vga,
                int displayRows = 0) {
-        if (taskList.count > 0) core::releaseAll();
-        settings = Settings{};
-        platform::StartOptions options;
-        options.adapter = adapter;
-        options.headless = options.inProcess = true;
-        options.scriptName = "script";
-        options.scriptText = script;
-        options.displayRows = displayRows;
-        platform::start(options);
-        app::installHooks();
-        app::startUp();
+        startProgram(script, adapter, displayRows);
     }
 
-    void build(const std::vector<Outline>& outline) {
-        while (taskList.count < int(outline.size())) {
-            ASSERT_TRUE(core::appendTask());
-            core::initTask(taskList.tail);
-        }
-        Task* task = taskList.head;
-        std::vector<Task*> masters(16, nullptr);
-        for (const Outline& item : outline) {
-            task->level = uint8_t(item.level);
-            task->master = item.level > 1 ? masters[size_t(item.level - 1)] : nullptr;
-            if (task->master != nullptr) task->master->setHasSubtasks(true);
-            masters[size_t(item.level)] = task;
-            core::setDescription(task, item.description);
-            task = task->next;
-        }
-        taskList.current = 1;
-        view::redrawFrom(1);
-    }
+    void build(const std::vector<Outline>& outline) { showOutline(outline); }
 
     // Runs the command on the script; true when it returned before the script ran out.
     bool run(Command (*command)(Command)) {
@@ -102,7 +63,8 @@ class Options : public ::testing::Test {
         return done;
     }
 
-    fs::path dir_, previous_;
+    ScratchDirectory work_;
+    const fs::path dir_ = work_.path();
     ScreenDump screen_;
 };
 

@@ -21,6 +21,8 @@
 #include "dialog/message.h"
 #include "screen/modes.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
 
@@ -28,10 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outline {
-    int level;
-    const char* description;
-};
+using Outline = outline::Row;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,42 +52,14 @@ std::string blanks(int n) {
 class Printing : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quillon-print-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
         // No settings file of the user's may take part.
-        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         setenv("HOME", dir_.c_str(), 1);
-        settings = Settings{};
-        startHeadless("");
-        app::installHooks();
-        app::startUp();
+        startProgram("");
         printerDef = PrinterDef{};
         pageOptions = PageOptions{};
     }
 
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
-
-    void build(const std::vector<Outline>& outline) {
-        while (taskList.count < int(outline.size())) {
-            ASSERT_TRUE(core::appendTask());
-            core::initTask(taskList.tail);
-        }
-        Task* task = taskList.head;
-        std::vector<Task*> masters(16, nullptr);
-        for (const Outline& item : outline) {
-            task->level = uint8_t(item.level);
-            task->master = item.level > 1 ? masters[size_t(item.level - 1)] : nullptr;
-            if (task->master != nullptr) task->master->setHasSubtasks(true);
-            masters[size_t(item.level)] = task;
-            core::setDescription(task, item.description);
-            task = task->next;
-        }
-    }
+    void build(const std::vector<Outline>& outline) { outline::build(outline); }
 
     void numbered(int count, int level = 1) {
         std::vector<std::string> names;
@@ -135,8 +106,8 @@ class Printing : public ::testing::Test {
         return currentScreen();
     }
 
-    fs::path dir_;
-    fs::path previous_;
+    ScratchDirectory work_;
+    const fs::path dir_ = work_.path();
 };
 
 bool holds(const ScreenDump& screen, const std::string& text) {

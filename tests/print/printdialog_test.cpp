@@ -18,6 +18,8 @@
 #include "core/task.h"
 #include "dialog/message.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
 #include "support/screen_harness.h"
 
 namespace {
@@ -38,35 +40,23 @@ bool holds(const ScreenDump& screen, const std::string& text) {
 class PrintDialogs : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quillon-printdlg-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         setenv("PATH", "/usr/bin:/bin", 1);
         printerDef = PrinterDef{};
         pageOptions = PageOptions{};
         std::strcpy(headerText, "Quillon");
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
 
     // Plays the script into the dialog; true when the dialog was closed by it.
     bool run(const std::string& script, Command (*dialog)(Command)) {
-        if (taskList.count > 0) core::releaseAll();
-        settings = Settings{};
-        startHeadless(script);
-        app::installHooks();
-        app::startUp();
+        startProgram(script);
         [[maybe_unused]] LeftOpen leftOpen;
         bool closed = runUntilIdle([&] { dialog(0); });
         screen_ = currentScreen();
         return closed;
     }
 
-    fs::path dir_, previous_;
+    ScratchDirectory work_;
+    const fs::path dir_ = work_.path();
     ScreenDump screen_;
 };
 
@@ -158,8 +148,9 @@ TEST_F(PrintDialogs, SaveAsDefaultNamesTheDefaultFileAndSavesIt) {
     EXPECT_EQ(screen_.row(16).substr(48, 10), "qlnprn.ptd");
     EXPECT_EQ(screen_.row(18).substr(52, 1), " ");  // "Load file" is no longer chosen
 
+    // The dialog keeps "Save as default" chosen from one opening to the next.
     std::strcpy(printerDef.printerName, "");
-    EXPECT_TRUE(run("\"Laser\" click:18,12 Enter", print::installPrinter));
+    EXPECT_TRUE(run("\"Laser\" Enter", print::installPrinter));
     const fs::path saved = dir_ / "config" / "quillon" / "qlnprn.ptd";
     ASSERT_TRUE(fs::exists(saved));
     EXPECT_EQ(readFile(saved).substr(6 + 10, 6), std::string("Laser\0", 6));

@@ -2,6 +2,7 @@
 #include "support/outline.h"
 
 #include <sstream>
+#include <stdexcept>
 
 #include "core/settings.h"
 
@@ -39,7 +40,7 @@ std::vector<Task*> build(const std::vector<Row>& rows) {
     std::vector<Task*> tasks;
     std::vector<Task*> masters(260, nullptr);
     for (const Row& row : rows) {
-        core::appendTask();
+        if (!core::appendTask()) throw std::runtime_error("the task list is full");
         Task* task = taskList.tail;
         core::initTask(task);
         task->level = uint8_t(row.level);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "core/commands.h"
@@ -11,7 +12,9 @@
 #include "dialog/message.h"
 #include "screen/input.h"
 #include "support/dialog_left_open.h"
+#include "support/outline.h"
 #include "support/screen_harness.h"
+#include "view/listview.h"
 
 struct CommandRun {
     bool finished = false;  // false: the script ran out while the command waited for input
@@ -19,14 +22,26 @@ struct CommandRun {
     ScreenDump screen;
 };
 
-// The program as start-up leaves it, with the script as its input.
-inline void startProgram(const std::string& script) {
+// The program as start-up leaves it, with the script as its input; displayRows are the rows the
+// pretend display shows at once (0 for any).
+inline void startProgram(const std::string& script,
+                         platform::Adapter adapter = platform::Adapter::vga, int displayRows = 0) {
     if (taskList.count > 0) core::releaseAll();
     settings = Settings{};
-    startHeadless(script);
+    startHeadless(script, adapter, displayRows);
     app::installHooks();
     app::startUp();
+    // A click off the screen: no click of an earlier run pairs with one of this run into a
+    // double click.
     screen::doubleClick(MouseState{-1, -1, 0});
+}
+
+// Replaces the start-up task with an outline (masters follow from the levels), puts the cursor
+// on task `current` and draws the list again.
+inline void showOutline(const std::vector<outline::Row>& rows, int current = 1) {
+    outline::build(rows);
+    taskList.current = int16_t(current);
+    view::redrawFrom(1);
 }
 
 // Runs f (which gives a Command) until it returns or the script is used up.

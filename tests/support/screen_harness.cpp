@@ -261,9 +261,10 @@ RunResult runQuillon(const std::string& script, const std::vector<std::string>& 
     return result;
 }
 
-void startHeadless(const std::string& script, platform::Adapter adapter) {
+void startHeadless(const std::string& script, platform::Adapter adapter, int displayRows) {
     platform::StartOptions options;
     options.adapter = adapter;
+    options.displayRows = displayRows;
     options.headless = true;
     options.inProcess = true;
     options.scriptName = "script";

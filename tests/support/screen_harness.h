@@ -71,8 +71,10 @@ RunResult runQuillon(const std::string& script, const std::vector<std::string>& 
                      const std::string& clock = "");
 
 // Starts the platform headless in this process on the script; a used-up script then throws
-// platform::ScriptExhausted from the wait that finds it empty.
-void startHeadless(const std::string& script, platform::Adapter adapter = platform::Adapter::vga);
+// platform::ScriptExhausted from the wait that finds it empty. displayRows: the rows the pretend
+// display shows at once (0 for any).
+void startHeadless(const std::string& script, platform::Adapter adapter = platform::Adapter::vga,
+                   int displayRows = 0);
 
 // The screen as the in-process run shows it now.
 ScreenDump currentScreen();

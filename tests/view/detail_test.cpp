@@ -16,16 +16,14 @@
 #include "dialog/message.h"
 #include "screen/input.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
 #include "view/listviewstate.h"
 
 namespace {
 
-struct Outline {
-    int level;
-    const char* description;
-};
+using Outline = outline::Row;
 
 bool holds(const ScreenDump& screen, const std::string& text) {
     return screen.text().find(text) != std::string::npos;
@@ -43,31 +41,10 @@ constexpr int doneItem = 2, doneDateItem = 6, allowItem = 7, completedItem = 8;
 class Detail : public ::testing::Test {
   protected:
     void start(const std::string& script, const std::vector<Outline>& outline) {
-        if (taskList.count > 0) core::releaseAll();
-        settings = Settings{};
-        startHeadless(script);
-        app::installHooks();
-        app::startUp();
-        dialog::setDateEntry(dates::editDate);
+        startProgram(script);
         dates::resetCalendar();
-        screen::doubleClick(MouseState{-1, -1, 0});
         dates::setToday(Date{3, 15, 126});
-        while (taskList.count < int(outline.size())) {
-            ASSERT_TRUE(core::appendTask());
-            core::initTask(taskList.tail);
-        }
-        Task* task = taskList.head;
-        std::vector<Task*> masters(16, nullptr);
-        for (const Outline& item : outline) {
-            task->level = uint8_t(item.level);
-            task->master = item.level > 1 ? masters[size_t(item.level - 1)] : nullptr;
-            if (task->master != nullptr) task->master->setHasSubtasks(true);
-            masters[size_t(item.level)] = task;
-            core::setDescription(task, item.description);
-            task = task->next;
-        }
-        taskList.current = 1;
-        view::redrawFrom(1);
+        showOutline(outline);
         runState.modified = false;
     }
 

@@ -18,6 +18,7 @@
 #include "screen/input.h"
 #include "screen/output.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listviewstate.h"
@@ -32,10 +33,7 @@ constexpr int firstRow = 3;          // the first list row with one heading line
 constexpr int abcCol = 0, allowCol = 19, completedCol = 23, remainingCol = 27, priorityCol = 32,
               descriptionCol = 35, assignedCol = 59, createdCol = 73;
 
-struct Outline {
-    int level;
-    const char* description;
-};
+using Outline = outline::Row;
 
 std::string cell(const ScreenDump& screen, int row, int col, int width) {
     return screen.row(row).substr(size_t(col), size_t(width));
@@ -66,37 +64,10 @@ std::string shortDate(const Date& date) {
 // is played into the list loop until it is used up.
 class ListView : public ::testing::Test {
   protected:
-    void start(const std::string& script) {
-        // Run in one process, every test starts from the program's first state.
-        if (taskList.count > 0) core::releaseAll();
-        settings = Settings{};
-        startHeadless(script);
-        app::installHooks();
-        app::startUp();
-        // A click off the screen, so that no click of an earlier test in this process pairs
-        // with one of this test into a double click.
-        screen::doubleClick(MouseState{-1, -1, 0});
-    }
+    void start(const std::string& script) { startProgram(script); }
 
     // Replaces the start-up task with an outline; masters follow from the levels.
-    void build(const std::vector<Outline>& outline) {
-        while (taskList.count < int(outline.size())) {
-            ASSERT_TRUE(core::appendTask());
-            core::initTask(taskList.tail);
-        }
-        Task* task = taskList.head;
-        std::vector<Task*> masters(16, nullptr);
-        for (const Outline& item : outline) {
-            task->level = uint8_t(item.level);
-            task->master = item.level > 1 ? masters[size_t(item.level - 1)] : nullptr;
-            if (task->master != nullptr) task->master->setHasSubtasks(true);
-            masters[size_t(item.level)] = task;
-            core::setDescription(task, item.description);
-            task = task->next;
-        }
-        taskList.current = 1;
-        view::redrawFrom(1);
-    }
+    void build(const std::vector<Outline>& outline) { showOutline(outline); }
 
     void numberedTasks(int count) {
         std::vector<Outline> outline;

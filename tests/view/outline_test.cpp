@@ -14,6 +14,7 @@
 #include "dialog/message.h"
 #include "screen/input.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
 #include "view/listviewstate.h"
@@ -27,10 +28,7 @@ constexpr uint8_t doneGrey = 0x08;
 constexpr int firstRow = 3;
 constexpr int hasSubCol = 2, allowCol = 19, descriptionCol = 35;
 
-struct Outline {
-    int level;
-    const char* description;
-};
+using Outline = outline::Row;
 
 // Parameterised cases are printed by their names.
 template <class Case>
@@ -46,35 +44,15 @@ std::string described(const ScreenDump& screen, int row, int width = 12) {
 class OutlineCommands : public ::testing::Test {
   protected:
     void start(const std::string& script) {
-        if (taskList.count > 0) core::releaseAll();
-        settings = Settings{};
         runState = RunState{};
         core::copyOptions = core::CopyOptions{};
-        startHeadless(script);
-        app::installHooks();
-        app::startUp();
-        screen::doubleClick(MouseState{-1, -1, 0});
+        startProgram(script);
     }
 
     // Replaces the start-up task with an outline; masters follow from the levels. The cursor
     // goes on task `current`.
     void build(const std::vector<Outline>& outline, int current = 1) {
-        while (taskList.count < int(outline.size())) {
-            ASSERT_TRUE(core::appendTask());
-            core::initTask(taskList.tail);
-        }
-        Task* task = taskList.head;
-        std::vector<Task*> masters(16, nullptr);
-        for (const Outline& item : outline) {
-            task->level = uint8_t(item.level);
-            task->master = item.level > 1 ? masters[size_t(item.level - 1)] : nullptr;
-            if (task->master != nullptr) task->master->setHasSubtasks(true);
-            masters[size_t(item.level)] = task;
-            core::setDescription(task, item.description);
-            task = task->next;
-        }
-        taskList.current = int16_t(current);
-        view::redrawFrom(1);
+        showOutline(outline, current);
         ASSERT_EQ(core::outlineFault(), "");
     }
 
