@@ -31,6 +31,9 @@ void TmuxServer::start(const std::string& session, int rows, const std::string& 
     tmux({"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", session, "-c", dir_,
           command});
     tmux({"set", "-s", "escape-time", "10"});
+    // The server stays when a test kills its last session (a hang-up), so that the next session
+    // never races the server's own exit.
+    tmux({"set", "-s", "exit-empty", "off"});
 }
 
 std::string TmuxServer::tmux(std::vector<std::string> args) {
