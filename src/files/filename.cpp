@@ -143,49 +143,24 @@ std::vector<std::string> matchingEntries(const std::string& directory,
     return names;
 }
 
-bool sameAsCurrentDirectory(const char* text) {
-    return currentDirectory() == text;
-}
-
-// Steps 2 of both handlers: a directory text that differs from the current directory is
-// changed to; false (the text set back) when that fails.
-bool followDirectoryText() {
-    if (sameAsCurrentDirectory(directoryText)) return true;
-    if (!changeDirectory(directoryText)) return false;
-    setDirectoryText(directoryText);
-    return true;
-}
+const NameItems nameItems = {.directoryText = directoryText,
+                             .fileText = fileText,
+                             .fileTextMax = fileTextMax,
+                             .directoryItem = &fileItems[ITEM_DIRECTORY],
+                             .fileItem = &fileItems[ITEM_FILE],
+                             .redraw = nullptr};
 
 Command directoryHandler(Command result, DialogItem** /*current*/) {
-    if (result == CMD_DONE) return result;
-    if (!changeDrive(directoryText)) return 0;
-    if (result == CMD_CHOICES) {
-        std::string pattern = directoryText;
-        if (chooseFile(pattern, true) != FILE_CHOSEN) return 0;
-        copyText(directoryText, pattern, directoryTextMax);
-        result = 0;
-    }
-    if (fileText[0] != '\0' && !followDirectoryText()) return 0;
-    return result;
+    return directoryItemEdited(nameItems, result);
 }
 
 Command fileHandler(Command result, DialogItem** current) {
-    if (result != CMD_CHOICES) return result;
-    std::string pattern = fileText[0] != '\0' ? fileText : "*";
-    int chosen = chooseFile(pattern, false);
-    if (chosen == FILE_CHOSEN) {
-        if (int(pattern.size()) <= fileTextMax) copyText(fileText, pattern, fileTextMax);
-        return 0;
-    }
-    if (chosen == dialog::CHOICE_CANCELLED) return cancelCode;
-    *current = &fileItems[ITEM_DIRECTORY];
-    return 0;
+    return fileItemEdited(nameItems, result, current);
 }
 
 Command acceptHandler(Command result, DialogItem** /*current*/) {
     if (fileText[0] == '\0') return cancelCode;
-    if (!changeDrive(directoryText) || !followDirectoryText())
-        return withoutEnd(result);
+    if (!changeDrive(directoryText) || !followDirectoryText(nameItems)) return withoutEnd(result);
     return result;
 }
 
@@ -256,6 +231,45 @@ bool changeDirectory(char* text) {
     }
     setDirectoryText(text);
     return false;
+}
+
+bool followDirectoryText(const NameItems& items) {
+    if (currentDirectory() == items.directoryText) return true;
+    if (!changeDirectory(items.directoryText)) {
+        if (items.redraw) items.redraw(*items.directoryItem);
+        return false;
+    }
+    setDirectoryText(items.directoryText);
+    return true;
+}
+
+Command directoryItemEdited(const NameItems& items, Command result) {
+    if (result == CMD_DONE) return result;
+    if (!changeDrive(items.directoryText)) return 0;
+    if (result == CMD_CHOICES) {
+        std::string pattern = items.directoryText;
+        if (chooseFile(pattern, true) != FILE_CHOSEN) return 0;
+        copyText(items.directoryText, pattern, directoryTextMax);
+        if (items.redraw) items.redraw(*items.directoryItem);
+        result = 0;
+    }
+    if (items.fileText[0] != '\0' && !followDirectoryText(items)) return 0;
+    return result;
+}
+
+Command fileItemEdited(const NameItems& items, Command result, DialogItem** current) {
+    if (result != CMD_CHOICES) return result;
+    std::string pattern = items.fileText[0] != '\0' ? items.fileText : "*";
+    const int chosen = chooseFile(pattern, false);
+    if (chosen == FILE_CHOSEN) {
+        if (int(pattern.size()) <= items.fileTextMax)
+            copyText(items.fileText, pattern, items.fileTextMax);
+        if (items.redraw) items.redraw(*items.fileItem);
+        return 0;
+    }
+    if (chosen == dialog::CHOICE_CANCELLED) return cancelCode;
+    *current = items.directoryItem;
+    return 0;
 }
 
 int chooseFile(std::string& pattern, bool directories) {

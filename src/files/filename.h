@@ -39,6 +39,29 @@ bool changeDrive(char* directoryText);
 // current directory back into the text (a buffer of directoryTextMax + 1).
 bool changeDirectory(char* directoryText);
 
+// The directory item and the file item of a dialog that names a file (the file-name dialog,
+// the printer dialog), whose edit handlers are the same.
+struct NameItems {
+    char* directoryText;  // a buffer of directoryTextMax + 1
+    char* fileText;
+    int fileTextMax;            // the longest name the file item takes from the chooser
+    DialogItem* directoryItem;  // where the cursor goes when no file could be chosen
+    DialogItem* fileItem;
+    // Draws an item whose text a handler changed; null where the dialog draws it again itself.
+    void (*redraw)(const DialogItem& item);
+};
+// The directory item left with result: a drive letter must be ready, Shift+F1 chooses among
+// the directories, and a directory text that differs from the current directory is changed to
+// while a file name is given. 0 keeps the cursor in the dialog.
+Command directoryItemEdited(const NameItems& items, Command result);
+// The file item left with result: Shift+F1 chooses among the files that match its text (all
+// when it is empty); Esc in the chooser cancels the dialog; nothing to choose sends the cursor to
+// the directory item.
+Command fileItemEdited(const NameItems& items, Command result, DialogItem** current);
+// A directory text that differs from the current directory is changed to; false, the text set
+// back to the current directory, when that fails.
+bool followDirectoryText(const NameItems& items);
+
 // Lists the entries that match pattern (wildcards * and ?, without regard to letter case;
 // directories as well when directories is true) and lets the user choose one. Returns
 // FILE_CHOSEN with the pattern's directory part followed by the chosen name in pattern;

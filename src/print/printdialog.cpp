@@ -2,16 +2,12 @@
 // kept in; the page's size, margins, title and date and page-number switches.
 #include "print/printdialog.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/printdef.h"
 #include "core/settings.h"
-#include "dialog/choices.h"
 #include "dialog/dialog.h"
 #include "dialog/message.h"
 #include "files/filename.h"
@@ -28,7 +24,6 @@ namespace {
 
 constexpr Command stayOpen = CMD_ENTER;  // an accept code without its end flag
 constexpr int fileTextSize = 15;
-constexpr Command cancelCode = CMD_CANCEL;
 constexpr char markChar = 0x07;
 
 enum PrinterAction : uint8_t {
@@ -119,51 +114,21 @@ Command actionMarks(Command result, DialogItem** current) {
     return result;
 }
 
-bool sameAsCurrent(const char* directory) {
-    char cwd[PATH_MAX];
-    return getcwd(cwd, sizeof cwd) != nullptr && std::strcmp(cwd, directory) == 0;
-}
-
-// A directory text other than the current directory is changed to; false, with the text set
-// back, when it cannot be.
-bool followDirectoryText() {
-    if (sameAsCurrent(directoryText)) return true;
-    if (!files::changeDirectory(directoryText)) {
-        drawTextItem(printerItems[ITEM_DIRECTORY]);
-        return false;
-    }
-    files::setDirectoryText(directoryText);
-    return true;
-}
+const files::NameItems nameItems = {.directoryText = directoryText,
+                                    .fileText = fileText,
+                                    .fileTextMax = fileTextSize - 1,
+                                    .directoryItem = &printerItems[ITEM_DIRECTORY],
+                                    .fileItem = &printerItems[ITEM_FILE_NAME],
+                                    .redraw = drawTextItem};
 
 // The directory where the printer file is kept; Shift+F1 lists the directories.
 Command directoryItem(Command result, DialogItem**) {
-    if (result == CMD_DONE) return result;
-    if (!files::changeDrive(directoryText)) return 0;
-    if (result == CMD_CHOICES) {
-        std::string pattern = directoryText;
-        if (files::chooseFile(pattern, true) != files::FILE_CHOSEN) return 0;
-        std::snprintf(directoryText, sizeof directoryText, "%s", pattern.c_str());
-        drawTextItem(printerItems[ITEM_DIRECTORY]);
-        result = 0;
-    }
-    if (fileText[0] != '\0' && !followDirectoryText()) return 0;
-    return result;
+    return files::directoryItemEdited(nameItems, result);
 }
 
 // Shift+F1 lists the files of the directory that match the name.
 Command fileItem(Command result, DialogItem** current) {
-    if (result != CMD_CHOICES) return result;
-    std::string pattern = fileText[0] != '\0' ? fileText : "*";
-    const int chosen = files::chooseFile(pattern, false);
-    if (chosen == files::FILE_CHOSEN) {
-        if (pattern.size() < sizeof fileText) std::strcpy(fileText, pattern.c_str());
-        drawTextItem(printerItems[ITEM_FILE_NAME]);
-        return 0;
-    }
-    if (chosen == dialog::CHOICE_CANCELLED) return cancelCode;
-    *current = &printerItems[ITEM_DIRECTORY];
-    return 0;
+    return files::fileItemEdited(nameItems, result, current);
 }
 
 Command loadAction(Command result, DialogItem** current) {

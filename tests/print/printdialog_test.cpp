@@ -189,4 +189,64 @@ TEST_F(PrintDialogs, AMissingFileIsNotLoaded) {
     EXPECT_STREQ(printerDef.portName, "lpt1:");
 }
 
+// Shift+F1 in the two items that name the settings file.
+
+const std::string toDirectory = "Tab Tab Tab Tab Tab Tab Tab Tab Tab ";
+const std::string toFileName = toDirectory + "Tab ";
+
+TEST_F(PrintDialogs, ShiftF1InTheFileItemChoosesAmongTheMatchingFiles) {
+    std::ofstream(dir_ / "laser.ptd") << "x";
+    std::ofstream(dir_ / "dots.ptd") << "x";
+    fs::create_directory(dir_ / "kept.ptd");
+    const std::string typed = toFileName + clearFileName + " \"*.ptd\" S-F1";
+    EXPECT_FALSE(run(typed, print::installPrinter));
+    EXPECT_EQ(screen_.picture(4, 31, 6, 17), picture(R"(
+┌─ Choose File ─┐
+│ dots.ptd      │
+│ laser.ptd     │
+│               │
+│               │
+└───────────────┘)"));
+
+    EXPECT_FALSE(run(typed + " Down Enter", print::installPrinter));
+    EXPECT_EQ(screen_.picture(16, 10, 1, 60),
+              picture("│           File to store definition: laser.ptd            │"));
+
+    // Esc in the chooser cancels the dialog; with nothing to choose the cursor goes to the
+    // directory item.
+    EXPECT_TRUE(run(typed + " Esc", print::installPrinter));
+    EXPECT_FALSE(run(toFileName + clearFileName + " \"*.none\" S-F1", print::installPrinter));
+    EXPECT_EQ(screen_.row(24).substr(0, 18), "No Matching Files.");
+    EXPECT_EQ(screen_.row(1).substr(0, 10), "Directory:");
+}
+
+TEST_F(PrintDialogs, ShiftF1InTheDirectoryItemChoosesADirectoryAndGoesThere) {
+    fs::create_directory(dir_ / "kept");
+    std::ofstream(dir_ / "file.ptd") << "x";
+    EXPECT_FALSE(run(toDirectory + "S-F1", print::installPrinter));
+    EXPECT_EQ(screen_.picture(4, 18, 6, 43), picture(R"(
+┌────────────── Choose File ──────────────┐
+│ ..                                      │
+│ kept                                    │
+│                                         │
+│                                         │
+└─────────────────────────────────────────┘)"));
+
+    EXPECT_FALSE(run(toDirectory + "S-F1 Down Enter", print::installPrinter));
+    EXPECT_EQ(fs::current_path(), dir_ / "kept");
+    EXPECT_EQ(screen_.picture(1, 0, 1, 80), picture("Directory: " + (dir_ / "kept").string()));
+}
+
+TEST_F(PrintDialogs, AMissingDirectoryIsReportedAndTheCurrentOneComesBack) {
+    std::string erase = "End";
+    for (size_t i = 0; i < dir_.string().size(); ++i)
+        erase += " BSpace";
+    EXPECT_FALSE(run(toDirectory + erase + " \"/nowhere\" Tab", print::installPrinter));
+    EXPECT_TRUE(holds(screen_, "/nowhere does not exist.")) << screen_.text();
+    EXPECT_EQ(fs::current_path(), dir_);
+    EXPECT_FALSE(
+        run(toDirectory + erase + " \"/nowhere\" Tab wait:0.1 Enter", print::installPrinter));
+    EXPECT_EQ(screen_.picture(1, 0, 1, 80), picture("Directory: " + dir_.string()));
+}
+
 }  // namespace
