@@ -424,6 +424,23 @@ std::vector<Task*> moveMarked(Task* current) {
     return moved;
 }
 
+OutlineBuilder::OutlineBuilder(Task* last) : previous_(last) {
+    for (Task* t = last; t != nullptr; t = t->master)
+        lastAt_[t->level] = t;
+}
+
+bool OutlineBuilder::add(Task* task) {
+    const int deepest = previous_ != nullptr ? previous_->level + 1 : 1;
+    const bool inLine = task->level >= 1 && task->level <= deepest;
+    if (!inLine) task->level = uint8_t(task->level < 1 ? 1 : deepest);
+    task->setHasSubtasks(false);
+    task->master = task->level > 1 ? lastAt_[task->level - 1] : nullptr;
+    if (task->master != nullptr) task->master->setHasSubtasks(true);
+    lastAt_[task->level] = task;
+    previous_ = task;
+    return inLine;
+}
+
 std::string outlineFault() {
     std::vector<const Task*> lastAtLevel(maxLevel + 2, nullptr);
     const Task* prev = nullptr;

@@ -122,6 +122,24 @@ void copyTask(const Task* source, Task* target, const CopyOptions& options);
 // that were moved.
 std::vector<Task*> moveMarked(Task* current);
 
+// Links tasks to their masters from their levels, one task after another in list order, and
+// sets the has-sub-tasks marks: how a list read from a file gets its outline. A level below 1,
+// or more than one deeper than the task before it, is brought into line.
+class OutlineBuilder {
+  public:
+    OutlineBuilder() = default;
+    // Goes on behind last (the list's last task), whose masters are already linked.
+    explicit OutlineBuilder(Task* last);
+    // The next task begins a chain of its own, at level 1.
+    void startChain() { previous_ = nullptr; }
+    // Links task behind the one before it; false when its level had to be brought into line.
+    bool add(Task* task);
+
+  private:
+    Task* previous_ = nullptr;
+    Task* lastAt_[maxLevel + 1] = {};  // the latest task at each level
+};
+
 // An empty text when the list keeps every rule of the outline (links, count, levels, masters,
 // "+"), otherwise what is wrong, for tests and for checks after a file is read.
 std::string outlineFault();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/outline.h"
 #include "core/task.h"
 
 namespace files {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr size_t headerSize = 7;
 constexpr size_t nextOffset = 49;  // the next link in a record image
-constexpr int maxLevel = 255;
 
 void putHeader(Output& out) {
     char header[headerSize] = {};
@@ -92,33 +92,6 @@ bool allZero(const uint8_t* bytes, size_t n) {
     return true;
 }
 
-// Rebuilds masters and has-sub-tasks marks of one chain from the levels. A chain starts at level
-// 1 and goes at most one level deeper from task to task; other levels are brought into line.
-class OutlineBuilder {
-  public:
-    explicit OutlineBuilder(unsigned& repairs) : repairs_(repairs) {}
-
-    void startChain() { previous_ = nullptr; }
-
-    void add(Task* task) {
-        int deepest = previous_ ? previous_->level + 1 : 1;
-        if (task->level < 1 || task->level > deepest) {
-            task->level = uint8_t(task->level < 1 ? 1 : deepest);
-            repairs_ |= REPAIRED_LEVELS;
-        }
-        task->setHasSubtasks(false);
-        task->master = task->level > 1 ? lastAt_[task->level - 1] : nullptr;
-        if (task->master) task->master->setHasSubtasks(true);
-        lastAt_[task->level] = task;
-        previous_ = task;
-    }
-
-  private:
-    unsigned& repairs_;
-    Task* previous_ = nullptr;
-    Task* lastAt_[maxLevel + 1] = {};
-};
-
 // One record with its texts, linked behind tail. Sets endsList when its next link is zero.
 ReadResult takeRecord(Input& in, Task*& head, Task*& tail, bool& endsList) {
     uint8_t image[taskRecordSize];
@@ -145,7 +118,7 @@ ReadResult takeRecord(Input& in, Task*& head, Task*& tail, bool& endsList) {
 }
 
 ReadResult takeTasks(Input& in, int count, LoadedFile& file) {
-    OutlineBuilder outline(file.repairs);
+    core::OutlineBuilder outline;
     Task* head = nullptr;
     Task* tail = nullptr;
     bool inList = true;
@@ -160,7 +133,7 @@ ReadResult takeTasks(Input& in, int count, LoadedFile& file) {
             file.filtered = head;
         }
         if (result != ReadResult::ok) return result;
-        outline.add(tail);
+        if (!outline.add(tail)) file.repairs |= REPAIRED_LEVELS;
         if (inList) {
             ++file.listCount;
             if (endsList && i + 1 < count) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/outline.h"
 #include "core/task.h"
 #include "filter/criteria.h"
 #include "filter/filtered.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr size_t headerSize = 7;
 constexpr size_t rowSize = 8;
 constexpr size_t nextOffset = 49;  // the next link in a record image
-constexpr int maxLevel = 255;
 const char version[] = "1.0";
 
 uint8_t addFlag = 1;
@@ -143,35 +143,8 @@ void putValue(Task& value, const Record& read, bool withAbc) {
     setValueAssigned(value, read.assignedTo.data());
 }
 
-// Rebuilds masters and has-sub-tasks marks from the levels for tasks appended behind the list's
-// last task; a level more than one deeper than the task before it is brought into line.
-class OutlineBuilder {
-  public:
-    OutlineBuilder() {
-        Task* t = taskList.tail;
-        previous_ = t;
-        for (; t; t = t->master)
-            lastAt_[t->level] = t;
-    }
-
-    void add(Task* task) {
-        int deepest = previous_ ? previous_->level + 1 : 1;
-        if (task->level < 1) task->level = 1;
-        if (task->level > deepest) task->level = uint8_t(deepest);
-        task->setHasSubtasks(false);
-        task->master = task->level > 1 ? lastAt_[task->level - 1] : nullptr;
-        if (task->master) task->master->setHasSubtasks(true);
-        lastAt_[task->level] = task;
-        previous_ = task;
-    }
-
-  private:
-    Task* previous_ = nullptr;
-    Task* lastAt_[maxLevel + 2] = {};
-};
-
 // Appends one record to the list; false when the list takes no more.
-bool appendRecord(const Record& record, OutlineBuilder& outline) {
+bool appendRecord(const Record& record, core::OutlineBuilder& outline) {
     if (!core::appendTask()) return false;
     Task* task = taskList.tail;
     Task* prev = task->prev;
@@ -186,7 +159,7 @@ bool appendRecord(const Record& record, OutlineBuilder& outline) {
 }
 
 // The tasks of one block, up to the record that ends it.
-FileRead takeBlockTasks(std::FILE* in, OutlineBuilder& outline, int& appended) {
+FileRead takeBlockTasks(std::FILE* in, core::OutlineBuilder& outline, int& appended) {
     Record record;
     for (;;) {
         if (!takeRecord(in, record)) return FileRead::readError;
@@ -233,7 +206,7 @@ std::string archiveBlockBytes() {
 FileRead readArchiveFile(std::FILE* in, int& appended) {
     appended = 0;
     if (!takeHeader(in, "QLA")) return FileRead::incompatible;
-    OutlineBuilder outline;
+    core::OutlineBuilder outline(taskList.tail);
     for (;;) {
         FileRead result = takeBlockTasks(in, outline, appended);
         if (result != FileRead::ok) return result;
