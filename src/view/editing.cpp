@@ -170,13 +170,16 @@ Command editCritPath(const Cell& cell) {
     return code;
 }
 
-// Reads a typed time, rounded to tenths; false for a text that is no time (negative, or not
-// a finite number), which is refused.
+// Reads a typed time, rounded to tenths; false for a text that is no time, which is refused:
+// a negative number, or one that is not written in plain decimals (an exponent, hexadecimal,
+// "inf"), since such a time can grow past what a float holds and then never reads back.
 bool readTime(const char* text, float& value) {
     char* end = nullptr;
     double typed = std::strtod(text, &end);
     if (end == text) typed = 0.0;
-    if (!std::isfinite(typed) || typed < 0.0) return false;
+    for (const char* p = text; p != end; ++p)
+        if (std::strchr(" .0123456789", *p) == nullptr) return false;
+    if (typed < 0.0) return false;
     // The small margin keeps binary fractions such as 0.15 from rounding the wrong way.
     value = float(std::floor((typed + 0.05) * 10.0 + 1e-6) / 10.0);
     return true;

@@ -282,8 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "7.0", "1.0", "6.0 "},
                       TimeCase{"Remaining3", "\"5\" Enter \"1\" Enter Del Del Del \"3\" Enter",
                                "5.0", "2.0", "3.0 "},
-                      // A negative time is refused.
-                      TimeCase{"Negative", "\"-1\" Enter Enter Enter", "   ", "   ", "    "}),
+                      // A negative time is refused, and so is one beyond plain decimals,
+                      // which a float holds as infinity.
+                      TimeCase{"Negative", "\"-1\" Enter Enter Enter", "   ", "   ", "    "},
+                      TimeCase{"Exponent", "\"9e38\" Enter Enter Enter", "   ", "   ", "    "}),
     caseName<TimeCase>);
 
 TEST_F(ListView, RemainingArithmeticIsStored) {
