@@ -16,6 +16,7 @@
 #include "dates/dates.h"
 #include "dialog/dialog.h"
 #include "dialog/message.h"
+#include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "view/calendarview.h"
@@ -203,9 +204,19 @@ Command doneDateHandler(Command result, DialogItem**) {
     return result;
 }
 
+// A negative time is refused as the list refuses it: the item gets its time back and stays.
+bool refusedNegative(float& value, float seen) {
+    if (value >= 0 || value == seen) return false;
+    value = seen;
+    screen::beep(800, 3);
+    drawTimes();
+    return true;
+}
+
 // A cancelled question about completed and allowed time leaves both as typed; the dialog stays
 // open on the time, with every other change still in it.
 Command timeHandler(Command result, float& value, float seen, int which) {
+    if (refusedNegative(value, seen)) return 0;
     value = tenths(value);
     if (value == seen) {
         drawTimes();
@@ -227,6 +238,7 @@ Command completedHandler(Command result, DialogItem**) {
 }
 
 Command remainingHandler(Command result, DialogItem**) {
+    if (refusedNegative(remaining, seenRemaining)) return 0;
     const float left = tenths(remaining);
     if (left == seenRemaining) {
         drawTimes();

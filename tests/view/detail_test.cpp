@@ -259,6 +259,19 @@ TEST_F(Detail, RemainingAdjustsTheOtherTimes) {
     }
 }
 
+// A negative time is refused in each time item, as the list refuses it: the item gets its
+// time back, and the next Enter accepts the task as it was.
+TEST_F(Detail, ANegativeTimeIsRefused) {
+    for (int item : {allowItem, completedItem, completedItem + 1}) {
+        start(tabs(item) + "Del Del Del \"-5\" Enter Enter", {{1, "Report"}});
+        taskList.head->allow = 5;
+        taskList.head->completed = 1;
+        ASSERT_TRUE(zoom(1)) << item;
+        EXPECT_FLOAT_EQ(taskList.head->allow, 5.0f) << item;
+        EXPECT_FLOAT_EQ(taskList.head->completed, 1.0f) << item;
+    }
+}
+
 TEST_F(Detail, TheMasterShowsTheAcceptedTimesAndPriorities) {
     // Allow 4 on the first of two sub-tasks: the master sums what was accepted, 4 + 3.
     start(tabs(allowItem) + "Del Del Del \"4\" Tab Enter",
