@@ -2,7 +2,9 @@
 // the help files built beside the program.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/screen_harness.h"
 
@@ -34,11 +36,30 @@ TEST(ContextHelp, F1ShowsTheTopicOfWhatTheUserIsDoing) {
     }
 }
 
+// The titles of the shipped topics, in their order.
+std::vector<std::string> shippedTitles() {
+    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/helpsrc/qln.txt");
+    std::vector<std::string> titles;
+    const std::string mark = "@topic ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(mark, 0) != 0) continue;
+        size_t title = line.find(' ', mark.size());
+        if (title != std::string::npos) titles.push_back(line.substr(title + 1));
+    }
+    return titles;
+}
+
 TEST(ContextHelp, TheHelpIndexListsEveryTopicAndOpensTheChosenOne) {
     RunResult r = runQuillon("M-h i");
     ASSERT_EQ(r.status, 0) << r.stderrText;
     EXPECT_NE(r.screen.text().find(" Help Topics "), std::string::npos);
-    EXPECT_NE(r.screen.text().find("About Quillon"), std::string::npos);
+    // Every title shows whole in its column of the index, with a blank after it, on the first
+    // page or the next (Tab twice pages on).
+    const std::string pages = r.screen.text() + runQuillon("M-h i Tab Tab").screen.text();
+    const std::vector<std::string> titles = shippedTitles();
+    ASSERT_FALSE(titles.empty());
+    for (const std::string& title : titles)
+        EXPECT_NE(pages.find(title + " "), std::string::npos) << title;
     RunResult opened = runQuillon("M-h i Down Enter");
     EXPECT_EQ(helpTitle(opened.screen), "The task list screen");
 }
