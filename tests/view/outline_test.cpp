@@ -25,8 +25,10 @@ namespace {
 constexpr uint8_t normal = 0x17;
 constexpr uint8_t inverse = 0x71;  // marked rows, and a task asked about
 constexpr uint8_t doneGrey = 0x08;
+constexpr uint8_t cursorCell = inverse | 0x80;  // blinking
 constexpr int firstRow = 3;
-constexpr int hasSubCol = 2, allowCol = 19, descriptionCol = 35;
+constexpr int descriptionCol = 35;
+constexpr int listWidth = 50;
 
 using Outline = outline::Row;
 
@@ -68,14 +70,17 @@ class OutlineCommands : public ::testing::Test {
         return run();
     }
 
-    // The descriptions of the list rows from the first on, each with its indentation.
-    static std::vector<std::string> rows(const ScreenDump& screen, int count) {
-        std::vector<std::string> out;
-        for (int row = firstRow; row < firstRow + count; ++row) {
-            std::string text = described(screen, row, 14);
-            out.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
-        }
-        return out;
+    // The first count rows of the list up to the end of the description column, where the
+    // created date (today) begins.
+    static Picture rows(const ScreenDump& screen, int count) {
+        return screen.picture(firstRow, 0, count, listWidth);
+    }
+    // Their colours: n normal, i inverse (marked, asked about, or the cursor's field), g done,
+    // b the cursor's cell.
+    static Picture colours(const ScreenDump& screen, int count) {
+        return screen.attrPicture(
+            firstRow, 0, count, listWidth,
+            {{'n', normal}, {'i', inverse}, {'g', doneGrey}, {'b', cursorCell}});
     }
 
     static bool holds(const ScreenDump& screen, const std::string& text) {
@@ -92,15 +97,16 @@ TEST_F(OutlineCommands, DeletingAMasterAsksWithTheTaskHighlighted) {
     view::viewState.cursorRow = firstRow + 1;
     ScreenDump screen = runLeavingOpen();
     EXPECT_TRUE(holds(screen, "This task has subtasks, proceed?"));
-    EXPECT_EQ(screen.row(1).substr(0, 20), "This Task is: Master");
-    EXPECT_EQ(screen.attr(firstRow + 1, descriptionCol), inverse);
-    EXPECT_EQ(screen.attr(firstRow, descriptionCol), normal);
+    EXPECT_EQ(screen.picture(1, 0, 1, 80), picture("This Task is: Master"));
+    EXPECT_EQ(colours(screen, 2), picture(R"(
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii)"));
 }
 
 struct DeleteCase {
     const char* name;
     const char* script;
-    std::vector<std::string> rows;
+    const char* rows;  // the list's first rows afterwards
     int count;
 };
 
@@ -112,28 +118,55 @@ TEST_P(DeleteMaster, YesRemovesTheGroupNoPromotesIt) {
     build(masterWithTwo, 2);
     view::viewState.cursorRow = firstRow + 1;
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, int(c.rows.size())), c.rows);
+    EXPECT_EQ(rows(screen, 5), picture(c.rows));
     EXPECT_EQ(taskList.count, c.count);
     EXPECT_EQ(runState.modified, c.count != 5);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Answers, DeleteMaster,
     ::testing::Values(
-        DeleteCase{"YesToBoth", "C-Del \"y\" \"y\"", {"Before", "After", ""}, 2},
-        DeleteCase{"YesThenNo", "C-Del \"y\" \"n\"", {"Before", "Sub one", "Sub two", "After"}, 4},
-        DeleteCase{"YesThenEsc", "C-Del \"y\" Esc", {"Before", "Master", "  Sub one"}, 5},
-        DeleteCase{"No", "C-Del \"n\"", {"Before", "Master", "  Sub one"}, 5}),
+        DeleteCase{"YesToBoth", "C-Del \"y\" \"y\"", R"(
+A                               0  Before
+A                               0  After
+
+
+)", 2},
+        DeleteCase{"YesThenNo", "C-Del \"y\" \"n\"", R"(
+A                               0  Before
+A                               0  Sub one
+A                               0  Sub two
+A                               0  After
+)", 4},
+        DeleteCase{"YesThenEsc", "C-Del \"y\" Esc", R"(
+A                               0  Before
+A +                             0  Master
+                                  0  Sub one
+                                  0  Sub two
+A                               0  After)", 5},
+        DeleteCase{"No", "C-Del \"n\"", R"(
+A                               0  Before
+A +                             0  Master
+                                  0  Sub one
+                                  0  Sub two
+A                               0  After)", 5}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(OutlineCommands, DeletingTheLastSubtaskClearsTheMastersPlus) {
     start("C-Del \"y\"");
     build({{1, "Master"}, {2, "Only sub"}, {1, "Next"}}, 2);
     view::viewState.cursorRow = firstRow + 1;
-    EXPECT_EQ(currentScreen().row(firstRow).substr(hasSubCol, 1), "+");
+    EXPECT_EQ(rows(currentScreen(), 3), picture(R"(
+A +                             0  Master
+                                  0  Only sub
+A                               0  Next)"));
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, 3), (std::vector<std::string>{"Master", "Next", ""}));
-    EXPECT_EQ(screen.row(firstRow).substr(hasSubCol, 1), " ");
+    EXPECT_EQ(rows(screen, 3), picture(R"(
+A                               0  Master
+A                               0  Next
+)"));
 }
 
 TEST_F(OutlineCommands, DeletingAPlainTaskClosesItsRowAndKeepsTheCursorAbove) {
@@ -141,7 +174,11 @@ TEST_F(OutlineCommands, DeletingAPlainTaskClosesItsRowAndKeepsTheCursorAbove) {
     build({{1, "One"}, {1, "Two"}, {1, "Three"}, {1, "Four"}}, 3);
     view::viewState.cursorRow = firstRow + 2;
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, 4), (std::vector<std::string>{"One", "Two", "Four", ""}));
+    EXPECT_EQ(rows(screen, 4), picture(R"(
+A                               0  One
+A                               0  Two
+A                               0  Four
+)"));
     EXPECT_EQ(listView.rowTask[firstRow + 2], 3);
     EXPECT_EQ(listView.rowTask[firstRow + 3], 0);
     EXPECT_EQ(listView.cursorRow, firstRow + 1);
@@ -156,8 +193,16 @@ TEST_F(OutlineCommands, DeletingMarkedTasksAsksAboutEachInTurn) {
     core::taskAt(3)->setMarked(true);
     view::redrawFrom(1);
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, 4), (std::vector<std::string>{"One", "Two", "Four", ""}));
-    EXPECT_EQ(screen.attr(firstRow, allowCol), normal);
+    EXPECT_EQ(rows(screen, 4), picture(R"(
+A                               0  One
+A                               0  Two
+A                               0  Four
+)"));
+    EXPECT_EQ(colours(screen, 4), picture(R"(
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnbiiiiiiiiiiiiii
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn)"));
     EXPECT_FALSE(core::anyMarked());
 }
 
@@ -166,8 +211,12 @@ TEST_F(OutlineCommands, MakeSubordinateWithNothingMarkedGoesUnderTheTaskAbove) {
     build({{1, "One"}, {1, "Two"}, {1, "Three"}, {1, "Four"}, {1, "Five"}}, 5);
     view::viewState.cursorRow = firstRow + 4;
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, 5), (std::vector<std::string>{"One", "Two", "Three", "Four", "  Five"}));
-    EXPECT_EQ(screen.row(firstRow + 3).substr(hasSubCol, 1), "+");
+    EXPECT_EQ(rows(screen, 5), picture(R"(
+A                               0  One
+A                               0  Two
+A                               0  Three
+A +                             0  Four
+                                  0  Five)"));
     EXPECT_EQ(core::taskAt(5)->master, core::taskAt(4));
     EXPECT_TRUE(runState.modified);
 }
@@ -180,8 +229,11 @@ TEST_F(OutlineCommands, MakeSubordinateOfATaskFurtherOffAsksAboutBothEnds) {
     view::redrawFrom(1);
     ScreenDump screen = runLeavingOpen();
     EXPECT_TRUE(holds(screen, "This task is subordinate?"));
-    EXPECT_EQ(screen.row(1).substr(0, 19), "This Task is: Three");
-    EXPECT_EQ(screen.attr(firstRow + 2, descriptionCol), inverse);
+    EXPECT_EQ(screen.picture(1, 0, 1, 80), picture("This Task is: Three"));
+    EXPECT_EQ(colours(screen, 3), picture(R"(
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii)"));
 }
 
 TEST_F(OutlineCommands, MakeSubordinateOfATaskFurtherOffMovesItUnderItsMaster) {
@@ -190,8 +242,10 @@ TEST_F(OutlineCommands, MakeSubordinateOfATaskFurtherOffMovesItUnderItsMaster) {
     core::taskAt(3)->setMarked(true);
     view::redrawFrom(1);
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, 3), (std::vector<std::string>{"One", "  Three", "Two"}));
-    EXPECT_EQ(screen.row(firstRow).substr(hasSubCol, 1), "+");
+    EXPECT_EQ(rows(screen, 3), picture(R"(
+A +                             0  One
+                                  0  Three
+A                               0  Two)"));
     // The cursor stays on One.
     EXPECT_EQ(taskList.current, 1);
     EXPECT_EQ(listView.cursorRow, firstRow);
@@ -201,8 +255,7 @@ struct PromoteCase {
     const char* name;
     std::vector<Outline> outline;
     int current;
-    std::vector<std::string> rows;
-    const char* masterPlus;
+    const char* rows;  // the list afterwards
 };
 
 class PromoteKey : public OutlineCommands, public ::testing::WithParamInterface<PromoteCase> {};
@@ -213,8 +266,7 @@ TEST_P(PromoteKey, TakesTheTaskOutOfItsMastersGroup) {
     build(c.outline, c.current);
     view::viewState.cursorRow = int16_t(firstRow + c.current - 1);
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, int(c.rows.size())), c.rows);
-    EXPECT_EQ(screen.row(firstRow).substr(hasSubCol, 1), c.masterPlus);
+    EXPECT_EQ(rows(screen, int(c.outline.size())), picture(c.rows));
     EXPECT_TRUE(runState.modified);
     // The cursor stays on the promoted task.
     EXPECT_STREQ(core::taskAt(taskList.current)->description,
@@ -227,13 +279,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PromoteCase{"FirstOfTwoMovesBelowTheSecond",
                                   {{1, "Master"}, {2, "First"}, {2, "Second"}, {1, "Next"}},
                                   2,
-                                  {"Master", "  Second", "First", "Next"},
-                                  "+"},
+                                  R"(
+A +                             0  Master
+                                  0  Second
+A                               0  First
+A                               0  Next)"},
                       PromoteCase{"TheOnlyOneStaysAndThePlusGoes",
                                   {{1, "Master"}, {2, "Only"}, {1, "Next"}},
                                   2,
-                                  {"Master", "Only", "Next"},
-                                  " "}),
+                                  R"(
+A                               0  Master
+A                               0  Only
+A                               0  Next)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutlineCommands, MarkedAAndBMovedBeforeTGiveBAT) {
@@ -241,8 +298,16 @@ TEST_F(OutlineCommands, MarkedAAndBMovedBeforeTGiveBAT) {
     start("F7 Down F7 Down Down C-F5");
     build({{1, "A"}, {1, "B"}, {1, "X"}, {1, "T"}});
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, 4), (std::vector<std::string>{"X", "B", "A", "T"}));
-    EXPECT_EQ(screen.attr(firstRow + 1, descriptionCol), normal);
+    EXPECT_EQ(rows(screen, 4), picture(R"(
+A                               0  X
+A                               0  B
+A                               0  A
+A                               0  T)"));
+    EXPECT_EQ(colours(screen, 4), picture(R"(
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnbiiiiiiiiiiiiii)"));
     // The cursor stays on T.
     EXPECT_EQ(described(screen, listView.cursorRow, 1), "T");
     EXPECT_FALSE(core::anyMarked());
@@ -252,8 +317,16 @@ TEST_F(OutlineCommands, AMasterMovedIntoItsOwnGroupStaysWhereItIs) {
     start("F7 Down Down C-F5");
     build({{1, "Master"}, {2, "One"}, {2, "Two"}, {1, "Next"}});
     ScreenDump screen = run();
-    EXPECT_EQ(rows(screen, 4), (std::vector<std::string>{"Master", "  One", "  Two", "Next"}));
-    EXPECT_EQ(screen.attr(firstRow, descriptionCol), normal);
+    EXPECT_EQ(rows(screen, 4), picture(R"(
+A +                             0  Master
+                                  0  One
+                                  0  Two
+A                               0  Next)"));
+    EXPECT_EQ(colours(screen, 4), picture(R"(
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnbiiiiiiiiiiii
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn)"));
 }
 
 TEST_F(OutlineCommands, CopyAndMoveWithNothingMarkedSaySo) {
@@ -270,11 +343,18 @@ TEST_F(OutlineCommands, CopyOptionsWarnsThatTheTargetIsOverwritten) {
     start("F7 Down S-F5");
     build({{1, "Source"}, {1, "Target"}});
     ScreenDump screen = runLeavingOpen();
-    EXPECT_TRUE(holds(screen, " Copy Options "));
-    EXPECT_EQ(screen.row(9).substr(20, 40), "WARNING: Will overwrite the target task.");
-    for (const char* item :
-         {"Description(s)", "Assignment(s)", "Copy all dates", "Time(s)", "Priorities(s)"})
-        EXPECT_TRUE(holds(screen, item)) << item;
+    EXPECT_EQ(screen.picture(7, 18, 11, 44), picture(R"(
+┌───────────── Copy Options ───────────────┐
+│                                          │
+│ WARNING: Will overwrite the target task. │
+│        (•) Description(s)                │
+│        (•) Assignment(s)                 │
+│        (•) Copy all dates                │
+│        (•) Time(s)                       │
+│        (•) Priorities(s)                 │
+├──────────────────────────────────────────┤
+│    [Accept]    [Cancel]       [ Help ]   │
+└──────────────────────────────────────────┘)"));
 }
 
 TEST_F(OutlineCommands, CopyWithOnlyTimesCopiesAllowAndCompleted) {
@@ -293,7 +373,9 @@ TEST_F(OutlineCommands, CopyWithOnlyTimesCopiesAllowAndCompleted) {
     EXPECT_STREQ(target->description, "Target");
     EXPECT_EQ(target->abc(), 1);
     EXPECT_EQ(target->number, 0);
-    EXPECT_EQ(screen.row(firstRow + 1).substr(allowCol, 3), "4.5");
+    EXPECT_EQ(rows(screen, 2), picture(R"(
+C                  4.5 1.0 3.5  9  Source
+A                  4.5 1.0 3.5  0  Target)"));
     // The options keep what was chosen for the next copy.
     EXPECT_EQ(core::copyOptions.copyDescription, 0);
     EXPECT_EQ(core::copyOptions.copyTimes, 1);
@@ -320,8 +402,12 @@ TEST_F(OutlineCommands, InsertAboveUnderAndAddSubtask) {
         EXPECT_EQ(core::taskAt(n)->description, expected[size_t(n - 1)].second);
         EXPECT_EQ(listView.rowTask[firstRow + n - 1], n);
     }
-    EXPECT_EQ(screen.row(firstRow + 1).substr(hasSubCol, 1), "+");
-    EXPECT_EQ(described(screen, firstRow + 2, 5), "  Sub");
+    EXPECT_EQ(rows(screen, 5), picture(R"(
+A                               0  New
+A +                             0  Under
+                                  0  Sub
+A                               0  One
+A                               0  Two)"));
     EXPECT_EQ(taskList.current, 3);
 }
 
@@ -331,8 +417,10 @@ TEST_F(OutlineCommands, AddSubtaskBelowTheDisplayLevelShowsItsLevel) {
     settings.displayLevel = 1;
     ScreenDump screen = run();
     EXPECT_EQ(settings.displayLevel, 2);
-    EXPECT_EQ(described(screen, firstRow, 3), "One");
-    EXPECT_EQ(described(screen, firstRow + 2, 3), "Two");
+    EXPECT_EQ(rows(screen, 3), picture(R"(
+A +                             0  One
+                                  0  _
+A                               0  Two)"));
     EXPECT_EQ(listView.rowTask[firstRow + 1], 2);
     EXPECT_EQ(core::taskAt(2)->level, 2);
     EXPECT_EQ(taskList.current, 2);
@@ -357,7 +445,10 @@ TEST_F(OutlineCommands, AutoRecomputesOnlyTheDirectMaster) {
     EXPECT_EQ(core::taskAt(3)->allow, 6.0f);
     EXPECT_EQ(core::taskAt(2)->allow, 6.0f);
     EXPECT_EQ(core::taskAt(1)->allow, 0.0f);
-    EXPECT_EQ(screen.row(firstRow + 1).substr(allowCol + 2, 3), "6.0");
+    EXPECT_EQ(rows(screen, 3), picture(R"(
+A +                             0  Top
+    +                6.0     6.0  0  Middle
+                       6.0 _   6.0  0  Deep)"));
 }
 
 TEST_F(OutlineCommands, CalculateRecomputesEveryMaster) {
@@ -368,7 +459,11 @@ TEST_F(OutlineCommands, CalculateRecomputesEveryMaster) {
     ScreenDump screen = run();
     EXPECT_EQ(core::taskAt(1)->allow, 2.5f);
     EXPECT_EQ(core::taskAt(3)->abc(), 3);
-    EXPECT_EQ(screen.row(firstRow).substr(allowCol, 3), "2.5");
+    EXPECT_EQ(rows(screen, 4), picture(R"(
+C +                2.5     2.5  0  Top
+    +                2.5     2.5  0  Middle
+                       2.5     2.5  0  Deep
+A                               0  Other)"));
 }
 
 TEST_F(OutlineCommands, CtrlDTwiceOnAMaster) {
@@ -378,8 +473,10 @@ TEST_F(OutlineCommands, CtrlDTwiceOnAMaster) {
     EXPECT_FALSE(core::taskAt(1)->done());
     EXPECT_TRUE(core::taskAt(1)->doneDate.empty());
     EXPECT_TRUE(core::taskAt(2)->done());
-    EXPECT_EQ(screen.attr(firstRow + 1, descriptionCol), doneGrey);
-    EXPECT_EQ(screen.attr(firstRow + 2, descriptionCol), normal);
+    EXPECT_EQ(colours(screen, 3), picture(R"(
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnbiiiiiiiiiiiiii
+gggggggggggggggggggggggggggggggggggggggggggggggggg
+nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn)"));
 }
 
 TEST_F(OutlineCommands, CtrlDOnAMasterOffersToMarkItsGroup) {
@@ -401,7 +498,10 @@ TEST_F(OutlineCommands, TheFirstCharacterTypedReplacesANewTasksPlaceholder) {
     EXPECT_STREQ(core::taskAt(2)->description, "Beta");
     EXPECT_STREQ(core::taskAt(3)->description, "Gamma");
     EXPECT_EQ(core::taskAt(3)->number, 5);
-    EXPECT_EQ(described(screen, firstRow + 1, 5), "Beta ");
+    EXPECT_EQ(rows(screen, 3), picture(R"(
+A                               0  Alpha
+A                               0  Beta
+A                               5  Gamma)"));
     // An untouched text keeps its blank.
     EXPECT_STREQ(core::taskAt(3)->assignedTo, " ");
 }
