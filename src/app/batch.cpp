@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -299,6 +300,16 @@ std::string printout(const files::TaskFileFields& fields, bool marked) {
     return text;
 }
 
+// A time past the float's range (huge times summed by a master, or a file written elsewhere)
+// has no form in CSV, JSON or iCalendar that reads back: refused, naming the task.
+void refuseEndlessTimes(const std::string& file, const Task* first, const char* which) {
+    int n = 1;
+    for (const Task* t = first; t != nullptr; t = t->next, ++n)
+        if (!std::isfinite(t->allow) || !std::isfinite(t->completed))
+            refuse(file + ": " + which + "task " + std::to_string(n) +
+                   " has a time too large to export");
+}
+
 std::string exported(const std::string& format, const files::TaskFileFields& fields) {
     // Filtered-out tasks are not exported; the JSON export keeps them, being the whole file.
     files::ExportSource source{taskList.head, nullptr, &fields};
@@ -323,6 +334,11 @@ void runExport(const BatchOptions& o) {
     if (!o.filterFile.empty()) applyFilter(o.filterFile);
     if (!o.sortKeys.empty()) applySort(o.sortKeys, fields);
     if (o.level) keepLevels(o.level);
+    if (o.exportFormat == "csv" || o.exportFormat == "json" || o.exportFormat == "ics") {
+        refuseEndlessTimes(o.input, taskList.head, "");
+        if (o.exportFormat == "json")
+            refuseEndlessTimes(o.input, filter::filteredFirst(), "filtered ");
+    }
     writeOutput(o.output, exported(o.exportFormat, fields));
 }
 

@@ -131,7 +131,8 @@ class JsonReader {
 
     bool real(const JsonValue& object, const char* name, float& out, const std::string& where) {
         const JsonValue* v = object.find(name);
-        if (v == nullptr || v->kind != JsonValue::number || !std::isfinite(v->value)) {
+        // A number past the float's range would be kept as an infinity.
+        if (v == nullptr || v->kind != JsonValue::number || !std::isfinite(float(v->value))) {
             error_ = where + ": \"" + name + "\" must be a number";
             return false;
         }

@@ -149,6 +149,36 @@ TEST_F(Batch, ATaskwarriorExportMovesOver) {
     EXPECT_NE(r.stdoutText.find("Call Anna"), std::string::npos);
 }
 
+// A time past a float's range has no form in CSV, JSON or iCalendar: a master that sums two
+// huge times is refused by those exports, naming the task, and the JSON import refuses such a
+// number rather than keep it as an infinity.
+TEST_F(Batch, ATimePastAFloatsRangeIsRefusedNotWritten) {
+    writeText(dir + "/huge.csv",
+              "Level,Description,Allow\r\n1,Sum,0\r\n2,a,3e38\r\n2,b,3e38\r\n");
+    ASSERT_EQ(quillon({"--import", "csv", "huge.csv", "--output", "HUGE.QLN"}).status, 0);
+    // The master sums its sub-tasks (F6), and the list is saved over the file (F8, Yes).
+    writeText(dir + "/keys.txt", "F6 F8 \"y\"\n");
+    ProcessResult run = quillon({"--script", "keys.txt", "--dump", "screen.txt", "HUGE.QLN"});
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    for (const char* format : {"csv", "json", "ics"}) {
+        ProcessResult r = quillon({"--export", format, "HUGE.QLN"});
+        EXPECT_EQ(r.status, 2) << format;
+        EXPECT_NE(r.stderrText.find("HUGE.QLN: task 1 has a time too large to export"),
+                  std::string::npos)
+            << format << ": " << r.stderrText;
+        EXPECT_EQ(r.stdoutText, "") << format;
+    }
+
+    std::string json = quillon({"--export", "json", "PLAN.QLN"}).stdoutText;
+    const size_t allow = json.find("\"allow\": 10,");
+    ASSERT_NE(allow, std::string::npos) << json;
+    writeText(dir + "/huge.json", json.replace(allow, 13, "\"allow\": 3.5e38,"));
+    ProcessResult r = quillon({"--import", "json", "huge.json", "--output", "HUGE2.QLN"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.stderrText.find("\"allow\" must be a number"), std::string::npos) << r.stderrText;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/HUGE2.QLN"));
+}
+
 TEST_F(Batch, BadInputIsNamedAndLeavesNoOutputBehind) {
     writeText(dir + "/broken.QLN", "QLN1.1" + std::string(40, '\0'));
     writeText(dir + "/plan.QLN", "already here");
