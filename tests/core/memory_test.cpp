@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "core/task.h"
+#include "support/list_fixture.h"
 
 namespace {
 
@@ -61,19 +62,10 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 
 namespace {
 
-std::vector<std::string> messages;
-
-void keepMessage(const char* text) {
-    messages.emplace_back(text);
-}
-
-class OutOfMemoryTest : public ::testing::Test {
+class OutOfMemoryTest : public KeptMessagesFixture {
   protected:
     void SetUp() override {
-        core::releaseAll();
-        messages.clear();
-        core::setMessageHook(keepMessage);
-        dates::setToday(Date{6, 15, 126});
+        KeptMessagesFixture::SetUp();
         ASSERT_TRUE(core::appendTask());
         core::initTask(taskList.tail);
         ASSERT_TRUE(core::appendTask());
@@ -83,8 +75,7 @@ class OutOfMemoryTest : public ::testing::Test {
     }
     void TearDown() override {
         nothrowLeft = -1;
-        core::releaseAll();
-        core::setMessageHook(nullptr);
+        KeptMessagesFixture::TearDown();
     }
     void expectListUnchanged() {
         EXPECT_EQ(taskList.count, 2);

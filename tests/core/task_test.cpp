@@ -8,27 +8,15 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "support/list_fixture.h"
 
 namespace {
 
-std::vector<std::string> messages;
-
-void keepMessage(const char* text) {
-    messages.emplace_back(text);
-}
-
-class TaskListTest : public ::testing::Test {
+class TaskListTest : public KeptMessagesFixture {
   protected:
     void SetUp() override {
-        core::releaseAll();
-        messages.clear();
-        core::setMessageHook(keepMessage);
-        dates::setToday(Date{6, 15, 126});
+        KeptMessagesFixture::SetUp();
         settings.defaultDueDays = 0;
-    }
-    void TearDown() override {
-        core::releaseAll();
-        core::setMessageHook(nullptr);
     }
 
     // A list with the given outline levels; masters and their marks follow from the levels.

@@ -13,6 +13,7 @@
 #include "core/task.h"
 #include "filter/criteria.h"
 #include "filter/filtered.h"
+#include "support/list_fixture.h"
 #include "support/outline.h"
 #include "view/layout.h"
 
@@ -78,19 +79,8 @@ std::string rowsState() {
     return bytes.substr(bytes.size() - 65);
 }
 
-class FilterFiles : public ::testing::Test {
+class FilterFiles : public ListFixture {
   protected:
-    void SetUp() override {
-        settings = Settings{};
-        dates::setToday(Date{6, 15, 126});
-        filter::resetCriteria();
-        filter::releaseFiltered();
-    }
-    void TearDown() override {
-        core::releaseAll();
-        filter::releaseFiltered();
-    }
-
     // Criteria unlike those of start-up in every part the file keeps.
     static void changeCriteria() {
         Task& first = filter::firstValue();

@@ -8,6 +8,7 @@
 #include "filter/criteria.h"
 #include "filter/filtered.h"
 #include "sort/sort.h"
+#include "support/list_fixture.h"
 #include "support/outline.h"
 #include "support/program_run.h"
 #include "view/listview.h"
@@ -18,18 +19,8 @@ namespace {
 constexpr int firstRow = 3;
 constexpr int descriptionCol = 35;
 
-class FilterCommands : public ::testing::Test {
+class FilterCommands : public ListFixture {
   protected:
-    void SetUp() override {
-        filter::resetCriteria();
-        filter::releaseFiltered();
-        sort::resetSortPriority();
-    }
-    void TearDown() override {
-        filter::releaseFiltered();
-        core::releaseAll();
-    }
-
     // Starts the program on a list of top-level tasks; those named "hit..." match.
     static void start(const std::string& script, std::vector<outline::Row> rows) {
         filter::releaseFiltered();

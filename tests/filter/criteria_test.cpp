@@ -7,20 +7,14 @@
 
 #include "core/settings.h"
 #include "core/task.h"
+#include "support/list_fixture.h"
 #include "support/outline.h"
 #include "view/layout.h"
 
 namespace {
 
-class Criteria : public ::testing::Test {
+class Criteria : public ListFixture {
   protected:
-    void SetUp() override {
-        settings = Settings{};
-        dates::setToday(Date{6, 15, 126});
-        filter::resetCriteria();
-    }
-    void TearDown() override { core::releaseAll(); }
-
     // A not-done task with the given description.
     Task* task(const char* description) {
         outline::build({{1, description}});

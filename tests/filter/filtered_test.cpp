@@ -8,26 +8,16 @@
 
 #include "core/settings.h"
 #include "core/task.h"
-#include "filter/criteria.h"
 #include "files/fileio.h"
 #include "files/taskfile.h"
+#include "filter/criteria.h"
+#include "support/list_fixture.h"
 #include "support/outline.h"
 
 namespace {
 
-class Filtered : public ::testing::Test {
+class Filtered : public ListFixture {
   protected:
-    void SetUp() override {
-        settings = Settings{};
-        dates::setToday(Date{6, 15, 126});
-        filter::resetCriteria();
-        filter::releaseFiltered();
-    }
-    void TearDown() override {
-        core::releaseAll();
-        filter::releaseFiltered();
-    }
-
     // Criteria under which the tasks whose description begins with the text match.
     static void matchDescription(const char* text) {
         for (int r = 0; r < filter::filterRowCount; ++r) {

@@ -10,6 +10,7 @@
 #include "filter/criteria.h"
 #include "filter/filtered.h"
 #include "sort/sort.h"
+#include "support/list_fixture.h"
 #include "support/outline.h"
 #include "support/program_run.h"
 #include "view/listview.h"
@@ -31,18 +32,8 @@ bool itemEnabled(Command code) {
     return false;
 }
 
-class FilterKeys : public ::testing::Test {
+class FilterKeys : public ListFixture {
   protected:
-    void SetUp() override {
-        filter::resetCriteria();
-        filter::releaseFiltered();
-        sort::resetSortPriority();
-    }
-    void TearDown() override {
-        filter::releaseFiltered();
-        core::releaseAll();
-    }
-
     // The list "b", "done a" (done), "c" with the start-up criteria; the script is then played
     // into the list loop.
     static ScreenDump play(const std::string& script) {

@@ -13,19 +13,13 @@
 
 #include "core/settings.h"
 #include "core/task.h"
+#include "support/list_fixture.h"
 #include "support/outline.h"
 
 namespace {
 
-class SortTest : public ::testing::Test {
+class SortTest : public ListFixture {
   protected:
-    void SetUp() override {
-        settings = Settings{};
-        dates::setToday(Date{6, 15, 126});
-        sort::resetSortPriority();
-    }
-    void TearDown() override { core::releaseAll(); }
-
     // Only the given keys take part, in the order given.
     static void sortBy(std::initializer_list<int> keys) {
         int16_t* priority = sort::sortPriority();

@@ -11,6 +11,7 @@
 #include "core/outline.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "support/list_fixture.h"
 
 namespace outline_test {
 
@@ -94,14 +95,6 @@ class ScriptedHost : public core::OutlineHost {
     size_t next_ = 0;
 };
 
-class OutlineTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        settings = Settings{};
-        runState = RunState{};
-        dates::setToday(Date{6, 15, 126});
-    }
-    void TearDown() override { core::releaseAll(); }
-};
+class OutlineTest : public ListFixture {};
 
 }  // namespace outline_test

@@ -44,6 +44,18 @@ inline void showOutline(const std::vector<outline::Row>& rows, int current = 1) 
     view::redrawFrom(1);
 }
 
+// Plays the rest of the script into the list loop; the screen once it is used up.
+inline ScreenDump runListLoop() {
+    runUntilIdle([] { app::listLoop(CMD_START); });
+    return currentScreen();
+}
+
+// The same for a script that ends while a message or dialog is open, to read it.
+inline ScreenDump runListLoopOpen() {
+    [[maybe_unused]] LeftOpen leftOpen;
+    return runListLoop();
+}
+
 // Runs f (which gives a Command) until it returns or the script is used up.
 template <class F>
 CommandRun runCommand(F&& f) {

@@ -13,6 +13,7 @@
 #include "screen/input.h"
 #include "screen/output.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listview.h"
@@ -27,27 +28,16 @@ const Date today{3, 15, 126};
 class ListDates : public ::testing::Test {
   protected:
     void start(const std::string& script) {
-        if (taskList.count > 0) core::releaseAll();
-        settings = Settings{};
-        startHeadless(script);
-        app::installHooks();
-        app::startUp();
+        startProgram(script);
         dates::setToday(today);
         dates::resetCalendar();
-        screen::doubleClick(MouseState{-1, -1, 0});
         core::setDescription(taskList.head, "Report");
         view::redrawFrom(1);
         runState.modified = false;
     }
 
-    ScreenDump run() {
-        runUntilIdle([] { app::listLoop(CMD_START); });
-        return currentScreen();
-    }
-    ScreenDump runLeavingOpen() {
-        [[maybe_unused]] LeftOpen leftOpen;
-        return run();
-    }
+    ScreenDump run() { return runListLoop(); }
+    ScreenDump runLeavingOpen() { return runListLoopOpen(); }
 };
 
 // From the Description, Shift+Tab goes back over Priority, the three times and Due to Start.

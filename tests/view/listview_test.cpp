@@ -94,16 +94,9 @@ class ListView : public ::testing::Test {
         view::redrawFrom(1);
     }
 
-    ScreenDump run() {
-        runUntilIdle([] { app::listLoop(CMD_START); });
-        return currentScreen();
-    }
-
+    ScreenDump run() { return runListLoop(); }
     // For scripts that end while a message or dialog is open, to be read on the screen.
-    ScreenDump runLeavingOpen() {
-        [[maybe_unused]] LeftOpen leftOpen;
-        return run();
-    }
+    ScreenDump runLeavingOpen() { return runListLoopOpen(); }
 
     std::vector<std::string> names_;
 };
