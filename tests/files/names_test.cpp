@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/filename.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -50,21 +51,12 @@ TEST(FileNames, BackslashesAreTakenAsSlashes) {
 // A fresh directory that is also the current one while the test runs.
 class FileNamesOnDisk : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quillon-names-XXXXXX";
-        root_ = mkdtemp(pattern);
-        old_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(root_);
-    }
     static void touch(const fs::path& path) {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << "x";
     }
-    fs::path root_, old_;
+    ScratchDirectory work_;
+    const fs::path root_ = work_.path();
 };
 
 TEST_F(FileNamesOnDisk, NamesAreFoundWithoutRegardToCasePreferringTheExactOne) {

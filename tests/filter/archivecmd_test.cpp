@@ -14,6 +14,7 @@
 #include "filter/filtered.h"
 #include "support/outline.h"
 #include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -36,10 +37,6 @@ ssize_t failingWrite(int, const void*, size_t) {
 class FilterFileCommands : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillon-filter-XXXXXX";
-        root_ = mkdtemp(pattern);
-        old_ = fs::current_path();
-        fs::current_path(root_);
         filter::resetCriteria();
         filter::releaseFiltered();
         filter::addToArchive() = 1;
@@ -48,8 +45,6 @@ class FilterFileCommands : public ::testing::Test {
         files::fileOps() = files::systemFileOps();
         filter::releaseFiltered();
         core::releaseAll();
-        fs::current_path(old_);
-        fs::remove_all(root_);
     }
 
     // A list of three tasks whose second, with its sub-task, is filtered out.
@@ -64,7 +59,8 @@ class FilterFileCommands : public ::testing::Test {
         return s.text().find(text) != std::string::npos;
     }
 
-    fs::path root_, old_;
+    ScratchDirectory work_;
+    const fs::path root_ = work_.path();
 };
 
 TEST_F(FilterFileCommands, SaveLogicWritesTheCriteriaAndRetrieveLogicReadsThemBack) {

@@ -36,13 +36,6 @@ bool holds(const ScreenDump& screen, const std::string& text) {
     return screen.text().find(text) != std::string::npos;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Options : public ::testing::Test {
   protected:
     void SetUp() override { setenv("PATH", "/usr/bin:/bin", 1); }

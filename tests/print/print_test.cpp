@@ -32,18 +32,6 @@ namespace fs = std::filesystem;
 
 using Outline = outline::Row;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::string blanks(int n) {
     return std::string(size_t(n), ' ');
 }

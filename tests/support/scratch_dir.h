@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 class ScratchDirectory {
   public:
@@ -17,3 +18,8 @@ class ScratchDirectory {
   private:
     std::filesystem::path path_, previous_;
 };
+
+// The whole of a file as bytes; empty when there is none.
+std::string readFile(const std::filesystem::path& path);
+// The bytes as the whole of the file; a failure fails the test.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
