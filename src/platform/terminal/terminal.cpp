@@ -383,6 +383,23 @@ struct TerminalBackend::State {
         handleReplies();
         if (parser.takeRefused() > 0) ringBell();
     }
+
+    // Waits until wake (-1: for ever) for a resize or input, and takes what came. False when the
+    // terminal hung up: nobody can use the program any more, so it is asked to end as the
+    // hang-up signal asks it, through its own way out.
+    bool pollInput(int64_t wake, int64_t now) {
+        pollfd fds[2] = {{selfPipe[0], POLLIN, 0}, {inFd, POLLIN, 0}};
+        int n = poll(fds, inputClosed ? 1 : 2, pollMillis(wake, now));
+        if (n > 0) {
+            if (fds[0].revents & POLLIN) handleResize();
+            if (!inputClosed && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
+        }
+        if (inputClosed && config.ownTty) {
+            requestEnd(SIGHUP);
+            return false;
+        }
+        return true;
+    }
 };
 
 TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalConfig& config)
@@ -487,18 +504,7 @@ bool TerminalBackend::wait(int64_t timeoutMicros, InputEvent& event) {
         if (s.inputClosed && wake < 0) return false;  // nothing can come any more
 
         // Even with the time up, what is waiting on the tty is looked at once.
-        pollfd fds[2] = {{s.selfPipe[0], POLLIN, 0}, {s.inFd, POLLIN, 0}};
-        int n = poll(fds, s.inputClosed ? 1 : 2, pollMillis(wake, now));
-        if (n > 0) {
-            if (fds[0].revents & POLLIN) s.handleResize();
-            if (!s.inputClosed && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) s.readInput();
-        }
-        if (s.inputClosed && s.config.ownTty) {
-            // The terminal hung up: nobody can use the program any more. It is asked to end
-            // as the hang-up signal asks it, through its own way out.
-            requestEnd(SIGHUP);
-            return false;
-        }
+        if (!s.pollInput(wake, now)) return false;
         if (s.popEvent(event)) return true;
         if (deadline >= 0 && monotonicMicros() >= deadline) return false;
     }
@@ -521,16 +527,7 @@ void TerminalBackend::sleep(int64_t micros) {
         if (s.anyBlink && s.nextBlink < wake) wake = s.nextBlink;
         // Input is read meanwhile, at the terminal's pace: a beep never holds the keyboard
         // up, and keys beyond what the program can take are dropped now, not later.
-        pollfd fds[2] = {{s.selfPipe[0], POLLIN, 0}, {s.inFd, POLLIN, 0}};
-        int n = poll(fds, s.inputClosed ? 1 : 2, pollMillis(wake, now));
-        if (n > 0) {
-            if (fds[0].revents & POLLIN) s.handleResize();
-            if (!s.inputClosed && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) s.readInput();
-        }
-        if (s.inputClosed && s.config.ownTty) {
-            requestEnd(SIGHUP);
-            return;
-        }
+        if (!s.pollInput(wake, now)) return;
     }
 }
 
