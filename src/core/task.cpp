@@ -68,14 +68,7 @@ void linkAfter(Task* task, Task* after) {
 
 void linkAtTail(Task* task) {
     task->next = nullptr;
-    task->prev = taskList.tail;
-    if (taskList.tail) {
-        taskList.tail->next = task;
-    } else {
-        taskList.head = task;
-    }
-    taskList.tail = task;
-    ++taskList.count;
+    appendChain(task, task, 1);
 }
 
 void linkAtHead(Task* task) {
@@ -195,6 +188,17 @@ void setAssignedTo(Task* task, const char* text) {
     char* copy = copyText(text);
     delete[] task->assignedTo;
     task->assignedTo = copy;
+}
+
+void appendChain(Task* first, Task* last, int count) {
+    first->prev = taskList.tail;
+    if (taskList.tail) {
+        taskList.tail->next = first;
+    } else {
+        taskList.head = first;
+    }
+    taskList.tail = last;
+    taskList.count = int16_t(taskList.count + count);
 }
 
 void freeTask(Task* task) {

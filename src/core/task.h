@@ -91,6 +91,8 @@ Command insertBefore(Task* task);
 Command insertAfter(Task* task);
 int taskCount();
 Task* currentTask();
+// Links a chain of count tasks held apart, first to last, behind the list's last task.
+void appendChain(Task* first, Task* last, int count);
 
 // Replace a task's texts with new heap copies; the program ends with status 1 when the copy
 // cannot be allocated.

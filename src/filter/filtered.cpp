@@ -147,14 +147,7 @@ int removeFilter() {
         taskList.count = 0;
     }
     placeholder = nullptr;
-    first->prev = taskList.tail;
-    if (taskList.tail) {
-        taskList.tail->next = first;
-    } else {
-        taskList.head = first;
-    }
-    taskList.tail = last;
-    taskList.count = int16_t(taskList.count + count);
+    core::appendChain(first, last, count);
     int returned = count;
     first = last = nullptr;
     count = 0;
