@@ -131,7 +131,17 @@ void keepDayInMonth(Date& date) {
     if (length > 0 && date.day > length) date.day = uint16_t(length);
 }
 
+// Ctrl+keypad plus and minus on the day: one day on or back, from today when the date is empty.
+void stepDay(Date& date, int step) {
+    if (date.empty()) date = today();
+    if (step > 0)
+        addDays(date, step);
+    else
+        subtractDays(date, -step);
+}
+
 // Ctrl+keypad plus and minus on the month: one month on or back; the day stays in the month.
+// An empty date becomes today, with either key.
 void stepMonth(Date& date, int step) {
     if (date.empty()) {
         date = today();
@@ -156,6 +166,13 @@ void stepYear(Date& date, int step) {
     }
     date.year = uint16_t(std::clamp(date.year + step, firstEntryYear, lastEntryYear));
     keepDayInMonth(date);
+}
+
+// Ctrl+keypad plus or minus steps the date by the part being edited; false for other codes.
+bool stepped(Entry& e, Command code, void (*step)(Date&, int)) {
+    if (code != CMD_CTRL_PLUS && code != CMD_CTRL_MINUS) return false;
+    step(e.date, code == CMD_CTRL_PLUS ? 1 : -1);
+    return true;
 }
 
 void storeMonth(Entry& e, const char* text) {
@@ -188,19 +205,8 @@ Command monthStep(Entry& e) {
     char text[textSize];
     partText(text, e.date.month, false);
     const Command code = editPart(e, PART_MONTH, text);
-    switch (code) {
-        case CMD_CTRL_PLUS:
-            stepMonth(e.date, e.date.empty() ? 0 : 1);
-            return 0;
-        case CMD_CTRL_MINUS:
-            // An empty date becomes today first, as with plus.
-            stepMonth(e.date, e.date.empty() ? 0 : -1);
-            return 0;
-        case CMD_DONE:
-            return code;
-        default:
-            break;
-    }
+    if (stepped(e, code, stepMonth)) return 0;
+    if (code == CMD_DONE) return code;
     storeMonth(e, text);
     switch (code) {
         case CMD_RIGHT_OUT:
@@ -221,20 +227,8 @@ Command dayStep(Entry& e) {
     char text[textSize];
     partText(text, e.date.day, false);
     const Command code = editPart(e, PART_DAY, text);
-    switch (code) {
-        case CMD_CTRL_PLUS:
-            if (e.date.empty()) e.date = today();
-            addDays(e.date, 1);
-            return 0;
-        case CMD_CTRL_MINUS:
-            if (e.date.empty()) e.date = today();
-            subtractDays(e.date, 1);
-            return 0;
-        case CMD_DONE:
-            return code;
-        default:
-            break;
-    }
+    if (stepped(e, code, stepDay)) return 0;
+    if (code == CMD_DONE) return code;
     storeDay(e, text);
     switch (code) {
         case CMD_RIGHT_OUT:
@@ -259,18 +253,8 @@ Command yearStep(Entry& e) {
     std::snprintf(text, sizeof text, "%s", e.refusedYear[0] != '\0' ? e.refusedYear : offered);
     e.refusedYear[0] = '\0';
     const Command code = editPart(e, PART_YEAR, text);
-    switch (code) {
-        case CMD_CTRL_PLUS:
-            stepYear(e.date, e.date.empty() ? 0 : 1);
-            return 0;
-        case CMD_CTRL_MINUS:
-            stepYear(e.date, e.date.empty() ? 0 : -1);
-            return 0;
-        case CMD_DONE:
-            return code;
-        default:
-            break;
-    }
+    if (stepped(e, code, stepYear)) return 0;
+    if (code == CMD_DONE) return code;
     if (!storeYear(e, text, offered)) {
         e.cursor = int16_t(e.col + partTable[PART_YEAR].offset);
         return 0;
