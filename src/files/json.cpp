@@ -55,6 +55,13 @@ class Parser {
         return false;
     }
 
+    // Steps over c when it comes next.
+    bool take(char c) {
+        if (at_ >= text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+
     void skipBlanks() {
         while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' ||
                                       text_[at_] == '\n' || text_[at_] == '\r'))
@@ -85,30 +92,20 @@ class Parser {
         value.kind = JsonValue::object;
         ++at_;
         skipBlanks();
-        if (at_ < text_.size() && text_[at_] == '}') {
-            ++at_;
-            return true;
-        }
+        if (take('}')) return true;
         for (;;) {
             skipBlanks();
             std::string name;
             if (at_ >= text_.size() || text_[at_] != '"') return stop("a member name was expected");
             if (!parseString(name)) return false;
             skipBlanks();
-            if (at_ >= text_.size() || text_[at_] != ':') return stop("':' was expected");
-            ++at_;
+            if (!take(':')) return stop("':' was expected");
             skipBlanks();
             value.members.emplace_back(std::move(name), JsonValue{});
             if (!parseValue(value.members.back().second, depth + 1)) return false;
             skipBlanks();
-            if (at_ < text_.size() && text_[at_] == ',') {
-                ++at_;
-                continue;
-            }
-            if (at_ < text_.size() && text_[at_] == '}') {
-                ++at_;
-                return true;
-            }
+            if (take(',')) continue;
+            if (take('}')) return true;
             return stop("',' or '}' was expected");
         }
     }
@@ -117,23 +114,14 @@ class Parser {
         value.kind = JsonValue::array;
         ++at_;
         skipBlanks();
-        if (at_ < text_.size() && text_[at_] == ']') {
-            ++at_;
-            return true;
-        }
+        if (take(']')) return true;
         for (;;) {
             skipBlanks();
             value.items.emplace_back();
             if (!parseValue(value.items.back(), depth + 1)) return false;
             skipBlanks();
-            if (at_ < text_.size() && text_[at_] == ',') {
-                ++at_;
-                continue;
-            }
-            if (at_ < text_.size() && text_[at_] == ']') {
-                ++at_;
-                return true;
-            }
+            if (take(',')) continue;
+            if (take(']')) return true;
             return stop("',' or ']' was expected");
         }
     }
@@ -215,7 +203,7 @@ class Parser {
 
     bool parseNumber(JsonValue& value) {
         const size_t start = at_;
-        if (at_ < text_.size() && text_[at_] == '-') ++at_;
+        take('-');
         auto digits = [&] {
             size_t from = at_;
             while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
