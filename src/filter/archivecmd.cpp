@@ -148,6 +148,17 @@ bool writeAndReport(const std::string& target, const std::string& typed, const s
     return true;
 }
 
+// Asks for the name of a file to read until one opens, with the command that accepted it in
+// result; null when the dialog was cancelled.
+std::FILE* askFileToRead(const char* title, FileName& name, Command& result) {
+    for (;;) {
+        result = askName(title, name, false);
+        if (result == CMD_DONE) return nullptr;
+        if (std::FILE* in = openToRead(name.str())) return in;
+        cannotOpen(name.str());
+    }
+}
+
 void reportRead(FileRead result, const std::string& name) {
     switch (result) {
         case FileRead::incompatible:
@@ -175,18 +186,12 @@ Command saveLogic(Command) {
 
 Command retrieveLogic(Command) {
     FileName name(logicDefault);
-    for (;;) {
-        Command result = askName(logicTitle, name, false);
-        if (result == CMD_DONE) return CMD_DONE;
-        std::FILE* in = openToRead(name.str());
-        if (!in) {
-            cannotOpen(name.str());
-            continue;
-        }
-        reportRead(readLogicFile(in), name.str());
-        std::fclose(in);
-        return result;
-    }
+    Command result;
+    std::FILE* in = askFileToRead(logicTitle, name, result);
+    if (!in) return CMD_DONE;
+    reportRead(readLogicFile(in), name.str());
+    std::fclose(in);
+    return result;
 }
 
 Command archiveFiltered(Command) {
@@ -220,23 +225,17 @@ Command archiveFiltered(Command) {
 
 Command retrieveArchive(Command) {
     FileName name(archiveDefault);
-    for (;;) {
-        Command result = askName(archiveTitle, name, false);
-        if (result == CMD_DONE) return CMD_DONE;
-        std::FILE* in = openToRead(name.str());
-        if (!in) {
-            cannotOpen(name.str());
-            continue;
-        }
-        int appended = 0;
-        FileRead read = readArchiveFile(in, appended);
-        std::fclose(in);
-        if (appended > 0) runState.modified = true;
-        reportRead(read, name.str());
-        int top = listView.rowTask[listView.firstListRow];
-        view::redrawFrom(top > 0 ? top : 1);
-        return result;
-    }
+    Command result;
+    std::FILE* in = askFileToRead(archiveTitle, name, result);
+    if (!in) return CMD_DONE;
+    int appended = 0;
+    FileRead read = readArchiveFile(in, appended);
+    std::fclose(in);
+    if (appended > 0) runState.modified = true;
+    reportRead(read, name.str());
+    int top = listView.rowTask[listView.firstListRow];
+    view::redrawFrom(top > 0 ? top : 1);
+    return result;
 }
 
 }  // namespace filter
