@@ -300,6 +300,23 @@ std::string printout(const files::TaskFileFields& fields, bool marked) {
     return text;
 }
 
+// The printout as a text file of today: what it shows in UTF-8, as every export writes, with its
+// line ends and page feeds kept. Without printer codes the only control bytes it holds are
+// those; any other byte is a character of a task's text.
+std::string asUtf8Text(const std::string& printout) {
+    std::string text;
+    text.reserve(printout.size());
+    for (const char c : printout) {
+        const auto byte = static_cast<uint8_t>(c);
+        const bool plain = byte >= 0x20 && byte < 0x7F;
+        if (plain || c == '\r' || c == '\n' || c == '\f')
+            text += c;
+        else
+            text += platform::glyphUtf8(byte);
+    }
+    return text;
+}
+
 // A time past the float's range (huge times summed by a master, or a file written elsewhere)
 // has no form in CSV, JSON or iCalendar that reads back: refused, naming the task.
 void refuseEndlessTimes(const std::string& file, const Task* first, const char* which) {
@@ -319,7 +336,7 @@ std::string exported(const std::string& format, const files::TaskFileFields& fie
         return files::exportJson(source);
     }
     if (format == "ics") return files::exportIcs(source, utcStamp());
-    if (format == "txt") return printout(fields, false);
+    if (format == "txt") return asUtf8Text(printout(fields, false));
     if (format == "pdf") {
         std::string pdf, error;
         const std::string pages = printout(fields, true);

@@ -232,6 +232,17 @@ TEST_F(Batch, TextIsTheFilePortPrintoutAndPdfHoldsTheSamePages) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);  // the feed after the last page
     EXPECT_EQ(text.find('\x0E'), std::string::npos);           // no codes in plain text
 
+    // Letters beyond ASCII come out in UTF-8, as in every other export: ë, and the arrow that
+    // code page 437 keeps among its control bytes.
+    writeText(dir + "/marks.csv", "Level,Description\r\n1,Zo\xC3\xAB \xE2\x86\x92 done\r\n");
+    ASSERT_EQ(quillon({"--import", "csv", "marks.csv", "--output", "MARKS.QLN"}).status, 0);
+    ProcessResult marks = quillon({"--export", "txt", "MARKS.QLN"});
+    ASSERT_EQ(marks.status, 0) << marks.stderrText;
+    EXPECT_NE(marks.stdoutText.find("Zo\xC3\xAB \xE2\x86\x92 done"), std::string::npos)
+        << marks.stdoutText;
+    EXPECT_EQ(marks.stdoutText.find('\x1A'), std::string::npos);
+    EXPECT_NE(marks.stdoutText.find("\r\n"), std::string::npos);
+
     ProcessResult pdf = quillon({"--export", "pdf", "--output", "long.pdf", "LONG.QLN"});
     ASSERT_EQ(pdf.status, 0) << pdf.stderrText;
     ProcessResult info = runProgram({"pdfinfo", "long.pdf"}, dir);
