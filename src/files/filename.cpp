@@ -105,13 +105,6 @@ std::string directoryPart(const char* text) {
     return part;
 }
 
-std::string formatted(const char* format, const char* value) {
-    std::string text = format;
-    size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 // Case-insensitive order, as the names are read.
 bool nameBefore(const std::string& a, const std::string& b) {
     int c = strcasecmp(a.c_str(), b.c_str());
@@ -372,6 +365,13 @@ std::string configDirectory() {
     ::mkdir(base.c_str(), 0700);
     if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) return "";
     return isDirectory(directory) ? directory : "";
+}
+
+std::string formatted(const char* format, const std::string& value) {
+    std::string text = format;
+    size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
 }
 
 void reportFileError(const char* message, std::FILE* stream) {

@@ -83,6 +83,9 @@ void setDataDirectory(const std::string& directory);
 // missing; empty when it cannot be made.
 std::string configDirectory();
 
+// A message with its one %s replaced by value (a name, which may hold any character, % too).
+std::string formatted(const char* format, const std::string& value);
+
 // Shows message in the message box, then clears the stream's error and end-of-file marks so
 // that it can be used or closed normally; with no stream only the message is shown.
 void reportFileError(const char* message, std::FILE* stream = nullptr);

@@ -70,13 +70,6 @@ struct KnownFile {
 // The recovery file whose list was taken at start-up: a save of the list makes it unneeded.
 std::string recoveryTaken;
 
-std::string formatted(const char* format, const std::string& value) {
-    std::string text = format;
-    size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 std::string workingDirectory() {
     char* path = ::getcwd(nullptr, 0);
     if (!path) return "";

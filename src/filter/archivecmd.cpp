@@ -36,14 +36,6 @@ const char logicSavedText[] = "Logic saved.";
 const char archivedText[] = "Filtered tasks successfully archived.";
 const char addHelp[] = "Add filtered tasks to archive file.  Off to overwrite the archive.";
 
-std::string formatted(const char* format, const std::string& name) {
-    int length = std::snprintf(nullptr, 0, format, name.c_str());
-    std::string text(size_t(length > 0 ? length : 0) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, name.c_str());
-    text.resize(text.size() - 1);
-    return text;
-}
-
 // One name typed into the file-name dialog; each command starts from its default name.
 struct FileName {
     char text[files::fileTextMax + 1];
@@ -73,7 +65,7 @@ Command askName(const char* title, FileName& name, bool withAddBox) {
 // After a file could not be opened: the message, and a key typed ahead is not taken for the
 // dialog that follows.
 void cannotOpen(const std::string& name) {
-    files::reportFileError(formatted(cantOpenText, name).c_str());
+    files::reportFileError(files::formatted(cantOpenText, name).c_str());
     if (screen::keyWaiting()) screen::readBiosKey();
 }
 
@@ -165,7 +157,7 @@ void reportRead(FileRead result, const std::string& name) {
             dialog::msgBox(incompatibleText);
             break;
         case FileRead::readError:
-            dialog::msgBox(formatted(readErrorText, name).c_str());
+            dialog::msgBox(files::formatted(readErrorText, name).c_str());
             break;
         default:
             break;
