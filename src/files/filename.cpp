@@ -58,12 +58,10 @@ DialogItem fileItems[] = {
 };
 // clang-format on
 
+// The current directory as the dialog shows it: the root when it cannot be known.
 std::string currentDirectory() {
-    char* path = ::getcwd(nullptr, 0);
-    if (!path) return "/";
-    std::string text = path;
-    std::free(path);
-    return text;
+    std::string path = workingDirectory();
+    return path.empty() ? "/" : path;
 }
 
 bool hasWildcard(const std::string& text) {
@@ -200,6 +198,14 @@ Command askFileName(char* name) {
     if (result == CMD_DONE) return CMD_DONE;
     copyText(name, fileText, fileTextMax);
     return result;
+}
+
+std::string workingDirectory() {
+    char* path = ::getcwd(nullptr, 0);
+    if (!path) return "";
+    std::string text = path;
+    std::free(path);
+    return text;
 }
 
 void setDirectoryText(char* buffer) {

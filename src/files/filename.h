@@ -30,6 +30,8 @@ void addFileDialogItem(const DialogItem& item);
 // name holds the typed name. The current directory is the one the dialog showed last.
 Command askFileName(char* name);
 
+// The full path of the current directory; empty when it cannot be known.
+std::string workingDirectory();
 // The current directory, cut to directoryTextMax characters; buffer holds directoryTextMax + 1.
 void setDirectoryText(char* buffer);
 // A drive letter and colon in front of a directory mean nothing here but are accepted: "C:"

@@ -70,14 +70,6 @@ struct KnownFile {
 // The recovery file whose list was taken at start-up: a save of the list makes it unneeded.
 std::string recoveryTaken;
 
-std::string workingDirectory() {
-    char* path = ::getcwd(nullptr, 0);
-    if (!path) return "";
-    std::string text = path;
-    std::free(path);
-    return text;
-}
-
 std::string absolutePath(const std::string& name) {
     std::string target = resolvedTarget(name);
     if (!target.empty() && target[0] == '/') return target;
