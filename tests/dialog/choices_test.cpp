@@ -146,7 +146,7 @@ TEST_F(ChoiceList, KeysMoveAndScrollTheSelection) {
         {3,    "Up Space",                                  0},
         {3,    "Tab Right Enter",                           0},   // one column: Tab does nothing
         {3,    "End Enter",                                 2},
-        {3,    "Esc",                                       -27},
+        {3,    "Esc",                                       dialog::CHOICE_CANCELLED},
         {40,   "Tab Enter",                                 16},
         {40,   "Tab Tab Enter",                             32},  // pages forward by a column
         {40,   "Tab Tab Tab Enter",                         32},  // nothing follows the page
@@ -224,16 +224,16 @@ TEST_F(ChoiceList, TheMouseChoosesATextAnEmptySlotOrNothing) {
     //  texts  script                      result
     const ScriptCase cases[] = {
         {3,    "click:6,37",               1},
-        {3,    "click:8,37",               -2},   // an empty slot after the last text
-        {3,    "click:2,0",                -27},  // outside
-        {3,    "click:10,37",              -27},  // the frame under the last slot
+        {3,    "click:8,37",               dialog::CHOICE_PAST_END},   // an empty slot after the last text
+        {3,    "click:2,0",                dialog::CHOICE_CANCELLED},  // outside
+        {3,    "click:10,37",              dialog::CHOICE_CANCELLED},  // the frame under the last slot
         {40,   "click:7,34",               2},
         {40,   "click:7,40",               18},   // the first cell of the second column
         {40,   "Tab Tab click:7,33",       18},   // a scrolled page
         {40,   "Tab Tab click:7,44",       34},
-        {40,   "Tab Tab click:15,41",      -2},
+        {40,   "Tab Tab click:15,41",      dialog::CHOICE_PAST_END},
         {40,   "down:5,33 move:9,42 up:9,42", 20},  // dragging moves the choice
-        {40,   "down:5,33 move:2,2 up:2,2", -27},
+        {40,   "down:5,33 move:2,2 up:2,2", dialog::CHOICE_CANCELLED},
     };
     // clang-format on
     expectResults(cases);

@@ -174,18 +174,18 @@ TEST_F(Messages, YesNoPromptAnswersOneForYesZeroForNoAnd27ForCancelOrEsc) {
     // clang-format off
     //  script               answer
     const Answer cases[] = {
-        {"Esc",              27},
-        {"\"c\"",            27},
-        {"Right Right Enter", 27},
-        {"\"y\"",            1},
-        {"Enter",            1},
-        {"\"n\"",            0},
-        {"Right Enter",      0},
-        {"click:12,41",      0},
+        {"Esc",              ANSWER_CANCEL},
+        {"\"c\"",            ANSWER_CANCEL},
+        {"Right Right Enter", ANSWER_CANCEL},
+        {"\"y\"",            ANSWER_YES},
+        {"Enter",            ANSWER_YES},
+        {"\"n\"",            ANSWER_NO},
+        {"Right Enter",      ANSWER_NO},
+        {"click:12,41",      ANSWER_NO},
         // Keys and clicks that end the bar without choosing an answer are no answer either.
-        {"PgDn",             27},
-        {"F8",               27},
-        {"click:20,5",       27},
+        {"PgDn",             ANSWER_CANCEL},
+        {"F8",               ANSWER_CANCEL},
+        {"click:20,5",       ANSWER_CANCEL},
     };
     // clang-format on
     for (const Answer& c : cases) {

@@ -90,16 +90,16 @@ TEST_F(TimeCheck, TheChoiceMakesTheTimesEqualAndCancelLeavesThem) {
     };
     const int allowEdited = view::TIME_ALLOW, completedEdited = view::TIME_COMPLETED;
     // clang-format off
-    //  allow completed which            script                 result allow completed
+    //  allow completed which            script                 result    allow completed
     const Case cases[] = {
-        {3.0f, 5.0f,    completedEdited, "Enter",               0,     3.0f, 3.0f},
-        {2.0f, 3.0f,    allowEdited,     "Enter",               0,     3.0f, 3.0f},
-        {3.0f, 5.0f,    completedEdited, "Down \"x\" Enter",    0,     5.0f, 5.0f},
-        {2.0f, 3.0f,    allowEdited,     "\"x\" Enter",         0,     2.0f, 2.0f},
-        {3.0f, 5.0f,    completedEdited, "Esc",                 27,    3.0f, 5.0f},
-        {3.0f, 5.0f,    completedEdited, "Tab Tab Tab Enter",   27,    3.0f, 5.0f},
-        {3.0f, 5.0f,    completedEdited, "click:13,37",         27,    3.0f, 5.0f},
-        {3.0f, 5.0f,    completedEdited, "click:13,27",         0,     3.0f, 3.0f},
+        {3.0f, 5.0f,    completedEdited, "Enter",               0,        3.0f, 3.0f},
+        {2.0f, 3.0f,    allowEdited,     "Enter",               0,        3.0f, 3.0f},
+        {3.0f, 5.0f,    completedEdited, "Down \"x\" Enter",    0,        5.0f, 5.0f},
+        {2.0f, 3.0f,    allowEdited,     "\"x\" Enter",         0,        2.0f, 2.0f},
+        {3.0f, 5.0f,    completedEdited, "Esc",                 CMD_DONE, 3.0f, 5.0f},
+        {3.0f, 5.0f,    completedEdited, "Tab Tab Tab Enter",   CMD_DONE, 3.0f, 5.0f},
+        {3.0f, 5.0f,    completedEdited, "click:13,37",         CMD_DONE, 3.0f, 5.0f},
+        {3.0f, 5.0f,    completedEdited, "click:13,27",         0,        3.0f, 3.0f},
     };
     // clang-format on
     for (const Case& c : cases) {
