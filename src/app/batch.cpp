@@ -3,6 +3,7 @@
 #include "app/batch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -108,12 +109,37 @@ std::string readWhole(const std::string& path) {
     return text;
 }
 
-// The output, whole or not at all: renamed over FILE once complete, or to standard output.
+// A device or a pipe (/dev/stdout, a FIFO) is written as it is: there is nothing to rename.
+void writeDevice(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) refuse(path + ": cannot be written (" + std::strerror(errno) + ")");
+    bool written;
+    int error;
+    {
+        files::Output out(fd);
+        out.put(bytes.data(), bytes.size());
+        written = out.flush();
+        error = errno;
+    }
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) refuse(path + ": cannot be written (" + std::strerror(error) + ")");
+}
+
+// The output, whole or not at all: renamed over FILE once complete (written straight into a
+// device or a pipe), or to standard output.
 void writeOutput(const std::string& path, const std::string& bytes) {
     if (path.empty()) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0)
             refuse("standard output: " + std::string(std::strerror(errno)));
+        return;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        writeDevice(path, bytes);
         return;
     }
     bool written = files::saveAtomically(path, [&](files::Output& out) {

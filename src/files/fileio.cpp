@@ -3,6 +3,7 @@
 #include "files/fileio.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -202,6 +203,13 @@ PendingSave::~PendingSave() {
 
 bool beginSave(const std::string& path, PendingSave& save) {
     save.target = resolvedTarget(path);
+    // A device, a pipe or a directory is never renamed over: a save to /dev/full would replace
+    // the device with a plain file.
+    struct stat st;
+    if (::stat(save.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     std::string directory = directoryOf(save.target);
     std::string base = baseName(save.target);
     // A hidden name beside the target, so that the rename stays within one file system.

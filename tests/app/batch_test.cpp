@@ -1,6 +1,9 @@
 // Export and import runs of the program, each output read by a real reader of its format:
 // Python's csv and json modules, python3-icalendar, and Taskwarrior itself for its export.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -177,6 +180,25 @@ TEST_F(Batch, ATimePastAFloatsRangeIsRefusedNotWritten) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.stderrText.find("\"allow\" must be a number"), std::string::npos) << r.stderrText;
     EXPECT_FALSE(std::filesystem::exists(dir + "/HUGE2.QLN"));
+}
+
+TEST_F(Batch, AnOutputThatIsAPipeIsWrittenIntoNotReplaced) {
+    // The test holds the pipe open for reading and writing, so that the program's open does
+    // not wait for a reader; a run that replaced the pipe would leave it empty.
+    const std::string pipe = dir + "/out.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ProcessResult r = quillon({"--export", "csv", "--output", "out.fifo", "PLAN.QLN"});
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    char got[4096];
+    const ssize_t n = ::read(fd, got, sizeof got);
+    ::close(fd);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(got, size_t(n)).substr(0, 11), "Task,Level,");
+    struct stat st;
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Batch, BadInputIsNamedAndLeavesNoOutputBehind) {

@@ -1,5 +1,6 @@
 // Saving the list: the file written, the questions before an existing file is replaced, a
 // protected file, and a failure at every system call of a save leaving the old file as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +140,22 @@ TEST_F(Save, AProtectedFileIsNotTouchedAndTheNameIsAskedForAgain) {
     run([] { files::saveTaskFile(); });
     EXPECT_EQ(read("NEW.QLN"), fixture::oneTask());
     EXPECT_STREQ(files::currentFileName(), "NEW.QLN");
+}
+
+TEST_F(Save, APipeOrDeviceTheNameLeadsToIsNeverReplaced) {
+    // Renaming over what the link names would put a plain file in place of the pipe (or, for
+    // a user who may write in /dev, of a device such as /dev/full).
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(::symlink("pipe", "JOBS.QLN"), 0);
+    start("");
+    likeFixture();
+    settings.verifyFileActions = false;
+    ScreenDump shown = run([] { files::saveTaskFile(); });
+    EXPECT_TRUE(holds(shown, "Can't open JOBS.QLN")) << shown.text();
+    struct stat st;
+    ASSERT_EQ(::lstat("pipe", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(runState.modified);
 }
 
 TEST_F(Save, AFailureAtAnySystemCallLeavesTheOldFileAndTheChangedMark) {
