@@ -166,12 +166,27 @@ TEST_F(PrintDialogs, LoadFileShowsTheLoadedCodesAndStaysOpen) {
             print::installPrinter));
     EXPECT_STREQ(printerDef.printerName, "Dot matrix");
     EXPECT_STREQ(printerDef.portName, "lpt2:");
-    EXPECT_EQ(screen_.row(7).substr(30, 10), "Dot matrix");
-    EXPECT_EQ(screen_.row(8).substr(24, 6), "27 'E'");
-    EXPECT_EQ(screen_.row(12).substr(29, 1), " ");  // no form feed
-    EXPECT_EQ(screen_.row(18).substr(52, 1), " ");  // no action chosen any more
+    // The dialog shows the loaded codes (no form feed now), no action is chosen any more and the
+    // cursor (_) waits on "Save as default"; the directory row between changes every run.
+    EXPECT_EQ(screen_.picture(5, 10, 9, 60), picture(R"(
+┌────────────────── Define New Printer ────────────────────┐
+│                                                          │
+│     Printer name: Dot matrix                             │
+│ Start Bold: 27 'E'          Stop Bold:                   │
+│Start Underline:                 Stop Undln:              │
+│  Initialize Printer:                                     │
+│             (•) Carriage return on each line?            │
+│                 ( ) FF at page end?                      │
+│             Printer Port: lpt2:                          │)"));
+    EXPECT_EQ(screen_.picture(16, 10, 7, 60), picture(R"(
+│           File to store definition: mine.ptd             │
+│                                                          │
+│(_) Save as default  ( ) Save as shown  ( ) Load file     │
+│                                                          │
+├──────────────────────────────────────────────────────────┤
+│    [Accept]            [Cancel]               [ Help ]   │
+└──────────────────────────────────────────────────────────┘)"));
     EXPECT_TRUE(holds(screen_, "Successfully loaded mine.ptd"));
-    EXPECT_TRUE(holds(screen_, " Define New Printer "));
 }
 
 TEST_F(PrintDialogs, AMissingFileIsNotLoaded) {
