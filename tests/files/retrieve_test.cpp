@@ -77,8 +77,11 @@ TEST_F(Retrieve, TheFileReplacesTheListWithItsFilteredTasksAndPlaces) {
     EXPECT_STREQ(filter::filteredFirst()->description, "Held out");
     EXPECT_EQ(filter::filteredFirst()->prev, nullptr);
     EXPECT_FALSE(runState.modified);
-    EXPECT_EQ(shown.row(3).substr(35, 5), "First");
-    EXPECT_EQ(shown.row(4).substr(35, 6), "Second");
+    // The two tasks of the list, the filtered one not among them, up to the created date.
+    EXPECT_EQ(shown.picture(3, 0, 3, 50), picture(R"(
+A                  1.5 .5  1.0  7  First
+A                  1.5 .5  1.0  7  Second
+)"));
     EXPECT_EQ(listView.cursorRow, 4);
 }
 
