@@ -599,8 +599,11 @@ Command runMenu(Menu& menu, int selected, int mode, uint8_t colour, const char* 
 // The menus a run left open stay with the screen it leaves; the next run starts with none, and
 // no menu of its own finds what one of them covered.
 void resetOpenMenus() {
-    for (OpenMenu& menu : openMenus)
+    for (OpenMenu& menu : openMenus) {
+        screen::discardWindow(menu.window);
+        delete[] menu.statusCells;
         menu = OpenMenu{};
+    }
     openCount = 0;
 }
 

@@ -532,6 +532,10 @@ void closeWindow(Window window) {
     mousePointer(1);
 }
 
+void discardWindow(Window window) {
+    freeWindow(window);
+}
+
 void drawSeparator(int row, int left, int right, uint8_t innerAttr, uint8_t frameAttr) {
     const std::string dashes(size_t(std::max(right - left - 1, 0)), boxHorizontal);
     putText(row, left, frameAttr, (teeLeft + dashes + teeRight).c_str());

@@ -31,6 +31,8 @@ void scrollArea(int lines, int top, int left, int bottom, int right, uint8_t att
 uint16_t* saveLine(int row, int colFrom, int colTo, uint8_t attr);
 Window openWindow(int top, int left, int bottom, int right, uint8_t fillAttr, uint8_t frameAttr);
 void closeWindow(Window window);
+// Frees a window whose screen is gone (a run given up while it was open) without drawing.
+void discardWindow(Window window);
 void drawSeparator(int row, int left, int right, uint8_t innerAttr, uint8_t frameAttr);
 uint8_t reverseAttr(uint8_t attr);
 
