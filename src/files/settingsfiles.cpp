@@ -34,7 +34,8 @@ std::string header(const char* kind) {
 // The whole file, or false when it cannot be read or is far too long for a settings file.
 bool readWhole(const std::string& path, std::string& out, bool& tooLong) {
     tooLong = false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe of that name must not hold the start-up until something writes.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     out.clear();
     char buffer[1024];

@@ -134,7 +134,9 @@ Command writeOpenedFile(PendingSave& save, const std::string& name) {
 }
 
 int openForReading(const std::string& name) {
-    int fd = fileOps().open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Without O_NONBLOCK a pipe would hold the open until something writes into it; only a
+    // plain file is read, and reading one is the same either way.
+    int fd = fileOps().open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -1,5 +1,9 @@
 // The four commands of the filter's files: "Save Logic", "Retrieve Logic", "Archive Filtered"
 // and "Retrieve Archived", each asking for its file's name with the file-name dialog.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -104,8 +108,15 @@ std::string existingName(const std::string& name) {
     return slash == std::string::npos ? found : directory + found;
 }
 
+// Only a plain file is read; O_NONBLOCK keeps a pipe of that name from holding the open
+// until something writes into it.
 std::FILE* openToRead(const std::string& name) {
-    return std::fopen(existingName(name).c_str(), "rb");
+    const int fd = ::open(existingName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    std::FILE* in = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (!in) ::close(fd);
+    return in;
 }
 
 // The whole of an existing file; false when it exists but cannot be read.

@@ -1,5 +1,7 @@
 // Task files through the program's own keys: the file named on the command line, F8, Shift+F8,
 // Ctrl+F8 and the question Get file asks about unsaved changes.
+#include <sys/stat.h>
+
 #include "files/commands_fixture.h"
 #include "files/fixtures.h"
 
@@ -25,6 +27,22 @@ TEST_F(TaskFileKeys, AFileNamedOnTheCommandLineIsReadFromItsDirectory) {
     ASSERT_EQ(r.status, 0) << r.stderrText;
     EXPECT_EQ(r.screen.row(3).substr(35, 4), "Plan");
     EXPECT_EQ(r.screen.row(24).substr(0, 32), "JOBS.QLN successfully retrieved.");
+}
+
+TEST_F(TaskFileKeys, APipeNamedOnTheCommandLineIsRefusedWithoutWaitingForAWriter) {
+    // Waiting for a writer would hang the program before its first screen, deaf to Ctrl+C;
+    // the run is bounded so that such a wait fails the test instead of stopping it.
+    const std::string pipe = (root_ / "PIPE.QLN").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string keys = (root_ / "keys.txt").string();
+    const std::string dump = (root_ / "screen.dump").string();
+    write(keys, "");
+    ProcessResult r = runProgram(
+        {"timeout", "-s", "KILL", "20", QUILLON_BINARY, "--script", keys, "--dump", dump, pipe},
+        root_.string());
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ScreenDump shown = parseDump(read(dump));
+    EXPECT_TRUE(holds(shown, "Can't open PIPE.QLN")) << shown.text();
 }
 
 TEST_F(TaskFileKeys, F8SavesShiftF8AsksForANameAndCtrlF8ReadsAFile) {
