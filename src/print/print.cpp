@@ -2,6 +2,9 @@
 // page numbers, the page header, the heading and task lines, and the bytes sent.
 #include "print/print.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -186,6 +189,17 @@ bool anyMarked() {
     return false;
 }
 
+// The port opened as fopen's "w" would, except that a pipe nobody reads is refused at once
+// instead of holding the program until a reader comes; the writes then wait as usual.
+std::FILE* openPort(const char* name) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = nullptr;
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "w");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
 // Chooses the target of a printout; false (reported) when nothing can be printed.
 bool openTarget() {
     target = Target{};
@@ -202,7 +216,7 @@ bool openTarget() {
         return false;
     }
     // A port text that names a file or device is opened as it stands, never through a shell.
-    target.file = std::fopen(printerDef.portName, "w");
+    target.file = openPort(printerDef.portName);
     if (target.file == nullptr) {
         dialog::msgBox("Error opening file.\xa0");
         return false;

@@ -353,6 +353,8 @@ const FailureCase failureCases[] = {
     {"NoneMarked",         [] {},                                                    "No tasks selected to print."},
     {"MissingDirectory",   [] { std::strcpy(printerDef.portName, "no/such/dir/x"); }, "Error opening file."},
     {"FullDevice",         [] { std::strcpy(printerDef.portName, "/dev/full"); },    "Error:"},
+    // Nobody reads the pipe: refused at once, not waited on for ever.
+    {"PipeWithoutReader",  [] { ::mkfifo("pipe", 0600); std::strcpy(printerDef.portName, "pipe"); }, "Error opening file."},
     {"NoPrinterAtAll",     [] { std::strcpy(printerDef.portName, "lpt1:");
                                 setenv("PATH", "/nonexistent", 1);
                                 platform::setParallelPortPrefix("/nonexistent/lp"); }, "Printer not ready."},
