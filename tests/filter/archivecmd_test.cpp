@@ -1,6 +1,7 @@
 // Screen tests of the four commands of the filter's files, run in a fresh directory: the file
 // each writes, what each reads back, and their messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -151,6 +152,12 @@ TEST_F(FilterFileCommands, AFileThatCannotBeOpenedShowsTheDialogAgain) {
     CommandRun run = runCommandOpen([] { return filter::retrieveArchive(CMD_RETRIEVE_ARCHIVE); });
     ASSERT_FALSE(run.finished);
     EXPECT_TRUE(shows(run.screen, "Archive File Name"));
+    startProgram("Enter");
+    run = runCommandOpen([] { return filter::retrieveArchive(CMD_RETRIEVE_ARCHIVE); });
+    EXPECT_TRUE(shows(run.screen, "Can't open ARCHIVE.QLA"));
+    EXPECT_EQ(taskList.count, 1);
+    // A pipe of that name, which nobody writes into, is refused at once instead of waited on.
+    ASSERT_EQ(::mkfifo((root_ / "ARCHIVE.QLA").c_str(), 0600), 0);
     startProgram("Enter");
     run = runCommandOpen([] { return filter::retrieveArchive(CMD_RETRIEVE_ARCHIVE); });
     EXPECT_TRUE(shows(run.screen, "Can't open ARCHIVE.QLA"));
