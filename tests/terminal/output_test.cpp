@@ -444,13 +444,24 @@ TEST(TerminalInput, MouseStaysInsideTheScreenAndIsIgnoredWhileTheNoteShows) {
     Screen s = startScreen();
     rig.present(s);
     InputEvent e;
-    rig.type("\x1b[<0;95;29M");
+    // A drag that begins on the screen and leaves it stays on its edge.
+    rig.type("\x1b[<0;5;3M\x1b[<32;95;29M");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.row, 2);
     ASSERT_TRUE(rig.backend->wait(1'000'000, e));
     EXPECT_EQ(e.kind, InputEvent::mouse);
     EXPECT_EQ(e.row, 24);
     EXPECT_EQ(e.col, 79);
     EXPECT_EQ(e.buttons, 1);
     EXPECT_EQ(e.px, -1);
+    rig.type("\x1b[<0;95;29m");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.buttons, 0);
+    // A click beyond the screen, right of the menu bar or below the status line, is dropped,
+    // press, drag and release.
+    rig.type("\x1b[<0;95;1M\x1b[<32;40;3M\x1b[<0;40;3m\x1b[<0;5;29M\x1b[<0;5;29mb");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::key);
 
     rig.vt.resize(20, 60);
     rig.backend->resized(60, 20);

@@ -216,6 +216,8 @@ struct TerminalBackend::State {
     std::vector<uint16_t> cells;  // the last frame's cells, for blinking and resizes
     Frame last;
     bool haveFrame = false;
+    int heldButtons = 0;         // the buttons of the last mouse report
+    bool droppingMouse = false;  // a press came beyond the screen: dropped until its release
     bool anyBlink = false;
     bool blinkOn = true;
     int64_t nextBlink = -1;
@@ -342,6 +344,19 @@ struct TerminalBackend::State {
         repaint();
     }
 
+    // A press in the blank beyond the program's screen (a terminal wider or taller than it) is
+    // nobody's: it and what follows up to its release are dropped. Kept inside the screen, it
+    // would act on the edge (a click right of the menu bar opened Help). A drag that began on
+    // the screen stays on its edge instead.
+    bool beyondTheScreen(const InputEvent& event) {
+        const bool outside = event.row >= last.rows || event.col >= last.columns;
+        if (event.buttons != 0 && heldButtons == 0 && outside) droppingMouse = true;
+        heldButtons = event.buttons;
+        if (!droppingMouse) return false;
+        if (event.buttons == 0) droppingMouse = false;
+        return true;
+    }
+
     // The next event the program may see: mouse positions are kept inside its screen, and
     // nothing of the mouse counts while the screen cannot be shown.
     bool popEvent(InputEvent& event) {
@@ -353,6 +368,7 @@ struct TerminalBackend::State {
         while (parser.nextEvent(event)) {
             if (event.kind != InputEvent::mouse) return true;
             if (!haveFrame || painter.showingNote()) continue;
+            if (beyondTheScreen(event)) continue;
             event.row = std::clamp(event.row, 0, last.rows - 1);
             event.col = std::clamp(event.col, 0, last.columns - 1);
             if (last.graphics && event.px >= 0 && cellWidth > 0 && cellHeight > 0 &&
