@@ -169,8 +169,10 @@ void endProcess(int status) {
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     // _exit skips the leak check that the sanitizer build runs at exit: run it here, while
-    // everything the program still holds is reachable.
-    __lsan_do_leak_check();
+    // everything the program still holds is reachable. Not on a run ended from outside: a
+    // hang-up's process group may be sent SIGCONT at any moment, which undoes the stop the
+    // checker puts the program in, and the checker then spins for ever.
+    if (endRequested() == 0) __lsan_do_leak_check();
 #endif
     _exit(status);
 }
