@@ -68,16 +68,21 @@ bool takeValue(const std::string& arg, const char* name, int& i, int argc, char*
 BatchOptions parseOptions(int argc, char** argv) {
     BatchOptions o;
     std::string level;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (takeValue(arg, "--export", i, argc, argv, o.exportFormat) ||
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && (takeValue(arg, "--export", i, argc, argv, o.exportFormat) ||
             takeValue(arg, "--import", i, argc, argv, o.importFormat) ||
             takeValue(arg, "--output", i, argc, argv, o.output) ||
             takeValue(arg, "--sort", i, argc, argv, o.sortKeys) ||
             takeValue(arg, "--filter", i, argc, argv, o.filterFile) ||
-            takeValue(arg, "--level", i, argc, argv, level))
+            takeValue(arg, "--level", i, argc, argv, level)))
             continue;
-        if (arg.rfind("--", 0) == 0) refuse("unknown option " + arg);
+        if (!optionsEnded && arg.rfind("--", 0) == 0) refuse("unknown option " + arg);
         if (!o.input.empty()) refuse("one file at a time: " + o.input + " and " + arg);
         o.input = arg;
     }
@@ -440,6 +445,7 @@ void runImport(const BatchOptions& o) {
 bool isBatch(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--") return false;  // what follows is a file name, whatever it looks like
         if (arg.rfind("--export", 0) == 0 || arg.rfind("--import", 0) == 0) return true;
     }
     return false;

@@ -78,7 +78,7 @@ bool clockTime(const std::string& text, int64_t& micros) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: quillon [options] [TASKFILE]\n"
+    return "usage: quillon [options] [--] [TASKFILE]\n"
            "       quillon --export csv|json|ics|txt|pdf [--output FILE] [--sort KEYS]\n"
            "               [--filter FILE.QLF] [--level N] TASKFILE\n"
            "       quillon --import csv|json|taskwarrior FILE [--output NEW.QLN]\n"
@@ -104,10 +104,16 @@ const char* usageText() {
 
 std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
     std::string problem;
+    bool optionsEnded = false;  // after "--" every argument is the task file's name
     for (int i = 1; i < argc && problem.empty(); ++i) {
         std::string arg = argv[i];
         std::string value;
-        if (arg == "--help" || arg == "-h") {
+        if (optionsEnded) {
+            if (!line.taskFile.empty()) problem = "only one task file can be named";
+            line.taskFile = arg;
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
             line.showHelp = true;
         } else if (arg == "--version") {
             line.showVersion = true;

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/screen_harness.h"
@@ -63,6 +66,33 @@ TEST(CommandLine, BadArgumentsGiveStatusTwoAndSayWhy) {
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << " said: " << run.out;
     }
+}
+
+// "--" ends the options: a task file whose name starts with a dash is opened, by the program
+// and by the export, and a second name after it is still refused.
+TEST(CommandLine, AfterTwoDashesANameThatLooksLikeAnOptionIsTheTaskFile) {
+    const std::string dir = makeTempDir();
+    {
+        std::ofstream(dir + "/plan.csv") << "Level,Description\n1,Dash file task\n";
+        std::ofstream(dir + "/keys.txt") << "wait:1\n";
+    }
+    const std::string binary = QUILLON_BINARY;
+    ASSERT_EQ(runProgram({binary, "--import", "csv", "plan.csv", "--output", "./-dash.QLN"}, dir)
+                  .status,
+              0);
+    ProcessResult shown =
+        runProgram({binary, "--script", "keys.txt", "--dump", "d.txt", "--", "-dash.QLN"}, dir);
+    EXPECT_EQ(shown.status, 0) << shown.stderrText;
+    std::stringstream dump;
+    dump << std::ifstream(dir + "/d.txt").rdbuf();
+    EXPECT_NE(dump.str().find("-dash.QLN successfully retrieved."), std::string::npos) << dump.str();
+    ProcessResult exported = runProgram({binary, "--export", "csv", "--", "-dash.QLN"}, dir);
+    EXPECT_EQ(exported.status, 0) << exported.stderrText;
+    EXPECT_NE(exported.stdoutText.find("Dash file task"), std::string::npos);
+    ProcessResult two = runProgram({binary, "--", "-dash.QLN", "--help"}, dir);
+    EXPECT_EQ(two.status, 2);
+    EXPECT_NE(two.stderrText.find("only one task file can be named"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, ATerminalThatCannotShowAFullScreenIsToldSoWithStatusTwo) {
