@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -335,16 +336,24 @@ std::string printout(const files::TaskFileFields& fields, bool marked) {
 // line ends and page feeds kept. Without printer codes the only control bytes it holds are
 // those; any other byte is a character of a task's text.
 std::string asUtf8Text(const std::string& printout) {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> all;
+        for (int byte = 0; byte < 256; ++byte) all[byte] = platform::glyphUtf8(uint8_t(byte));
+        return all;
+    }();
     std::string text;
-    text.reserve(printout.size());
-    for (const char c : printout) {
+    text.reserve(printout.size() + printout.size() / 8);
+    // Runs of plain bytes go over whole; only the others are looked up.
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < printout.size(); ++i) {
+        const char c = printout[i];
         const auto byte = static_cast<uint8_t>(c);
-        const bool plain = byte >= 0x20 && byte < 0x7F;
-        if (plain || c == '\r' || c == '\n' || c == '\f')
-            text += c;
-        else
-            text += platform::glyphUtf8(byte);
+        if ((byte >= 0x20 && byte < 0x7F) || c == '\r' || c == '\n' || c == '\f') continue;
+        text.append(printout, plainFrom, i - plainFrom);
+        text += glyphs[byte];
+        plainFrom = i + 1;
     }
+    text.append(printout, plainFrom, std::string::npos);
     return text;
 }
 
