@@ -43,24 +43,32 @@ uint64_t hashArea(const Frame& frame, const CellArea& area, int points) {
     return hash;
 }
 
-bool encodePng(const Frame& frame, const CellArea& area, int points, std::vector<uint8_t>& png) {
+// The area's pixels in the PC colours, row by row: three bytes to a pixel (RGB, for PNG) or
+// four (RGBA, opaque, as libchafa takes them).
+std::vector<uint8_t> areaPixels(const Frame& frame, const CellArea& area, int points,
+                                int channels) {
     const int width = (area.right - area.left + 1) * cellPixels;
     const int height = (area.bottom - area.top + 1) * points;
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    std::vector<uint8_t> pixels(size_t(width) * height * channels, 0xFF);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = frame.pixels + size_t(area.top * points + y) * frame.widthPx;
         for (int x = 0; x < width; ++x) {
             const uint32_t c = pcPalette[frame.palette[row[area.left * cellPixels + x] & 15] & 15];
-            uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+            uint8_t* p = &pixels[(size_t(y) * width + x) * channels];
             p[0] = uint8_t(c >> 16);
             p[1] = uint8_t(c >> 8);
             p[2] = uint8_t(c);
         }
     }
+    return pixels;
+}
+
+bool encodePng(const Frame& frame, const CellArea& area, int points, std::vector<uint8_t>& png) {
+    const std::vector<uint8_t> rgb = areaPixels(frame, area, points, 3);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
+    image.width = png_uint_32((area.right - area.left + 1) * cellPixels);
+    image.height = png_uint_32((area.bottom - area.top + 1) * points);
     image.format = PNG_FORMAT_RGB;
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
@@ -74,25 +82,6 @@ bool startsWith(const char* text, const char* prefix) {
 
 bool given(const char* text) {
     return text != nullptr && *text != '\0';
-}
-
-// The area's pixels in the PC colours, four bytes to a pixel, as libchafa takes them.
-std::vector<uint8_t> areaRgba(const Frame& frame, const CellArea& area, int points) {
-    const int width = (area.right - area.left + 1) * cellPixels;
-    const int height = (area.bottom - area.top + 1) * points;
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = frame.pixels + size_t(area.top * points + y) * frame.widthPx;
-        for (int x = 0; x < width; ++x) {
-            const uint32_t c = pcPalette[frame.palette[row[area.left * cellPixels + x] & 15] & 15];
-            uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-            p[0] = uint8_t(c >> 16);
-            p[1] = uint8_t(c >> 8);
-            p[2] = uint8_t(c);
-            p[3] = 0xFF;
-        }
-    }
-    return rgba;
 }
 
 }  // namespace
@@ -121,7 +110,7 @@ void ImageArea::paintSixels(const Frame& frame, const CellArea& area, int points
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    const std::vector<uint8_t> rgba = areaRgba(frame, area, points);
+    const std::vector<uint8_t> rgba = areaPixels(frame, area, points, 4);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
                                  columns * cellPixels, rows * points, columns * cellPixels * 4);
     ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
