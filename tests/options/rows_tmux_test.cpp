@@ -15,20 +15,23 @@ class Window : public TmuxServer {
     explicit Window(int rows) {
         start("main", rows, "env XDG_CONFIG_HOME=" + dir() + " " + QUILLON_BINARY);
     }
+    // Opens the general options and asks for 50 rows in place of 25.
+    void askForFiftyRows() {
+        ASSERT_TRUE(waitForText("Description")) << screen();
+        keys({"M-o"});
+        ASSERT_TRUE(waitForText("General Options")) << screen();
+        keys({"g"});
+        ASSERT_TRUE(waitForText("Set General Options")) << screen();
+        for (int i = 0; i < 10; ++i)
+            keys({"Tab"});
+        keys({"DC", "DC", "5", "0", "Enter"});
+    }
 };
 
 TEST(RowsInTmux, FiftyRowsFillAFiftyRowWindow) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     Window w(50);
-    ASSERT_TRUE(w.waitForText("Description")) << w.screen();
-    w.keys({"M-o"});
-    ASSERT_TRUE(w.waitForText("General Options")) << w.screen();
-    w.keys({"g"});
-    ASSERT_TRUE(w.waitForText("Set General Options")) << w.screen();
-    // To the rows item, and 50 in place of 25.
-    for (int i = 0; i < 10; ++i)
-        w.keys({"Tab"});
-    w.keys({"DC", "DC", "5", "0", "Enter"});
+    ASSERT_NO_FATAL_FAILURE(w.askForFiftyRows());
     ASSERT_TRUE(w.waitFor([&] {
         std::vector<std::string> rows = w.lines();
         return rows.size() == 50 && rows[49].find("Insrt") != std::string::npos &&
@@ -42,14 +45,7 @@ TEST(RowsInTmux, FiftyRowsFillAFiftyRowWindow) {
 TEST(RowsInTmux, AWindowOfFortyRowsKeepsTwentyFive) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     Window w(40);
-    ASSERT_TRUE(w.waitForText("Description")) << w.screen();
-    w.keys({"M-o"});
-    ASSERT_TRUE(w.waitForText("General Options")) << w.screen();
-    w.keys({"g"});
-    ASSERT_TRUE(w.waitForText("Set General Options")) << w.screen();
-    for (int i = 0; i < 10; ++i)
-        w.keys({"Tab"});
-    w.keys({"DC", "DC", "5", "0", "Enter"});
+    ASSERT_NO_FATAL_FAILURE(w.askForFiftyRows());
     ASSERT_TRUE(w.waitForText("This system does not support 50 row")) << w.screen();
 }
 
