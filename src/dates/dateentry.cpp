@@ -28,10 +28,17 @@ constexpr const char* monthMessage = "Invalid month.  Please enter a number, 1-1
 constexpr const char* dayMessage = "Invalid Day.  Please enter a day less than   ";
 constexpr const char* yearMessage = "Invalid Year.  Please enter a 2-digit year ";
 
+// People write "3-15-27", "3/15/2027" or "03.15.27": each of these ends the part it is typed in.
+constexpr const char* partSeparators = "-/. ";
+
 constexpr int firstEntryYear = 80;  // 1980
 constexpr int lastEntryYear = 179;  // 2079
 
 enum Part { PART_MONTH, PART_DAY, PART_YEAR };
+
+constexpr unsigned partBit(Part part) {
+    return 1u << part;
+}
 
 // Where each sub-field lies from the field's column, and its label on the edit line.
 struct PartInfo {
@@ -66,6 +73,8 @@ struct Entry {
     bool monthChanged = false;
     bool dayChanged = false;
     bool yearChanged = false;
+    // The parts that show a value filled in from today: the first digit typed replaces it.
+    unsigned fromToday = 0;
     // A year that names no year from 1980 to 2079 is offered again as it was typed.
     char refusedYear[textSize] = "";
 };
@@ -103,25 +112,28 @@ bool narrowPart(const Entry& e, Part part) {
 }
 
 // Edits one sub-field's text and returns the editor's code, Enter counting as a move right.
-// The cursor is kept on the sub-field's own columns, also when a narrow field edits the part
-// further right.
+// A separator ends the month and the day as a move right; the year takes the rest of what is
+// typed. The cursor is kept on the sub-field's own columns, also when a narrow field edits the
+// part further right.
 Command editPart(Entry& e, Part part, char* text) {
     const PartInfo& info = partTable[part];
     const int partCol = e.col + info.offset;
+    const bool replacing = (e.fromToday & partBit(part)) != 0;
+    const char* separators = part == PART_YEAR ? nullptr : partSeparators;
     Command code;
     if (narrowPart(e, part)) {
         char shown[textSize + 1] = "/";
         std::strncat(shown, text, textSize - 1);
         const int fieldCol = e.col + e.width - narrowWidth;
         int16_t cursor = int16_t(fieldCol + 1 + std::clamp(e.cursor - partCol, 0, 1));
-        code = dialog::editField(shown, e.row, fieldCol, cursor, narrowWidth, info.maxLength + 1,
-                                 info.label);
+        code = dialog::editFieldPart(shown, e.row, fieldCol, cursor, narrowWidth,
+                                     info.maxLength + 1, info.label, replacing, separators);
         std::memcpy(text, shown, textSize - 1);
         text[textSize - 1] = '\0';
         e.cursor = int16_t(partCol + std::clamp(cursor - fieldCol - 1, 0, 1));
     } else {
-        code = dialog::editField(text, e.row, partCol, e.cursor, partWidth, info.maxLength,
-                                 info.label);
+        code = dialog::editFieldPart(text, e.row, partCol, e.cursor, partWidth, info.maxLength,
+                                     info.label, replacing, separators);
     }
     return code == CMD_ENTER ? CMD_RIGHT_OUT : code;
 }
@@ -177,13 +189,19 @@ bool stepped(Entry& e, Command code, void (*step)(Date&, int)) {
 
 void storeMonth(Entry& e, const char* text) {
     const int month = std::min(readTyped(text).value, 999);
-    if (month != e.date.month) e.monthChanged = true;
+    if (month != e.date.month) {
+        e.monthChanged = true;
+        e.fromToday &= ~partBit(PART_MONTH);
+    }
     e.date.month = uint16_t(month);
 }
 
 void storeDay(Entry& e, const char* text) {
     const int day = std::min(readTyped(text).value, 999);
-    if (day != e.date.day) e.dayChanged = true;
+    if (day != e.date.day) {
+        e.dayChanged = true;
+        e.fromToday &= ~partBit(PART_DAY);
+    }
     e.date.day = uint16_t(day);
 }
 
@@ -196,19 +214,31 @@ bool storeYear(Entry& e, const char* text, const char* offered) {
         std::snprintf(e.refusedYear, sizeof e.refusedYear, "%s", text);
         return false;
     }
-    if (year != e.date.year) e.yearChanged = true;
+    if (year != e.date.year) {
+        e.yearChanged = true;
+        e.fromToday &= ~partBit(PART_YEAR);
+    }
     e.date.year = uint16_t(year);
     return true;
 }
 
+// Tab after a number typed in the month or the day goes on to the next part, as Enter does:
+// "3" Tab "15" Tab "27" is a whole date. Tab in a part left as it was, or cleared, leaves the
+// date.
+bool tabAfterTyping(Command code, const char* text, const char* offered) {
+    return code == CMD_NEXT_FIELD && std::strcmp(text, offered) != 0 && readTyped(text).digits > 0;
+}
+
 Command monthStep(Entry& e) {
+    char offered[textSize];
+    partText(offered, e.date.month, false);
     char text[textSize];
-    partText(text, e.date.month, false);
+    std::memcpy(text, offered, sizeof text);
     const Command code = editPart(e, PART_MONTH, text);
     if (stepped(e, code, stepMonth)) return 0;
     if (code == CMD_DONE) return code;
     storeMonth(e, text);
-    switch (code) {
+    switch (tabAfterTyping(code, text, offered) ? CMD_RIGHT_OUT : code) {
         case CMD_RIGHT_OUT:
             e.cursor = int16_t(e.col + partTable[PART_DAY].offset);
             return 0;
@@ -224,13 +254,16 @@ Command monthStep(Entry& e) {
 }
 
 Command dayStep(Entry& e) {
+    char offered[textSize];
+    partText(offered, e.date.day, false);
     char text[textSize];
-    partText(text, e.date.day, false);
+    std::memcpy(text, offered, sizeof text);
     const Command code = editPart(e, PART_DAY, text);
     if (stepped(e, code, stepDay)) return 0;
     if (code == CMD_DONE) return code;
     storeDay(e, text);
-    switch (code) {
+    const bool onToYear = e.withYear && tabAfterTyping(code, text, offered);
+    switch (onToYear ? CMD_RIGHT_OUT : code) {
         case CMD_RIGHT_OUT:
             e.cursor = int16_t(e.col + partTable[PART_YEAR].offset);
             return 0;
@@ -295,6 +328,26 @@ void fillMonthForDay(Date& date) {
     }
 }
 
+uint16_t& partOf(Date& date, Part part) {
+    switch (part) {
+        case PART_MONTH:
+            return date.month;
+        case PART_DAY:
+            return date.day;
+        default:
+            return date.year;
+    }
+}
+
+// An empty part takes today's value, which the next digit typed there replaces.
+void fillFromToday(Entry& e, Part part) {
+    uint16_t& value = partOf(e.date, part);
+    if (value != 0) return;
+    Date now = today();
+    value = partOf(now, part);
+    e.fromToday |= partBit(part);
+}
+
 // The rules that keep a date complete or empty after a sub-field was typed; returns the
 // result to go on with (0 keeps the entry open on the bad sub-field).
 Command checkTyped(Entry& e, Command result) {
@@ -302,7 +355,12 @@ Command checkTyped(Entry& e, Command result) {
     const Date& now = today();
     if (date.month == 13) {
         date.month = 1;
-        if (date.year != 0) ++date.year;
+        if (date.year != 0) {
+            ++date.year;
+        } else {
+            date.year = uint16_t(now.year + 1);
+            e.fromToday |= partBit(PART_YEAR);
+        }
     } else if (date.month > 12) {
         dialog::msgBox(monthMessage);
         e.cursor = int16_t(e.col);
@@ -311,26 +369,32 @@ Command checkTyped(Entry& e, Command result) {
     if (e.monthChanged) {
         if (date.month == 0) {
             date = Date{};
+            e.fromToday = 0;
         } else {
-            if (date.year == 0) date.year = now.year;
-            if (date.day == 0) date.day = now.day;
+            fillFromToday(e, PART_YEAR);
+            fillFromToday(e, PART_DAY);
         }
     }
     if (e.dayChanged) {
         if (date.day == 0) {
             date = Date{};
+            e.fromToday = 0;
         } else {
-            if (date.year == 0) date.year = now.year;
-            if (!e.monthChanged && date.month == 0) fillMonthForDay(date);
+            fillFromToday(e, PART_YEAR);
+            if (!e.monthChanged && date.month == 0) {
+                fillMonthForDay(date);
+                e.fromToday |= partBit(PART_MONTH);
+            }
         }
     }
     if (e.yearChanged) {
         if (date.year == 0) {
             date = Date{};
+            e.fromToday = 0;
         } else {
             // A year typed into an empty date makes it a whole one.
-            if (date.month == 0) date.month = now.month;
-            if (date.day == 0) date.day = now.day;
+            fillFromToday(e, PART_MONTH);
+            fillFromToday(e, PART_DAY);
         }
     }
     const bool typed = e.monthChanged || e.dayChanged || e.yearChanged;

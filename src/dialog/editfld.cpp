@@ -69,7 +69,7 @@ struct TextView {
 class FieldEditor {
   public:
     FieldEditor(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
-                const char* label, bool placeholder);
+                const char* label, bool placeholder, const char* separators = nullptr);
     Command run();
 
   private:
@@ -102,6 +102,8 @@ class FieldEditor {
     const char* label_;
     // The text stands in for an empty one: the first character typed replaces it.
     bool placeholder_;
+    // Typed characters that end the field instead of going into it; null for none.
+    const char* separators_;
     int index_ = 0;
     uint8_t fieldAttr_ = 0;
     uint8_t highlight_ = 0;
@@ -111,12 +113,13 @@ class FieldEditor {
 };
 
 FieldEditor::FieldEditor(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
-                         const char* label, bool placeholder)
+                         const char* label, bool placeholder, const char* separators)
     : text_(text),
       entryText_(text),
       maxLen_(std::max(maxLen, 0)),
       label_(label),
-      placeholder_(placeholder || std::strcmp(text, " ") == 0) {
+      placeholder_(placeholder || std::strcmp(text, " ") == 0),
+      separators_(separators) {
     field_.row = row;
     field_.col = col;
     field_.width = std::max(0, std::min(width, maxLen_));
@@ -394,6 +397,10 @@ Command FieldEditor::run() {
         // Letters of code page 437 above 126 (é, ü, ñ, £) are typed like the others; DEL and
         // the blank 255 are not characters to type.
         const bool typed = ch >= 32 && ch != 127 && ch != 255;
+        if (typed && separators_ != nullptr && std::strchr(separators_, ch) != nullptr) {
+            result = CMD_RIGHT_OUT;
+            break;
+        }
         if (typed && placeholder_) replacePlaceholder();
         if (typed) {
             result = typeChar(char(ch));
@@ -420,6 +427,12 @@ Command editField(char* text, int row, int col, int16_t& cursorCol, int width, i
 Command editFieldReplacing(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
                            const char* label) {
     FieldEditor editor(text, row, col, cursorCol, width, maxLen, label, true);
+    return editor.run();
+}
+
+Command editFieldPart(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
+                      const char* label, bool replacing, const char* separators) {
+    FieldEditor editor(text, row, col, cursorCol, width, maxLen, label, replacing, separators);
     return editor.run();
 }
 

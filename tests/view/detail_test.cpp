@@ -177,7 +177,7 @@ TEST_F(Detail, TheDoneMarkAndTheDoneDateFollowEachOther) {
     const Case cases[] = {
         { "TickingDatesToday",       "Tab Tab \"x\" Enter",                          false,  true,  today },
         { "UntickingClearsTheDate",  "Tab Tab \"x\" Enter",                          true,   false, {} },
-        { "ADateTicksTheMark",       "Down Down Tab Tab \"3\" Tab Enter",            false,  true,  {3, 15, 126} },
+        { "ADateTicksTheMark",       "Down Down Tab Tab \"3\" Tab Tab Enter",            false,  true,  {3, 15, 126} },
         { "ClearingTheDateUnticks",  "Down Down Tab Tab Del Del Tab Enter",          true,   false, {} },
         { "PassingThroughChangesNothing",
                                      "Tab Tab Tab Enter",                            true,   true,  {1, 2, 126} },
@@ -200,13 +200,13 @@ TEST_F(Detail, TheDoneMarkAndTheDoneDateFollowEachOther) {
 }
 
 TEST_F(Detail, ADoneDateOnAMasterAsksAboutItsSubTasks) {
-    start("Down Down Tab Tab \"3\" Tab", {{1, "Master"}, {2, "First"}, {2, "Second"}});
+    start("Down Down Tab Tab \"3\" Tab Tab", {{1, "Master"}, {2, "First"}, {2, "Second"}});
     const ScreenDump asking = zoomLeavingOpen(1);
     EXPECT_TRUE(holds(asking, "Mark all sub-tasks as done?"));
 }
 
 TEST_F(Detail, YesMarksTheSubTasksDoneAndTicksTheMark) {
-    start("Down Down Tab Tab \"3\" Tab \"y\"", {{1, "Master"}, {2, "First"}, {2, "Second"}});
+    start("Down Down Tab Tab \"3\" Tab Tab \"y\"", {{1, "Master"}, {2, "First"}, {2, "Second"}});
     const ScreenDump answered = zoomLeavingOpen(1);
     EXPECT_EQ(answered.row(6)[50], '\x07');
     for (int n = 2; n <= 3; ++n) {
