@@ -55,6 +55,7 @@ constexpr const char* repairedText      = " retrieved; damaged parts were repair
 constexpr const char* recoveredQuestion = "Unsaved changes to %s were recovered\xa0\rwhen the program was ended.  Retrieve them?\xa0";
 constexpr const char* recoveredText     = "Recovered list retrieved; save it to keep it.";
 constexpr const char* recoveryKeptText  = "The recovered list stays in %s.";
+constexpr const char* newFileText       = "%s is a new file: F8 saves the list under that name.";
 // clang-format on
 
 char currentName[fileTextMax + 1] = "JOBS.QLN";  // the default task file
@@ -348,10 +349,26 @@ Command retrieveTaskFile(const char* name) {
     }
 }
 
+namespace {
+
+// No file of the name, nor one that reading would complete it to.
+bool namesNewFile(const std::string& name) {
+    struct stat st;
+    return ::stat(name.c_str(), &st) != 0 && errno == ENOENT && completedName(name).empty();
+}
+
+}  // namespace
+
 void startWithTaskFile(const char* name) {
     if (name && !takeGivenName(name)) return;
     if (offerRecoveredList()) return;
-    if (name) retrieveCurrent(true);
+    if (!name) return;
+    // A name that is not there yet starts a new plan under it, as an editor starts a new file.
+    if (namesNewFile(currentName)) {
+        screen::showStatus(formatted(newFileText, currentName).c_str());
+        return;
+    }
+    retrieveCurrent(true);
 }
 
 const char* currentFileName() {

@@ -29,6 +29,22 @@ TEST_F(TaskFileKeys, AFileNamedOnTheCommandLineIsReadFromItsDirectory) {
     EXPECT_EQ(r.screen.row(24).substr(0, 32), "JOBS.QLN successfully retrieved.");
 }
 
+TEST_F(TaskFileKeys, ANewNameOnTheCommandLineStartsAnEmptyListThatF8SavesUnderIt) {
+    // Another task file beside it is not offered in its place.
+    write((root_ / "OTHER.QLN").string(), fixture::oneTask());
+    const std::string path = (root_ / "NEW.QLN").string();
+    RunResult started = runQuillon("", {path});
+    ASSERT_EQ(started.status, 0) << started.stderrText;
+    const std::string said = "NEW.QLN is a new file: F8 saves the list under that name.";
+    EXPECT_EQ(started.screen.row(24).substr(0, said.size()), said);
+    EXPECT_FALSE(holds(started.screen, "Choose File")) << started.screen.text();
+
+    RunResult saved = runQuillon("\"Plan\" Enter F8", {path});
+    ASSERT_EQ(saved.status, 0) << saved.stderrText;
+    EXPECT_EQ(saved.screen.row(24).substr(0, 27), "NEW.QLN successfully saved.");
+    EXPECT_EQ(firstDescription(path), "Plan");
+}
+
 TEST_F(TaskFileKeys, APipeNamedOnTheCommandLineIsRefusedWithoutWaitingForAWriter) {
     // Waiting for a writer would hang the program before its first screen, deaf to Ctrl+C;
     // the run is bounded so that such a wait fails the test instead of stopping it.
