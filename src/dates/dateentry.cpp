@@ -75,6 +75,10 @@ struct Entry {
     bool yearChanged = false;
     // The parts that show a value filled in from today: the first digit typed replaces it.
     unsigned fromToday = 0;
+    // The last part was ended by a separator typed in it.
+    bool separated = false;
+    // A date shown without its year takes one typed after a separator, on the edit line alone.
+    bool hiddenYear = false;
     // A year that names no year from 1980 to 2079 is offered again as it was typed.
     char refusedYear[textSize] = "";
 };
@@ -118,23 +122,28 @@ bool narrowPart(const Entry& e, Part part) {
 Command editPart(Entry& e, Part part, char* text) {
     const PartInfo& info = partTable[part];
     const int partCol = e.col + info.offset;
-    const bool replacing = (e.fromToday & partBit(part)) != 0;
-    const char* separators = part == PART_YEAR ? nullptr : partSeparators;
+    dialog::PartEdit how;
+    how.replacing = (e.fromToday & partBit(part)) != 0;
+    how.separators = part == PART_YEAR ? nullptr : partSeparators;
     Command code;
-    if (narrowPart(e, part)) {
+    if (part == PART_YEAR && !e.withYear) {
+        code = dialog::editFieldPart(text, e.row, partCol, e.cursor, 0, info.maxLength, info.label,
+                                     how);
+    } else if (narrowPart(e, part)) {
         char shown[textSize + 1] = "/";
         std::strncat(shown, text, textSize - 1);
         const int fieldCol = e.col + e.width - narrowWidth;
         int16_t cursor = int16_t(fieldCol + 1 + std::clamp(e.cursor - partCol, 0, 1));
         code = dialog::editFieldPart(shown, e.row, fieldCol, cursor, narrowWidth,
-                                     info.maxLength + 1, info.label, replacing, separators);
+                                     info.maxLength + 1, info.label, how);
         std::memcpy(text, shown, textSize - 1);
         text[textSize - 1] = '\0';
         e.cursor = int16_t(partCol + std::clamp(cursor - fieldCol - 1, 0, 1));
     } else {
         code = dialog::editFieldPart(text, e.row, partCol, e.cursor, partWidth, info.maxLength,
-                                     info.label, replacing, separators);
+                                     info.label, how);
     }
+    e.separated = how.endedBySeparator;
     return code == CMD_ENTER ? CMD_RIGHT_OUT : code;
 }
 
@@ -262,6 +271,8 @@ Command dayStep(Entry& e) {
     if (stepped(e, code, stepDay)) return 0;
     if (code == CMD_DONE) return code;
     storeDay(e, text);
+    // "3-15-27" typed into a date shown without its year still gives the year.
+    e.hiddenYear = !e.withYear && e.separated;
     const bool onToYear = e.withYear && tabAfterTyping(code, text, offered);
     switch (onToYear ? CMD_RIGHT_OUT : code) {
         case CMD_RIGHT_OUT:
@@ -425,12 +436,13 @@ Command runEntry(Entry& e) {
             e.cursor = int16_t(e.col + 1);
             continue;
         }
+        const bool yearTyped = e.withYear || e.hiddenYear;
         if (k == 5) {
-            if (!e.withYear) return CMD_RIGHT_OUT;
+            if (!yearTyped) return CMD_RIGHT_OUT;
             e.cursor = int16_t(e.col + partTable[PART_YEAR].offset);
             continue;
         }
-        if (k >= 6 && !e.withYear) return CMD_RIGHT_OUT;
+        if (k >= 6 && !yearTyped) return CMD_RIGHT_OUT;
         result = k <= 1 ? monthStep(e) : k <= 4 ? dayStep(e) : yearStep(e);
         result = afterPart(e, result);
         drawDate(e.row, e.col, e.date, e.withYear, e.attr, e.width);

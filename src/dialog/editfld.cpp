@@ -69,7 +69,7 @@ struct TextView {
 class FieldEditor {
   public:
     FieldEditor(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
-                const char* label, bool placeholder, const char* separators = nullptr);
+                const char* label, bool placeholder, PartEdit* part = nullptr);
     Command run();
 
   private:
@@ -92,6 +92,7 @@ class FieldEditor {
     void wordLeft();
     void wordRight();
     void replacePlaceholder();
+    bool endsPart(char ch) const;
     void leave(Command result);
 
     int length() const { return int(std::strlen(text_)); }
@@ -102,8 +103,8 @@ class FieldEditor {
     const char* label_;
     // The text stands in for an empty one: the first character typed replaces it.
     bool placeholder_;
-    // Typed characters that end the field instead of going into it; null for none.
-    const char* separators_;
+    // For a part of a value typed in parts: the characters that end it; null for a whole text.
+    PartEdit* part_;
     int index_ = 0;
     uint8_t fieldAttr_ = 0;
     uint8_t highlight_ = 0;
@@ -113,13 +114,13 @@ class FieldEditor {
 };
 
 FieldEditor::FieldEditor(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
-                         const char* label, bool placeholder, const char* separators)
+                         const char* label, bool placeholder, PartEdit* part)
     : text_(text),
       entryText_(text),
       maxLen_(std::max(maxLen, 0)),
       label_(label),
       placeholder_(placeholder || std::strcmp(text, " ") == 0),
-      separators_(separators) {
+      part_(part) {
     field_.row = row;
     field_.col = col;
     field_.width = std::max(0, std::min(width, maxLen_));
@@ -374,6 +375,11 @@ void FieldEditor::replacePlaceholder() {
     home();
 }
 
+bool FieldEditor::endsPart(char ch) const {
+    return part_ != nullptr && part_->separators != nullptr &&
+           std::strchr(part_->separators, ch) != nullptr;
+}
+
 void FieldEditor::leave(Command result) {
     if (result == CMD_DONE) std::strcpy(text_, entryText_.c_str());
     if (field_.width > 0) {
@@ -397,7 +403,8 @@ Command FieldEditor::run() {
         // Letters of code page 437 above 126 (é, ü, ñ, £) are typed like the others; DEL and
         // the blank 255 are not characters to type.
         const bool typed = ch >= 32 && ch != 127 && ch != 255;
-        if (typed && separators_ != nullptr && std::strchr(separators_, ch) != nullptr) {
+        if (typed && endsPart(char(ch))) {
+            part_->endedBySeparator = true;
             result = CMD_RIGHT_OUT;
             break;
         }
@@ -431,8 +438,9 @@ Command editFieldReplacing(char* text, int row, int col, int16_t& cursorCol, int
 }
 
 Command editFieldPart(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
-                      const char* label, bool replacing, const char* separators) {
-    FieldEditor editor(text, row, col, cursorCol, width, maxLen, label, replacing, separators);
+                      const char* label, PartEdit& part) {
+    part.endedBySeparator = false;
+    FieldEditor editor(text, row, col, cursorCol, width, maxLen, label, part.replacing, &part);
     return editor.run();
 }
 

@@ -18,11 +18,16 @@ Command editField(char* text, int row, int col, int16_t& cursorCol, int width, i
 // The same for a text that stands for no value at all, such as a numbered priority of 0.
 Command editFieldReplacing(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
                            const char* label);
-// The same for one part of a value typed in parts, such as a date: a character of `separators`
-// typed anywhere in the part ends it with CMD_RIGHT_OUT and is not stored; `replacing` makes
-// the first character typed replace the shown text.
+// How one part of a value typed in parts, such as a date, is edited: `replacing` makes the
+// first character typed replace the shown text; a character of `separators` typed anywhere in
+// the part ends it with CMD_RIGHT_OUT, is not stored and sets `endedBySeparator`.
+struct PartEdit {
+    bool replacing = false;
+    const char* separators = nullptr;
+    bool endedBySeparator = false;
+};
 Command editFieldPart(char* text, int row, int col, int16_t& cursorCol, int width, int maxLen,
-                      const char* label, bool replacing, const char* separators);
+                      const char* label, PartEdit& part);
 // Shift+Up and Shift+Down mark the current task before moving while the list is edited; a
 // dialog turns that off, since the task behind it is not its to change and its row would be
 // drawn across the box. Returns the setting it replaces.

@@ -247,6 +247,20 @@ TEST(DateEntry, WithoutTheYearTheDayIsTheLastSubField) {
     EXPECT_EQ(help::currentHelp(), 0);
 }
 
+TEST(DateEntry, WithoutTheYearShownAYearTypedAfterASeparatorIsTakenOnTheEditLine) {
+    Outcome o = enter("\"3-15-27\" Enter", {}, monthAt, false, 5);
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.result, CMD_RIGHT_OUT);
+    EXPECT_EQ(o.date, (Date{3, 15, 127}));
+    EXPECT_EQ(o.screen.row(dateRow).substr(dateCol, 6), " 3-15 ");
+    // While it is typed, the year shows on the edit line only.
+    [[maybe_unused]] LeftOpen leftOpen;
+    Outcome typing = enter("\"3-15-2\"", {}, monthAt, false, 5);
+    EXPECT_FALSE(typing.finished);
+    EXPECT_EQ(typing.screen.row(1).substr(0, 8), "Year: 2 ");
+    EXPECT_EQ(typing.screen.row(dateRow).substr(dateCol, 6), " 3-15 ");
+}
+
 TEST(DateEntry, ANarrowFieldEditsTheDayAtItsEndBehindASlash) {
     [[maybe_unused]] LeftOpen leftOpen;
     Outcome o = enter("", {4, 10, 95}, dayAt, false, 4);

@@ -140,4 +140,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateTyping,
                                     placeNames[std::get<1>(info.param)];
                          });
 
+TEST(DateTypingDue, AYearTypedIntoADueCellWithoutItsYearStaysInTheCell) {
+    // Shift+Tab five times from the Description reaches the Due column, shown without its year.
+    startWith("S-Tab S-Tab S-Tab S-Tab S-Tab \"3-15-27\" Enter");
+    [[maybe_unused]] LeftOpen leftOpen;
+    const ScreenDump screen = runListLoop();
+    EXPECT_EQ(taskList.head->due, (Date{3, 15, 127}));
+    EXPECT_EQ(taskList.head->allow, 0.0f);
+    EXPECT_EQ(screen.row(3).substr(13, 5), " 3-15");
+}
+
 }  // namespace
