@@ -315,6 +315,15 @@ Command yearStep(Entry& e) {
     }
 }
 
+// The year of a date shown without it has no columns of its own: the cursor goes back onto the
+// day, unless the entry is left to the right.
+Command hiddenYearStep(Entry& e) {
+    const Command result = yearStep(e);
+    if (result != 0 && result != CMD_RIGHT_OUT)
+        e.cursor = int16_t(e.col + partTable[PART_DAY].offset);
+    return result;
+}
+
 void showDayMessage(const Date& date) {
     char text[64];
     std::snprintf(text, sizeof text, "%s", dayMessage);
@@ -443,7 +452,13 @@ Command runEntry(Entry& e) {
             continue;
         }
         if (k >= 6 && !yearTyped) return CMD_RIGHT_OUT;
-        result = k <= 1 ? monthStep(e) : k <= 4 ? dayStep(e) : yearStep(e);
+        if (k <= 1) {
+            result = monthStep(e);
+        } else if (k <= 4) {
+            result = dayStep(e);
+        } else {
+            result = e.withYear ? yearStep(e) : hiddenYearStep(e);
+        }
         result = afterPart(e, result);
         drawDate(e.row, e.col, e.date, e.withYear, e.attr, e.width);
     }
