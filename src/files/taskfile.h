@@ -68,7 +68,7 @@ struct LoadedFile {
 enum class ReadResult {
     ok,
     incompatible,  // not a task file of this version, or one that cannot be made sense of
-    readError,     // a read failed or the file ended early
+    readError,     // a read failed, or the file ended before the end of its task records
     outOfMemory,   // no memory for a task or a text
 };
 
