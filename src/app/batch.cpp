@@ -166,6 +166,22 @@ const char* readProblem(files::ReadResult r) {
     }
 }
 
+// A layout that cannot be shown, or that a cut file lacks, gives way to the defaults of the
+// file's mode, as it does when the program opens the file.
+void useDefaultLayouts(files::TaskFileFields& fields) {
+    view::initColumnLayout();
+    if (fields.diagramShown != 0) view::exchangeLayouts();
+    const ColumnLayout& active = view::columnLayout();
+    const AsideLayout& aside = view::asideLayout();
+    for (int slot = 0; slot < savedSlots; ++slot)
+        std::snprintf(fields.headings[slot], sizeof fields.headings[slot], "%s",
+                      view::slotHeading(slot));
+    std::memcpy(fields.activeStart, active.slotStart, sizeof fields.activeStart);
+    std::memcpy(fields.activeSlot, active.fieldSlot, sizeof fields.activeSlot);
+    std::memcpy(fields.asideStart, aside.slotStart, sizeof fields.asideStart);
+    std::memcpy(fields.asideSlot, aside.fieldSlot, sizeof fields.asideSlot);
+}
+
 // The task file becomes the program's list and filtered tasks, as "Get file" would make them.
 files::TaskFileFields loadTaskFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -184,6 +200,7 @@ files::TaskFileFields loadTaskFile(const std::string& path) {
     taskList.current = 1;
     filter::setFilteredFirst(file.filtered);
     files::TaskFileFields fields = file.fields;
+    if (file.repairs & files::REPAIRED_LAYOUT) useDefaultLayouts(fields);
     file.release();
     return fields;
 }

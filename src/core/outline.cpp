@@ -368,6 +368,34 @@ bool moveBlock(Task* task, Task* target) {
     return true;
 }
 
+bool putBack(Task* first, Task* last, int count, Task* before, Task* master) {
+    const int level = master != nullptr ? master->level + 1 : 1;
+    if (master != nullptr && (before == nullptr || !inGroup(before, master))) return false;
+    if (taskList.count + count > maxTasks) return false;
+    int deepest = 0;
+    for (Task* p = first;; p = p->next) {
+        deepest = std::max<int>(deepest, p->level);
+        if (p == last) break;
+    }
+    const int delta = level - first->level;
+    if (deepest + delta > maxLevel) return false;
+    // Deeper tasks behind `before` belong to its group, which the returned group must not split.
+    // They all lie in the master's group, so the master stays the nearest task one level up.
+    Task* prev = before;
+    while (prev != nullptr && prev->next != nullptr && prev->next->level > level)
+        prev = prev->next;
+    Task* next = prev != nullptr ? prev->next : taskList.head;
+    first->prev = prev;
+    last->next = next;
+    (prev != nullptr ? prev->next : taskList.head) = first;
+    (next != nullptr ? next->prev : taskList.tail) = last;
+    shiftLevels(first, last, delta);
+    first->master = master;
+    if (master != nullptr) master->setHasSubtasks(true);
+    taskList.count = int16_t(taskList.count + count);
+    return true;
+}
+
 void copyTask(const Task* source, Task* target, const CopyOptions& options) {
     target->setMarked(false);
     if (source == target) return;

@@ -109,6 +109,13 @@ Promotion promote(Task* task);
 // or the block already stands there. Returns whether it moved.
 bool moveBlock(Task* task, Task* target);
 
+// Links a group held apart (first to last, count tasks, the first the shallowest) back into the
+// list where it was taken from: behind `before` and the tasks deeper than the group that follow
+// it, one level under `master` (at the top level without one); at the head when both are null.
+// Both must be tasks of the list. The master gets its "+". False, with nothing changed, when the
+// group no longer fits there: `before` outside the master's group, too deep, or a full list.
+bool putBack(Task* first, Task* last, int count, Task* before, Task* master);
+
 // CMD_COPY_MARKED: each marked task in list order is copied onto target and the tasks after it,
 // one each, while both last. Returns the number of targets written over; none when no task is
 // marked.

@@ -197,6 +197,7 @@ void appendChain(Task* first, Task* last, int count) {
     } else {
         taskList.head = first;
     }
+    last->next = nullptr;
     taskList.tail = last;
     taskList.count = int16_t(taskList.count + count);
 }

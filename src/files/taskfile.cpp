@@ -157,17 +157,39 @@ bool takeS16s(Input& in, int16_t* values, int n) {
     return true;
 }
 
-bool takeLayoutFields(Input& in, TaskFileFields& fields) {
-    if (!in.takeU16(fields.diagramShown)) return false;
-    for (auto& heading : fields.headings) {
+// The headings and the four layout arrays, whole or not at all: a layout read in part is no
+// layout.
+bool takeLayouts(Input& in, TaskFileFields& fields) {
+    TaskFileFields read;
+    for (auto& heading : read.headings) {
         if (!in.take(heading, headingLength)) return false;
         heading[headingLength] = '\0';
     }
-    return takeS16s(in, fields.activeStart, savedSlots) &&
-           takeS16s(in, fields.asideStart, savedSlots) &&
-           takeS16s(in, fields.activeSlot, fieldCount) &&
-           takeS16s(in, fields.asideSlot, fieldCount) && in.take(fields.yearFlags) &&
-           in.take(fields.displayLevel);
+    if (!takeS16s(in, read.activeStart, savedSlots) || !takeS16s(in, read.asideStart, savedSlots) ||
+        !takeS16s(in, read.activeSlot, fieldCount) || !takeS16s(in, read.asideSlot, fieldCount))
+        return false;
+    std::memcpy(fields.headings, read.headings, sizeof fields.headings);
+    std::memcpy(fields.activeStart, read.activeStart, sizeof fields.activeStart);
+    std::memcpy(fields.asideStart, read.asideStart, sizeof fields.asideStart);
+    std::memcpy(fields.activeSlot, read.activeSlot, sizeof fields.activeSlot);
+    std::memcpy(fields.asideSlot, read.asideSlot, sizeof fields.asideSlot);
+    return true;
+}
+
+// Fields 7 to 14, each taken only when it was read whole, so that a file that ends among them
+// leaves the rest at its defaults. False when the file ended or a read failed first.
+bool takeLayoutFields(Input& in, TaskFileFields& fields) {
+    uint16_t diagramShown = 0;
+    if (!in.takeU16(diagramShown)) return false;
+    fields.diagramShown = diagramShown;
+    if (!takeLayouts(in, fields)) return false;
+    uint8_t yearFlags = 0;
+    if (!in.take(yearFlags)) return false;
+    fields.yearFlags = yearFlags;
+    uint8_t displayLevel = 0;
+    if (!in.take(displayLevel)) return false;
+    fields.displayLevel = displayLevel;
+    return true;
 }
 
 void checkPositions(LoadedFile& file) {
@@ -254,7 +276,12 @@ ReadResult readTaskFile(Input& in, LoadedFile& file) {
     ReadResult result = takeTasks(in, count, file);
     if (result != ReadResult::ok) return result;
     file.stage = LoadedFile::afterTasks;
-    if (!takeLayoutFields(in, fields)) return ReadResult::readError;
+    // The tasks are what matters: a file cut after them opens with them, and what it lacks
+    // takes its defaults. A read that failed may succeed another time, so it keeps the list.
+    if (!takeLayoutFields(in, fields)) {
+        if (in.failed()) return ReadResult::readError;
+        file.repairs |= REPAIRED_TAIL;
+    }
 
     if (!layoutUsable(fields.activeStart, fields.activeSlot) ||
         !layoutUsable(fields.asideStart, fields.asideSlot))

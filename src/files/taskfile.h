@@ -42,6 +42,7 @@ enum Repair : unsigned {
     REPAIRED_LEVELS = 1,     // outline levels that did not form an outline
     REPAIRED_LAYOUT = 2,     // a column layout that could not be shown: defaults instead
     REPAIRED_POSITIONS = 4,  // current or top-row task numbers outside the list
+    REPAIRED_TAIL = 8,       // the file ended after its tasks: what it lacked took its defaults
 };
 
 // A file read whole: it owns its two chains until they are taken over, and frees them otherwise.
@@ -67,7 +68,7 @@ struct LoadedFile {
 enum class ReadResult {
     ok,
     incompatible,  // not a task file of this version, or one that cannot be made sense of
-    readError,     // a read failed or the file ended early
+    readError,     // a read failed, or the file ended before the end of its task records
     outOfMemory,   // no memory for a task or a text
 };
 

@@ -147,7 +147,10 @@ void resetCriteria() {
 }
 
 bool testValue(const Task& task, int key, unsigned op, const Task& value) {
-    if (key == FID_ABC || op < 1 || op > 6) return false;
+    if (op < 1 || op > 6) return false;
+    // A letter left blank asks nothing: the start-up criteria hold the A-B-C row with none, and
+    // they match the done tasks alone.
+    if (key == FID_ABC && value.abc() == 0) return false;
     int c = compareWithValue(task, key, value);
     return ((op & opLess) && c < 0) || ((op & opEqual) && c == 0) || ((op & opGreater) && c > 0);
 }

@@ -47,7 +47,7 @@ void setDoneJoin(uint8_t join);
 void resetCriteria();
 
 // One test of a task's field against a value record; an operator outside 1 to 6, and the key
-// FID_ABC, never hold.
+// FID_ABC against a value without a letter, never hold.
 bool testValue(const Task& task, int key, unsigned op, const Task& value);
 bool matchesFilter(const Task& task);
 

@@ -4,7 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
+#include "core/outline.h"
+#include "core/rollup.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
@@ -68,6 +72,52 @@ void sortAndShow() {
     sort::sortCommand(CMD_SORT);
 }
 
+// A task taken out together with the deeper tasks behind it.
+struct Group {
+    Task* first;
+    Task* last;
+    int count;
+};
+
+// The filtered tasks by their groups, in the order they were taken out.
+std::vector<Group> filteredGroups() {
+    std::vector<Group> groups;
+    for (Task* t = first; t; t = t->next) {
+        if (groups.empty() || t->level <= 1) {
+            groups.push_back({t, t, 1});
+        } else {
+            groups.back().last = t;
+            ++groups.back().count;
+        }
+    }
+    return groups;
+}
+
+// Puts each group back where it was taken out, the last taken first, so that a group whose place
+// was behind a group taken out later finds it again. A group whose place is gone stays out.
+// Gives the masters that got a sub-task back.
+std::vector<Task*> returnToPlaces(const std::vector<Group>& groups, std::vector<bool>& returned) {
+    std::unordered_set<const Task*> listed;
+    for (Task* t = taskList.head; t; t = t->next)
+        listed.insert(t);
+    auto inList = [&](const Task* t) { return !t || listed.count(t) > 0; };
+    std::vector<Task*> masters;
+    for (size_t i = groups.size(); i-- > 0;) {
+        const Group& g = groups[i];
+        auto place = filteredChain.places.find(g.first);
+        if (place == filteredChain.places.end()) continue;
+        const TakenFrom& from = place->second;
+        if (!inList(from.before) || !inList(from.master)) continue;
+        if (!core::putBack(g.first, g.last, g.count, from.before, from.master)) continue;
+        returned[i] = true;
+        for (Task* t = g.first;; t = t->next) {
+            listed.insert(t);
+            if (t == g.last) break;
+        }
+        if (from.master) masters.push_back(from.master);
+    }
+    return masters;
+}
 
 }  // namespace
 
@@ -94,6 +144,7 @@ Task* takeOut(Task* task, int& counter) {
     }
     Task* before = task->prev;
     Task* after = groupLast->next;
+    filteredChain.places[task] = TakenFrom{before, task->master};
     if (before) {
         before->next = after;
     } else {
@@ -137,21 +188,29 @@ int applyFilter() {
 
 int removeFilter() {
     if (!first) return 0;
-    if (taskList.count + count > maxTasks) {
-        if (!untouchedPlaceholder()) {
-            dialog::msgBox(listFullText);
-            return 0;
-        }
-        core::freeTask(placeholder);
-        taskList.head = taskList.tail = nullptr;
-        taskList.count = 0;
+    // The task made when everything was taken out goes again unless somebody typed into it.
+    const bool dropPlaceholder = untouchedPlaceholder();
+    if ((dropPlaceholder ? 0 : taskList.count) + count > maxTasks) {
+        dialog::msgBox(listFullText);
+        return 0;
     }
+    if (dropPlaceholder) core::releaseAll();
     placeholder = nullptr;
-    core::appendChain(first, last, count);
-    int returned = count;
+    const std::vector<Group> groups = filteredGroups();
+    std::vector<bool> returned(groups.size(), false);
+    const std::vector<Task*> masters = returnToPlaces(groups, returned);
+    // The rest come back at the end of the list as top-level tasks.
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (!returned[i]) core::appendChain(groups[i].first, groups[i].last, groups[i].count);
+    }
+    for (Task* master : masters)
+        core::rollUp(master, nullptr);
+    if (taskList.current < 1) taskList.current = 1;
+    int back = count;
     first = last = nullptr;
     count = 0;
-    return returned;
+    filteredChain.places.clear();
+    return back;
 }
 
 int filterMarked() {

@@ -27,6 +27,7 @@ Task* filteredFirst() {
 void setFilteredFirst(Task* chain) {
     // The filtered tasks are replaced together with the list, where Find stopped.
     findPosition = nullptr;
+    filteredChain.places.clear();
     first = chain;
     last = nullptr;
     count = 0;
@@ -49,6 +50,7 @@ void releaseFiltered() {
     }
     first = last = nullptr;
     count = 0;
+    filteredChain.places.clear();
 }
 
 void clearFiltered() {

@@ -3,6 +3,8 @@
 // the task file keeps as well, so it sits with the task list, below the filter commands.
 #pragma once
 
+#include <unordered_map>
+
 struct Task;
 
 namespace filter {
@@ -23,6 +25,14 @@ void releaseFiltered();
 // Find starts at the top.
 void clearFiltered();
 
+// Where a group was taken out of the list: the task it followed (null at the head) and its master.
+// They are compared with the tasks of the list before they are used, never followed blindly, as
+// either may have been deleted since.
+struct TakenFrom {
+    Task* before = nullptr;
+    Task* master = nullptr;
+};
+
 // The chain itself, for the filter commands that take tasks out and put them back.
 struct FilteredChain {
     Task* first = nullptr;
@@ -31,6 +41,9 @@ struct FilteredChain {
     // The task the last successful Find stopped at. It is only compared with the tasks of the
     // list, never followed, so a task deleted or taken out since cannot be reached through it.
     const Task* findPosition = nullptr;
+    // The places of the groups taken out in this run, by their first task; a chain read from a
+    // file has none. The file keeps no places.
+    std::unordered_map<const Task*, TakenFrom> places;
 };
 extern FilteredChain filteredChain;
 

@@ -201,6 +201,19 @@ TEST_F(Batch, AnOutputThatIsAPipeIsWrittenIntoNotReplaced) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+TEST_F(Batch, AFileCutAfterItsTasksIsExportedWithTheDefaultColumns) {
+    const std::string whole = readText(dir + "/PLAN.QLN");
+    ProcessResult sound = quillon({"--export", "csv", "PLAN.QLN"});
+    ASSERT_EQ(sound.status, 0) << sound.stderrText;
+    // Without the display level, and cut inside the layouts.
+    for (size_t cut : {size_t(1), size_t(100)}) {
+        writeText(dir + "/CUT.QLN", whole.substr(0, whole.size() - cut));
+        ProcessResult r = quillon({"--export", "csv", "CUT.QLN"});
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        EXPECT_EQ(r.stdoutText, sound.stdoutText) << cut;
+    }
+}
+
 TEST_F(Batch, BadInputIsNamedAndLeavesNoOutputBehind) {
     writeText(dir + "/broken.QLN", "QLN1.1" + std::string(40, '\0'));
     writeText(dir + "/plan.QLN", "already here");

@@ -132,7 +132,6 @@ TEST_F(Retrieve, AnUnknownNameOpensTheChooserOnTheTaskFilesThere) {
 
 TEST_F(Retrieve, EveryFailureKeepsTheListAndSaysWhatHappened) {
     Bytes good = twoTasksAndOneFiltered();
-    const size_t tasksEnd = good.size() - fixture::textModeTail().size();
     Bytes wrongVersion = good;
     wrongVersion.replace(3, 3, "1.1");
     struct Case {
@@ -145,8 +144,6 @@ TEST_F(Retrieve, EveryFailureKeepsTheListAndSaysWhatHappened) {
         {"version 1.1", wrongVersion, "Incompatible file type, or version.", nullptr},
         {"cut before the tasks", good.substr(0, 15), "Error reading JOBS.QLN.", nullptr},
         {"cut in the tasks", good.substr(0, 40), "Error reading JOBS.QLN.",
-         "The list is unchanged."},
-        {"cut after the tasks", good.substr(0, tasksEnd + 30), "Error reading JOBS.QLN.",
          "The list is unchanged."},
         {"a text running past the end", good.substr(0, 22 + 57) + fixture::u16(9000) + "abc",
          "Error reading JOBS.QLN.", "The list is unchanged."},
@@ -165,6 +162,43 @@ TEST_F(Retrieve, EveryFailureKeepsTheListAndSaysWhatHappened) {
         EXPECT_EQ(descriptions(), "Plan;");
         EXPECT_EQ(filter::filteredCount(), 0);
         EXPECT_TRUE(runState.modified);
+    }
+}
+
+TEST_F(Retrieve, AFileCutAfterItsTasksOpensRepairedAndSavesSound) {
+    const Bytes good = twoTasksAndOneFiltered();
+    const size_t tasksEnd = good.size() - fixture::textModeTail().size();
+    struct Case {
+        const char* name;
+        size_t length;
+        bool atStartUp;
+    };
+    const Case cases[] = {
+        {"without the display level", good.size() - 1, true},
+        {"cut inside the headings", tasksEnd + 2 + 30, true},
+        {"cut inside the layouts", tasksEnd + 2 + 208 + 40, false},
+        {"without the display level, by Get file", good.size() - 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("JOBS.QLN", good.substr(0, c.length));
+        start(c.atStartUp ? ""
+                          : "Tab End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace "
+                            "\"JOBS.QLN\" Enter");
+        ScreenDump shown = c.atStartUp ? run([] { files::retrieveTaskFile("JOBS.QLN"); })
+                                       : run([] { files::retrieveTaskFile(); });
+        EXPECT_EQ(descriptions(), "First;Second;");
+        ASSERT_EQ(filter::filteredCount(), 1);
+        const std::string repaired = "JOBS.QLN retrieved; damaged parts were repaired.";
+        EXPECT_EQ(statusLine(shown).substr(0, repaired.size()), repaired);
+        EXPECT_EQ(settings.displayLevel, 10);
+        EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);
+        EXPECT_TRUE(runState.modified);
+
+        // F8 writes the list over the damaged file, as a sound file.
+        settings.verifyFileActions = false;
+        EXPECT_TRUE(runUntilIdle([] { files::saveTaskFile(); }));
+        EXPECT_EQ(read("JOBS.QLN"), good) << c.name;
     }
 }
 

@@ -3,7 +3,9 @@
 #include "files/taskfile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -134,6 +136,32 @@ TEST_F(TaskFile, HandWrittenFilesReadBackAndWriteTheSameBytes) {
     }
 }
 
+TEST_F(TaskFile, OnlyANextLinkZeroInAllFourBytesEndsTheList) {
+    // Three records; the first one's next link as stored decides where the list ends.
+    struct Case {
+        Bytes link;
+        int listCount;
+    } cases[] = {
+        {Bytes{1, 0, 0, 0}, 3},          {Bytes{0, 1, 0, 0}, 3}, {Bytes{0, 0, 1, 0}, 3},
+        {Bytes{0, 0, 0, char(0x80)}, 3}, {Bytes{0, 0, 0, 0}, 1},
+    };
+    Record r;
+    r.next = true;
+    for (const Case& c : cases) {
+        Bytes first = fixture::record(r);
+        first.replace(49, 4, c.link);
+        r.next = true;
+        Bytes records = first + fixture::record(r);
+        r.next = false;
+        records += fixture::record(r);
+        r.next = true;
+        files::LoadedFile file;
+        ASSERT_EQ(readBytes(fixture::file(3, 1, 1, records), file), files::ReadResult::ok);
+        EXPECT_EQ(file.listCount, c.listCount) << int(c.link[2]) << " " << int(c.link[3]);
+        EXPECT_EQ(file.filteredCount, 3 - c.listCount);
+    }
+}
+
 TEST_F(TaskFile, MastersAndTheirMarksAreRebuiltFromTheLevels) {
     Record r;
     auto at = [&](unsigned level, bool next) {
@@ -238,17 +266,89 @@ TEST_F(TaskFile, RefusesWhatIsNotATaskFileOfThisVersion) {
     }
 }
 
-TEST_F(TaskFile, AFileCutAnywhereIsAReadErrorAtTheRightStage) {
+TEST_F(TaskFile, AFileCutBeforeTheEndOfItsTasksIsAReadErrorAtTheRightStage) {
     Bytes good = fixture::oneTask();
     const size_t tasksBegin = 22, tasksEnd = 22 + 68;
-    for (size_t length = 7; length < good.size(); ++length) {
+    for (size_t length = 7; length < tasksEnd; ++length) {
         files::LoadedFile file;
         ASSERT_EQ(readBytes(good.substr(0, length), file), files::ReadResult::readError) << length;
-        auto expected = length < tasksBegin ? files::LoadedFile::beforeTasks
-                        : length < tasksEnd ? files::LoadedFile::inTasks
-                                            : files::LoadedFile::afterTasks;
-        EXPECT_EQ(file.stage, expected) << length;
+        EXPECT_EQ(file.stage,
+                  length < tasksBegin ? files::LoadedFile::beforeTasks : files::LoadedFile::inTasks)
+            << length;
     }
+}
+
+TEST_F(TaskFile, AFileCutAfterItsTasksKeepsThemAndWhatWasReadWhole) {
+    // Saved with the diagram shown, year flags 0x05 and display level 3.
+    Record r;
+    r.description = "Plan";
+    Bytes tail = fixture::diagramModeTail();
+    tail.replace(tail.size() - 2, 2, fixture::u8(0x05) + fixture::u8(3));
+    const Bytes good = fixture::file(1, 1, 1, fixture::record(r), tail);
+    const size_t tasksEnd = good.size() - tail.size();
+    const size_t headings = tasksEnd + 2, layouts = headings + 208, yearFlags = layouts + 128;
+    struct Case {
+        const char* name;
+        size_t length;
+        uint16_t diagramShown;
+        bool layouts;  // kept, else repaired to the defaults
+        uint8_t yearFlags, displayLevel;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nothing after the tasks",       tasksEnd,          0, false, 0x01, 10},
+        {"half the diagram flag",         tasksEnd + 1,      0, false, 0x01, 10},
+        {"cut inside the headings",       headings + 20,     1, false, 0x01, 10},
+        {"cut inside the layouts",        layouts + 70,      1, false, 0x01, 10},
+        {"the last layout word cut",      yearFlags - 1,     1, false, 0x01, 10},
+        {"no year flags",                 yearFlags,         1, true,  0x01, 10},
+        {"no display level",              good.size() - 1,   1, true,  0x05, 10},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files::LoadedFile file;
+        ASSERT_EQ(readBytes(good.substr(0, c.length), file), files::ReadResult::ok);
+        ASSERT_EQ(file.listCount, 1);
+        EXPECT_STREQ(file.list->description, "Plan");
+        const unsigned layoutRepair = c.layouts ? 0u : unsigned(files::REPAIRED_LAYOUT);
+        EXPECT_EQ(file.repairs, files::REPAIRED_TAIL | layoutRepair);
+        EXPECT_EQ(file.fields.diagramShown, c.diagramShown);
+        EXPECT_EQ(file.fields.yearFlags, c.yearFlags);
+        EXPECT_EQ(file.fields.displayLevel, c.displayLevel);
+        if (c.layouts) {
+            EXPECT_STREQ(file.fields.headings[1], "Start");
+            EXPECT_EQ(file.fields.activeStart[2], 11);
+        }
+    }
+    files::LoadedFile whole;
+    ASSERT_EQ(readBytes(good, whole), files::ReadResult::ok);
+    EXPECT_EQ(whole.repairs, 0u);
+    EXPECT_EQ(whole.fields.displayLevel, 3);
+}
+
+TEST_F(TaskFile, AReadThatFailsAfterTheTasksIsStillAReadError) {
+    // Not a file that ends: the disk failed, and reading again may well succeed.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const Bytes good = fixture::oneTask();
+    const Bytes cut = good.substr(0, good.size() - 10);
+    ASSERT_EQ(::write(fds[1], cut.data(), cut.size()), ssize_t(cut.size()));
+    ::close(fds[1]);
+    files::fileOps().read = [](int fd, void* out, size_t size) -> ssize_t {
+        ssize_t n = files::systemFileOps().read(fd, out, size);
+        return n == 0 ? (errno = EIO, -1) : n;
+    };
+    files::LoadedFile file;
+    files::ReadResult result;
+    {
+        files::Input in(fds[0]);
+        result = files::readTaskFile(in, file);
+    }
+    files::fileOps() = files::systemFileOps();
+    ::close(fds[0]);
+    EXPECT_EQ(result, files::ReadResult::readError);
+    EXPECT_EQ(file.stage, files::LoadedFile::afterTasks);
 }
 
 TEST_F(TaskFile, MendsLevelsThatDoNotFormAnOutline) {

@@ -60,6 +60,40 @@ TEST_F(FilterCommands, FilterTakesTheMatchesOutAndShowsTheRestSorted) {
     EXPECT_EQ(filter::filteredCount(), 0);
 }
 
+TEST_F(FilterCommands, AbcOrNotEqualATakesOutTheTasksWithoutA) {
+    start("", {{1, "a1"}, {1, "b1"}, {1, "a2"}, {1, "none"}});
+    std::vector<Task*> tasks = outline::chain(taskList.head);
+    const int letters[] = {1, 2, 1, 0};
+    for (size_t i = 0; i < tasks.size(); ++i)
+        tasks[i]->setAbc(letters[i]);
+    filter::filterRows()[4].firstOp = 0;
+    filter::filterRows()[7].firstOp = filter::opLess | filter::opGreater;
+    filter::firstValue().setAbc(1);
+    runCommand([] { return filter::filterCommand(CMD_FILTER); });
+    EXPECT_EQ(outline::descriptions(taskList.head), "a1 a2");
+    EXPECT_EQ(outline::descriptions(filter::filteredFirst()), "b1 none");
+}
+
+TEST_F(FilterCommands, FilterThenFilterOffKeepsTheOutline) {
+    // A done sub-task with a sub-task of its own is taken out, and comes back under its master.
+    const std::string typed = "\"Master\" C-a \"Sub done\" C-d C-a \"Subsub\" Up F4";
+    filter::releaseFiltered();
+    startProgram(typed);
+    ScreenDump shown = runListLoop();
+    EXPECT_EQ(shown.picture(firstRow, 0, 1, 50), picture(R"(
+A                               0  Master)"))
+        << shown.text();
+    EXPECT_EQ(shownAt(shown, firstRow + 1), "");
+    filter::releaseFiltered();
+    startProgram(typed + " S-F4");
+    shown = runListLoop();
+    EXPECT_EQ(shown.picture(firstRow, 0, 3, 50), picture(R"(
+A +                             0  Master
+    +                             0  Sub done
+                                    0  Subsub)"))
+        << shown.text();
+}
+
 TEST_F(FilterCommands, FindMovesToEachMatchAndThenStartsAgain) {
     start("", {{1, "no"}, {1, "hit1"}, {1, "no"}, {1, "hit2"}});
     CommandRun run = runCommand([] { return filter::findCommand(CMD_FIND); });

@@ -98,26 +98,55 @@ TEST_F(Criteria, ADescriptionMatchesByItsBeginningWithoutCase) {
         EXPECT_EQ(filter::matchesFilter(*task(c.description)), c.matches) << c.description;
 }
 
-TEST_F(Criteria, RowSevenNeverHolds) {
-    Task* t = task("x");
-    t->setAbc(1);
-    filter::setValueAssigned(filter::firstValue(), "");
-    for (uint16_t op = 0; op <= 7; ++op) {
-        for (int letter = 0; letter <= 3; ++letter) {
+TEST_F(Criteria, TheAbcRowFiltersByTheLetterAsTheOtherRowsByTheirFields) {
+    // Tasks with A, B, C and no letter; a task without one is greater than one with A.
+    struct {
+        uint16_t op;
+        int letter;
+        const char* matching;  // of the tasks A, B, C and N (none), those that match
+    } cases[] = {
+        {filter::opLess | filter::opGreater, 1, "-BCN"},
+        {filter::opEqual, 1, "A---"},
+        {filter::opEqual, 2, "-B--"},
+        {filter::opGreater, 2, "--CN"},
+        {filter::opLess | filter::opEqual, 2, "AB--"},
+        {filter::opGreater | filter::opEqual, 3, "--CN"},
+        {filter::opLess | filter::opGreater, 3, "AB-N"},
+        // No letter asks nothing, whatever the operator: the start-up row has none.
+        {filter::opEqual, 0, "----"},
+        {filter::opLess | filter::opGreater, 0, "----"},
+        {0, 1, "----"},
+        {7, 1, "----"},
+    };
+    for (const auto& c : cases) {
+        std::string matched;
+        for (int i = 0; i < 4; ++i) {
+            const int abc = (i + 1) % 4;
             clearRows();
-            filter::FilterRow& row = filter::filterRows()[7];
-            row.firstOp = op;
-            filter::firstValue().setAbc(letter);
-            EXPECT_FALSE(filter::matchesFilter(*t)) << "op " << op << " letter " << letter;
-            // Joined with And it holds never, so it fails every task.
-            filter::setDoneJoin(filter::DONE_NOT);
-            row.joinAll = 1;
-            EXPECT_FALSE(filter::matchesFilter(*t)) << "op " << op << " letter " << letter;
-            row.joinAll = 0;
-            EXPECT_TRUE(filter::matchesFilter(*t));
-            filter::setDoneJoin(filter::DONE_OR);
+            filter::filterRows()[7].firstOp = c.op;
+            filter::firstValue().setAbc(c.letter);
+            Task* t = task("x");
+            t->setAbc(abc);
+            matched += filter::matchesFilter(*t) ? "ABCN"[i] : '-';
         }
+        EXPECT_EQ(matched, c.matching) << "op " << c.op << " letter " << c.letter;
     }
+}
+
+TEST_F(Criteria, AnAbcRowJoinedWithAndMustHoldAsWell) {
+    Task* t = task("x");
+    t->setAbc(2);
+    filter::setDoneJoin(filter::DONE_NOT);
+    filter::FilterRow& row = filter::filterRows()[7];
+    row.joinAll = 1;
+    row.firstOp = filter::opEqual;
+    filter::firstValue().setAbc(2);
+    EXPECT_TRUE(filter::matchesFilter(*t));
+    filter::firstValue().setAbc(1);
+    EXPECT_FALSE(filter::matchesFilter(*t));
+    // Without a letter the row holds never, so joined with And it fails every task.
+    filter::firstValue().setAbc(0);
+    EXPECT_FALSE(filter::matchesFilter(*t));
 }
 
 TEST_F(Criteria, EachOperatorHoldsOnItsOwnOutcomes) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/outline.h"
+#include "core/rollup.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "files/fileio.h"
@@ -110,16 +112,156 @@ TEST_F(Filtered, AFullListFilteredWholeComesBackWhole) {
     EXPECT_EQ(outline::checkList(), "");
 }
 
-TEST_F(Filtered, TasksComeBackAtTheEndAsTopLevelGroups) {
-    outline::build({{1, "a"}, {2, "hit"}, {3, "sub"}, {1, "b"}});
+// The list as levels and descriptions, a master's "+" shown after it: "1a+ 2hit 1b".
+std::string shape() {
+    std::string text;
+    for (Task* t = taskList.head; t; t = t->next) {
+        text += (text.empty() ? "" : " ") + std::to_string(t->level) + t->description;
+        if (t->hasSubtasks()) text += "+";
+    }
+    return text;
+}
+
+TEST_F(Filtered, FilterOffPutsEachTaskBackWhereItWasTakenOut) {
+    struct Case {
+        const char* name;
+        std::vector<outline::Row> rows;
+    };
+    const Case cases[] = {
+        {"a sub-task with its own", {{1, "a"}, {2, "hit"}, {3, "sub"}, {1, "b"}}},
+        {"the first of two sub-tasks", {{1, "m"}, {2, "hit"}, {2, "s"}, {1, "z"}}},
+        {"behind a sister's group",
+         {{1, "m"}, {2, "s"}, {3, "s1"}, {4, "s2"}, {2, "hit"}, {1, "z"}}},
+        {"two in a row", {{1, "m"}, {2, "hit1"}, {2, "hit2"}, {3, "x"}, {2, "s"}}},
+        {"the last task of the list", {{1, "m"}, {2, "s"}, {3, "hit"}}},
+        {"at the head and deep inside", {{1, "hit"}, {1, "m"}, {2, "n"}, {3, "hit3"}, {3, "o"}}},
+        {"every task", {{1, "hit"}, {2, "hit2"}, {1, "hit3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outline::build(c.rows);
+        const std::string before = shape();
+        const int count = taskList.count;
+        matchDescription("hit");
+        const int moved = filter::applyFilter();
+        ASSERT_GT(moved, 0);
+        EXPECT_EQ(filter::removeFilter(), moved);
+        EXPECT_EQ(shape(), before);
+        EXPECT_EQ(taskList.count, count);
+        EXPECT_EQ(filter::filteredFirst(), nullptr);
+        EXPECT_EQ(outline::checkList(), "");
+    }
+}
+
+TEST_F(Filtered, GroupsTakenOutOneAfterAnotherFindTheirPlacesAgain) {
+    // The second filter takes out the task the first one's group followed, and its master.
+    outline::build({{1, "x"}, {1, "m"}, {2, "p"}, {2, "hit"}, {3, "sub"}, {1, "z"}});
+    const std::string before = shape();
     matchDescription("hit");
     filter::applyFilter();
+    matchDescription("p");
+    filter::applyFilter();
+    matchDescription("m");
+    filter::applyFilter();
+    EXPECT_EQ(shape(), "1x 1z");
+    EXPECT_EQ(filter::removeFilter(), 4);
+    EXPECT_EQ(shape(), before);
+    EXPECT_EQ(outline::checkList(), "");
+
+    // Filter Marked is undone the same way.
+    std::vector<Task*> tasks = outline::chain(taskList.head);
+    tasks[2]->setMarked(true);
+    tasks[4]->setMarked(true);
+    EXPECT_EQ(filter::filterMarked(), 2);
+    EXPECT_EQ(shape(), "1x 1m+ 2hit 1z");
+    filter::removeFilter();
+    EXPECT_EQ(shape(), before);
+}
+
+TEST_F(Filtered, AGroupWhosePlaceIsGoneComesBackAtTheEndAtTheTopLevel) {
+    struct Case {
+        const char* name;
+        void (*change)(std::vector<Task*>& tasks);
+        const char* shape;
+    };
+    // The list m, p under m, hit under m with sub under it, z; hit is taken out.
+    const Case cases[] = {
+        {"the task it followed deleted",
+         [](std::vector<Task*>& t) {
+             core::OutlineHost yes;
+             core::deleteTask(t[1], yes);
+         },
+         "1m 1z 1hit+ 2sub"},
+        {"the task it followed moved out of its master's group",
+         [](std::vector<Task*>& t) { core::promote(t[1]); }, "1m 1p 1z 1hit+ 2sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Task*> tasks =
+            outline::build({{1, "m"}, {2, "p"}, {2, "hit"}, {3, "sub"}, {1, "z"}});
+        matchDescription("hit");
+        filter::applyFilter();
+        c.change(tasks);
+        filter::removeFilter();
+        EXPECT_EQ(shape(), c.shape);
+        EXPECT_EQ(outline::checkList(), "");
+    }
+
+    // A group whose place was behind a group that comes back at the end follows it there, in
+    // the order they were taken out.
+    std::vector<Task*> tasks = outline::build({{1, "q"}, {1, "p"}, {2, "hit"}, {1, "z"}});
+    matchDescription("hit");
+    filter::applyFilter();
+    matchDescription("p");
+    filter::applyFilter();
+    core::OutlineHost yes;
+    core::deleteTask(tasks[0], yes);
+    filter::removeFilter();
+    EXPECT_EQ(shape(), "1z 1hit 1p");
+    EXPECT_EQ(outline::checkList(), "");
+}
+
+TEST_F(Filtered, TasksReadFromAFileComeBackAtTheEndAsTopLevelGroups) {
+    std::vector<Task*> tasks = outline::build({{1, "a"}, {2, "hit"}, {3, "sub"}, {1, "b"}});
+    matchDescription("hit");
+    filter::applyFilter();
+    // A file keeps no places: the chain handed over as the reader does.
+    Task* held = filter::filteredFirst();
+    filter::setFilteredFirst(held);
     EXPECT_EQ(filter::removeFilter(), 2);
-    EXPECT_EQ(listText(), "a b hit sub");
+    EXPECT_EQ(shape(), "1a 1b 1hit+ 2sub");
     EXPECT_EQ(taskList.count, 4);
     EXPECT_EQ(filter::filteredCount(), 0);
     EXPECT_EQ(filter::filteredFirst(), nullptr);
     EXPECT_EQ(outline::checkList(), "");
+}
+
+TEST_F(Filtered, TheMasterIsRolledUpWithItsSubTaskBack) {
+    std::vector<Task*> tasks = outline::build({{1, "m"}, {2, "s"}, {2, "hit"}});
+    tasks[1]->allow = 2.0f;
+    tasks[2]->allow = 3.0f;
+    matchDescription("hit");
+    filter::applyFilter();
+    core::calculateAll();
+    EXPECT_EQ(tasks[0]->allow, 2.0f);
+    filter::removeFilter();
+    EXPECT_EQ(tasks[0]->allow, 5.0f);
+    EXPECT_TRUE(tasks[0]->hasSubtasks());
+}
+
+TEST_F(Filtered, TheTaskMadeWhenEverythingWentOutGoesAgainUnlessTypedInto) {
+    for (bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed into" : "untouched");
+        outline::build({{1, "hit1"}, {2, "hit2"}});
+        matchDescription("hit");
+        filter::applyFilter();
+        ASSERT_EQ(taskList.count, 1);
+        if (typed) core::setDescription(taskList.head, "mine");
+        EXPECT_EQ(filter::removeFilter(), 2);
+        EXPECT_EQ(shape(), typed ? "1hit1+ 2hit2 1mine" : "1hit1+ 2hit2");
+        EXPECT_EQ(taskList.current, 1);
+        EXPECT_EQ(outline::checkList(), "");
+    }
 }
 
 TEST_F(Filtered, MarkedTasksAreTakenOutWithTheirGroups) {
