@@ -100,9 +100,9 @@ class InputParser {
     std::deque<InputEvent> events_;
     std::deque<TerminalReply> replies_;
     State state_ = State::ground;
-    bool alt_ = false;       // an ESC came before the sequence being read
-    std::string seq_;        // parameter and intermediate bytes of the sequence being read
-    bool overlong_ = false;  // the sequence being read is too long to mean anything
+    bool alt_ = false;        // an ESC came before the sequence being read
+    std::string seq_;         // parameter and intermediate bytes of the sequence being read
+    bool overlong_ = false;   // the sequence being read is too long to mean anything
     bool stringEsc_ = false;  // an ESC inside a control string: ST if a backslash follows
     int64_t deadline_ = -1;
     int64_t escTimeout_ = defaultEscTimeout;

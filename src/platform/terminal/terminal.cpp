@@ -133,10 +133,10 @@ std::string cursorRestore(const UserModes& user) {
     return "\x1b[" + std::to_string(std::max(user.cursorStyle, 0)) + " q";
 }
 
-// Turned on at start, in this order: the alternate screen, the PC palette (16-colour
-// terminals), the questions (kitty keyboard
-// protocol, the modes the user had (DECRQM), then primary device attributes,
-// whose answer ends the list), application keypad (Ctrl with keypad plus and minus), Alt as an
+// Turned on at start, in this order: the alternate screen, the PC palette (16-colour terminals,
+// once the user's colours were asked), the questions (kitty keyboard protocol, the modes the user
+// had (DECRQM), the cursor's style (DECRQSS), then primary device attributes, whose answer ends
+// the list), application keypad (Ctrl with keypad plus and minus), Alt as an
 // ESC prefix, xterm's modifyOtherKeys level 1, mouse button-event tracking in SGR form and
 // bracketed paste; the cursor stays hidden until a frame shows it.
 std::string enterModes(const TerminalConfig& config) {
