@@ -26,6 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         platform::TerminalReply reply;
         while (parser.nextReply(reply)) {
+            // An answer the way out gives back must be one the terminal can take again.
+            if (reply.kind == platform::TerminalReply::cursorStyle &&
+                (reply.value < 0 || reply.value > 6))
+                __builtin_trap();
+            if (reply.kind == platform::TerminalReply::paletteColour &&
+                (reply.mode < 0 || reply.mode > 255 || reply.colour.empty() ||
+                 reply.colour.size() > 40 ||
+                 reply.colour.find_first_of("\x1b\x07;") != std::string::npos))
+                __builtin_trap();
         }
     }
     parser.expire(now + 1'000'000);

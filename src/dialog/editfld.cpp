@@ -58,6 +58,14 @@ bool altAlone() {
     return (screen::shiftState() & modifierKeys) == platform::SHIFT_ALT;
 }
 
+// The key waiting is Alt+Left or Alt+Right.
+bool altArrowWaiting() {
+    uint16_t key = 0;
+    if (!platform::biosPeekKey(key) || (key & 0xFF) != 0) return false;
+    const uint8_t scan = uint8_t(key >> 8);
+    return scan == SCAN_ALT_LEFT || scan == SCAN_ALT_RIGHT;
+}
+
 // One place the text shows: the field in the list or form, or the edit line. Each scrolls on
 // its own; `cursor` is the screen column of the cursor in it.
 struct TextView {
@@ -201,10 +209,12 @@ Command FieldEditor::waitForInput() {
     for (;;) {
         bool moved = false, movedLater = false;
         if (Command code = pollMouse(moved)) return code;
-        if (altAlone()) return CMD_MENU_BAR;
+        if (altAlone() && !altArrowWaiting()) return CMD_MENU_BAR;
         if (screen::keyWaiting()) {
-            // Alt held with a key is the menu bar's: the key stays for it to read.
-            return altAlone() ? CMD_MENU_BAR : 0;
+            // Alt held with a key is the menu bar's: the key stays for it to read. Alt+Right
+            // and Alt+Left are the editor's own, though the terminal sends them as one key
+            // with Alt held.
+            return altAlone() && !altArrowWaiting() ? CMD_MENU_BAR : 0;
         }
         // Looking for a key may have brought in a mouse change; it is not left waiting.
         if (Command code = pollMouse(movedLater)) return code;

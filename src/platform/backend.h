@@ -2,6 +2,7 @@
 // platform library: the program never sees a back end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +73,12 @@ class Backend {
     virtual void bell() = 0;
     // The text rows the device can show at once; 0 when it sets no limit.
     virtual int displayRows() { return 0; }
+    // How many keys the keyboard buffer holds before a key typed into it is lost with a beep:
+    // the PC's 15, or 0 for no limit where nothing typed may be lost (a terminal).
+    virtual size_t keyBufferSize() { return 15; }
+    // Input has come that wait would give at once; nothing is taken. A back end whose input
+    // is delivered only when the program asks (a script) says false.
+    virtual bool inputWaiting() { return false; }
     // Called once by terminate and on every way out: restore the device, write the dump. False
     // when something the run had to leave behind could not be written (said on stderr).
     virtual bool shutdown(int status) = 0;

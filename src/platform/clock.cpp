@@ -85,17 +85,24 @@ bool pumpInput(int64_t timeoutMicros) {
 }
 
 bool waitInput(uint32_t ticks) {
-    presentFrame();
     // Input already waiting ends the wait at once: a click queued behind a key is not held back.
-    if (keyWaitingNow() || mouseChangePending()) return true;
+    if (keyWaitingNow() || mouseChangePending()) {
+        presentFrame();
+        return true;
+    }
     if (modifierChangeHoldsKey()) return true;
+    // Input on its way is taken before the screen is shown: frames merge while keys come
+    // faster than they are drawn, and the screen is shown once they are all read.
+    if (pumpInput(0)) return true;
+    presentFrame();
     keyboardTimePassed();
     return pumpInput(ticks == 0 ? -1 : ticksToMicros(ticks));
 }
 
 void sleepTicks(uint32_t ticks) {
-    presentFrame();
     if (endOnItsWay(0)) return;
+    // A delay with input waiting shows nothing new: the screen is shown once input is drained.
+    if (!keyWaitingNow() && !mouseChangePending() && !backend().inputWaiting()) presentFrame();
     backend().sleep(ticksToMicros(ticks));
     keyboardTimePassed();
     endOnItsWay(0);

@@ -23,9 +23,6 @@ struct ModifierChange {
     uint64_t order;
 };
 
-// The BIOS buffer holds 15 keys; a key typed into a full buffer is lost with a beep.
-constexpr size_t bufferSize = 15;
-
 std::deque<TypedKey> buffer;
 int pendingScan = -1;  // the second byte of an extended key for the console read
 // Modifier changes reported alone (the Alt key by itself), applied one per flags read so that
@@ -38,8 +35,10 @@ bool showingReadKey = false;
 
 // A read waits for a key alone. Mouse changes that come meanwhile are kept for the program's
 // next poll; they must not end the wait, or a change nobody reads would keep it spinning.
+// Input already on its way is taken first: the screen is shown once it is drained.
 void waitForKey() {
     while (buffer.empty()) {
+        if (pumpInput(0)) continue;
         presentFrame();
         keyboardTimePassed();
         pumpInput(-1);
@@ -98,7 +97,10 @@ void keyboardEvent(const InputEvent& event) {
         return;
     }
     if (event.kind != InputEvent::key) return;
-    if (buffer.size() >= bufferSize) {
+    // The BIOS buffer holds 15 keys and a key typed into a full buffer is lost with a beep; a
+    // back end that must lose nothing sets no limit.
+    size_t limit = backend().keyBufferSize();
+    if (limit > 0 && buffer.size() >= limit) {
         backend().bell();
         return;
     }

@@ -152,6 +152,8 @@ TEST_F(EditField, KeysThatEndEditingGiveTheirCodes) {
         {"C-KP-",      CMD_CTRL_MINUS},
         {"M-S-Right",  CMD_MAKE_SUB},
         {"M-S-Left",   CMD_PROMOTE},
+        {"M-Right",    CMD_MAKE_SUB},
+        {"M-Left",     CMD_PROMOTE},
         {"C-a",        CMD_ADD_SUB},
         {"C-d",        CMD_MARK_SUBS_DONE},
         {"C-o",        CMD_REARRANGE},

@@ -271,6 +271,32 @@ TEST(InputParser, KittyKeyboardProtocol) {
     // clang-format on
 }
 
+// Alt+Right and Alt+Left reach the program as one key each with Alt in its flags, however the
+// terminal spells them; with Shift they keep Shift as well.
+TEST(InputParser, AltArrowsAreOneKeyInEveryProtocol) {
+    // clang-format off
+    const Case legacy[] = {
+        {"xterm, tmux Alt+Right",       "\x1b[1;3C",       "key 9D00/08"},
+        {"xterm, tmux Alt+Left",        "\x1b[1;3D",       "key 9B00/08"},
+        {"rxvt Alt+Right (ESC prefix)", "\x1b\x1b[C",      "key 9D00/08"},
+        {"rxvt Alt+Left (ESC prefix)",  "\x1b\x1b[D",      "key 9B00/08"},
+        {"Alt+Shift+Right",             "\x1b[1;4C",       "key 9D00/0A"},
+        {"Alt+Shift+Left",              "\x1b[1;4D",       "key 9B00/0A"},
+    };
+    const Case kitty[] = {
+        {"kitty Alt+Right",             "\x1b[1;3C",       "key 9D00/08"},
+        {"kitty Alt+Left with events",  "\x1b[57443;3u\x1b[1;3:1D\x1b[1;3:3D\x1b[57443;3:3u",
+                                                           "key 9B00/08"},
+        {"kitty Alt+Shift+Right",       "\x1b[1;4C",       "key 9D00/0A"},
+        {"kitty Alt alone",             "\x1b[57443;3u\x1b[57443;3:3u", "mods 08 | mods 00"},
+    };
+    // clang-format on
+    for (const Case& c : legacy)
+        EXPECT_EQ(parse(c.bytes, false), c.events) << c.what;
+    for (const Case& c : kitty)
+        EXPECT_EQ(parse(c.bytes, true), c.events) << c.what;
+}
+
 TEST(InputParser, KittyModifierKeysAloneBecomeModifierEvents) {
     // clang-format off
     expectAll({
@@ -474,6 +500,55 @@ TEST(InputParser, RepliesOfTheTerminal) {
     EXPECT_FALSE(p.nextReply(r));
 }
 
+// The cursor's style and the palette slots as the terminal answers DECRQSS and OSC 4 with them.
+TEST(InputParser, CursorStyleAndPaletteAnswers) {
+    struct Answer {
+        const char* what;
+        std::string bytes;
+        const char* reply;  // "cursor 2", "slot 3 rgb:...", or "" for no reply
+        const char* events;
+    };
+    // clang-format off
+    const Answer answers[] = {
+        {"xterm: a steady block",        "\x1bP1$r2 q\x1b\\",             "cursor 2",  ""},
+        {"VT numbering: blinking bar",  "\x1bP0$r5 q\x1b\\",             "cursor 5",  ""},
+        {"no number: the default",      "\x1bP1$r q\x1b\\",              "cursor 0",  ""},
+        {"refused question",            "\x1bP0$r\x1b\\",                "",          ""},
+        {"another setting's answer",    "\x1bP1$r0m\x1b\\",              "",          ""},
+        {"a style DECSCUSR lacks",      "\x1bP1$r9 q\x1b\\",             "",          ""},
+        {"palette slot, ST",            "\x1b]4;3;rgb:aaaa/5555/0000\x1b\\", "slot 3 rgb:aaaa/5555/0000", ""},
+        {"palette slot, BEL",           "\x1b]4;15;rgb:ff/ff/ff\a",      "slot 15 rgb:ff/ff/ff", ""},
+        {"a colour that is no colour",  "\x1b]4;3;rgb:aa;(0)\x1b\\",  "",          ""},
+        {"a slot beyond 255",           "\x1b]4;999;rgb:0/0/0\x1b\\",     "",          ""},
+        {"another OSC",                 "\x1b]11;rgb:0/0/0\x1b\\",        "",          ""},
+        // Typed, not answered: the ESC and its letter are Alt with the letter.
+        {"Alt+Shift+P typed",           "\x1bP",                         "",          "key 1900/0A"},
+        {"Alt+] typed",                 "\x1b]",                         "",          "key 1B00/08"},
+        // A control byte cannot be in an answer: what was read is dropped, the key is typed.
+        {"a string cut by Enter",       "\x1bP1$r\r",                    "",          "key 1C0D/00"},
+        {"a string cut by a key",       "\x1b]4;1\x1b[A",                "",          "key 48E0/00"},
+    };
+    // clang-format on
+    for (const Answer& a : answers) {
+        InputParser p;
+        for (unsigned char b : a.bytes)
+            p.feed(b, 1000);
+        p.expire(1000 + InputParser::defaultEscTimeout);
+        EXPECT_EQ(drain(p), a.events) << a.what;
+        std::string got;
+        platform::TerminalReply r;
+        while (p.nextReply(r)) {
+            if (r.kind == platform::TerminalReply::cursorStyle)
+                got += "cursor " + std::to_string(r.value);
+            if (r.kind == platform::TerminalReply::paletteColour)
+                got += "slot " + std::to_string(r.mode) + " " + r.colour;
+        }
+        EXPECT_EQ(got, a.reply) << a.what;
+        p.feed('a', 2'000'000);
+        EXPECT_EQ(drain(p), "key 1E61/00") << a.what << ": keys read right afterwards";
+    }
+}
+
 TEST(InputParser, RecoversFromAnyNoise) {
     // Random bytes mixed with pieces of real sequences: every event stays sane, and once the
     // noise ends (a paste it may have opened closed, the Esc timeout passed) keys read right.
@@ -516,25 +591,22 @@ TEST(InputParser, RecoversFromAnyNoise) {
 
 namespace {
 
-TEST(InputParser, KeysTypedAheadStopAtTheLimitAndPastesDoNot) {
+TEST(InputParser, EveryKeyOfABurstIsKeptInOrder) {
+    // Keys typed far ahead of the program (a paste without bracketed paste), as one read.
     InputParser p;
-    p.setTypeAheadLimit(15);
-    for (int i = 0; i < 40; ++i)
-        p.feed('x', 1000);
-    EXPECT_EQ(p.takeRefused(), 25);
-    InputEvent e;
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(p.nextEvent(e));
-    for (int i = 0; i < 10; ++i)
-        p.feed('y', 1000);
-    EXPECT_EQ(p.takeRefused(), 5);  // five places were free again
-    for (unsigned char b : "\x1b[200~" + std::string(100, 'z') + "\x1b[201~")
+    std::string typed;
+    for (int i = 0; i < 5000; ++i)
+        typed += static_cast<char>('a' + i % 26);
+    for (unsigned char b : typed + "\x1b[1;3C")
         p.feed(b, 1000);
     EXPECT_EQ(p.takeRefused(), 0);
-    int keys = 0;
-    while (p.nextEvent(e))
-        ++keys;
-    EXPECT_EQ(keys, 15 + 100);
+    InputEvent e;
+    std::string got;
+    while (p.nextEvent(e) && (e.keyCode & 0xFF) != 0)
+        got += static_cast<char>(e.keyCode & 0xFF);
+    EXPECT_EQ(got, typed);
+    EXPECT_EQ(e.keyCode, 0x9D00);  // the Alt+Right after them
+    EXPECT_FALSE(p.nextEvent(e));
 }
 
 }  // namespace

@@ -387,6 +387,27 @@ TEST(TerminalModes, EveryModeTurnedOnIsTurnedOffAtShutdown) {
     EXPECT_EQ(rig.pump(), "");
 }
 
+// The cursor's shape and blinking come back as the terminal said the user had them; where it
+// does not say (tmux), DECSCUSR 0 asks for the terminal's own default.
+TEST(TerminalModes, TheCursorShapeComesBackAsTheUserHadIt) {
+    Rig rig(Rig::configFor(platform::ColourMode::trueColour, 25, 80, false), "\x1b[4 q");
+    ASSERT_EQ(rig.vt.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    ASSERT_FALSE(rig.vt.cursorBlink);
+    InputEvent e;
+    rig.backend->wait(0, e);  // the answers are read
+    Screen s = startScreen();
+    s.cursorVisible = true;
+    s.cursorBlock = true;
+    rig.present(s);
+    EXPECT_EQ(rig.vt.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+    EXPECT_TRUE(rig.vt.cursorBlink);
+    rig.backend->shutdown(0);
+    rig.pump();
+    EXPECT_EQ(rig.vt.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_FALSE(rig.vt.cursorBlink);
+    EXPECT_EQ(rig.all.find("\x1b[0 q"), std::string::npos);
+}
+
 TEST(TerminalInput, KeysAndTheEscTimeoutThroughTheBackEnd) {
     Rig rig;
     InputEvent e;
@@ -557,6 +578,31 @@ TEST(TerminalPalette, SixteenColoursShowThePcPaletteAndGetTheirOwnBack) {
     EXPECT_FALSE(rig.vt.paletteChanged());
 }
 
+// Colours the user set (a teal in slot 3) come back where the terminal tells them; OSC 104,
+// the terminal's defaults, is only for a terminal that tells nothing.
+TEST(TerminalPalette, TheUsersOwnColoursComeBackWhereTheTerminalTellsThem) {
+    const std::string teal = "\x1b]4;3;rgb:00/80/80\x1b\\";
+    for (bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the terminal answers" : "the terminal does not answer");
+        const uint32_t terminalDefault = rig::VirtualTerminal(25, 80).paletteRgb(4);
+        Rig rig(Rig::configFor(platform::ColourMode::ansi16, 25, 80, false), teal, answers);
+        InputEvent e;
+        rig.backend->wait(0, e);  // the answers are read
+        Screen s = startScreen();
+        rig.present(s);
+        EXPECT_EQ(rig.vt.paletteRgb(3), platform::pcPalette[6]);  // brown while it runs
+        rig.backend->shutdown(0);
+        rig.pump();
+        if (answers) {
+            EXPECT_EQ(rig.vt.paletteRgb(3), 0x008080u);
+            EXPECT_EQ(rig.vt.paletteRgb(4), terminalDefault);
+            EXPECT_EQ(rig.all.find("\x1b]104"), std::string::npos);
+        } else {
+            EXPECT_FALSE(rig.vt.paletteChanged());
+        }
+    }
+}
+
 TEST(TerminalPalette, TerminalsWithMoreColoursKeepTheirPalette) {
     for (auto mode : {platform::ColourMode::palette256, platform::ColourMode::trueColour}) {
         Rig rig(mode);
@@ -640,28 +686,32 @@ namespace {
 // A flood of typed keys: the back end reads it at the terminal's pace, a delay (a beep)
 // included, keeps what a PC keyboard buffer holds and drops the rest with the bell; a paste
 // is typed whole.
-TEST(TerminalInput, TypedAheadKeysAreBoundedAndAPasteIsNot) {
+TEST(TerminalInput, EveryKeyTypedAheadArrivesAndEndsABeepsDelay) {
     Rig rig(platform::ColourMode::trueColour, 25, 80, false);
     Screen s = startScreen();
     rig.present(s);
-    rig.type(std::string(2000, 'a'));
-    rig.backend->sleep(30'000);  // the program beeps meanwhile
-    rig.pump();
-    EXPECT_GE(rig.vt.bells, 1);
+    // A burst far beyond the PC's 15 keys, as one paste without bracketed paste sends it.
+    std::string typed;
+    for (int i = 0; i < 2000; ++i)
+        typed += static_cast<char>('a' + i % 26);
+    rig.type(typed);
+    // A beep's delay with keys waiting ends at once: the bell never holds the keyboard up.
+    auto start = std::chrono::steady_clock::now();
+    rig.backend->sleep(60'000'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(rig.backend->inputWaiting());
     platform::InputEvent e;
-    int keys = 0;
-    while (rig.backend->wait(0, e))
-        keys += e.kind == platform::InputEvent::key;
-    EXPECT_EQ(keys, 15);
-    // Once the program has caught up, the next key is taken at once.
-    rig.type("\x1b[27u");
-    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
-    EXPECT_EQ(e.keyCode, 0x011B);
+    std::string got;
+    while (got.size() < typed.size() && rig.backend->wait(1'000'000, e))
+        if (e.kind == platform::InputEvent::key) got += static_cast<char>(e.keyCode & 0xFF);
+    EXPECT_EQ(got, typed);
+    EXPECT_FALSE(rig.backend->inputWaiting());
+    rig.pump();
+    EXPECT_EQ(rig.vt.bells, 0);  // nothing was refused
 
     std::string pasted(5000, 'p');
     rig.type("\x1b[200~" + pasted + "\x1b[201~");
-    rig.backend->sleep(30'000);
-    keys = 0;
+    int keys = 0;
     while (rig.backend->wait(keys < 5000 ? 1'000'000 : 0, e))
         keys += e.kind == platform::InputEvent::key;
     EXPECT_EQ(keys, 5000);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ namespace rig {
 // A terminal emulator of the given size that remembers the modes it was put in.
 class VirtualTerminal {
   public:
-    VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    // answersPalette: OSC 4 questions are answered as xterm answers them (libvterm does not).
+    VirtualTerminal(int rows, int columns, bool answersPalette = false)
+        : rows_(rows), columns_(columns), answersPalette_(answersPalette) {
         vt_ = vterm_new(rows, columns);
         vterm_set_utf8(vt_, 1);
         vterm_output_set_callback(vt_, &VirtualTerminal::onOutput, this);
@@ -96,6 +100,12 @@ class VirtualTerminal {
         return static_cast<uint32_t>(colour.rgb.red) << 16 |
                static_cast<uint32_t>(colour.rgb.green) << 8 | colour.rgb.blue;
     }
+    uint32_t paletteRgb(int slot) const {
+        VTermColor c;
+        vterm_state_get_palette_color(vterm_obtain_state(vt_), slot, &c);
+        return static_cast<uint32_t>(c.rgb.red) << 16 | static_cast<uint32_t>(c.rgb.green) << 8 |
+               c.rgb.blue;
+    }
     bool paletteChanged() const {
         for (int i = 0; i < 16; ++i) {
             VTermColor now;
@@ -110,6 +120,7 @@ class VirtualTerminal {
 
     bool altScreen = false;
     bool cursorVisible = true;
+    bool cursorBlink = true;
     int cursorShape = 0;  // 1 block, 2 underline, 3 bar
     int mouseMode = 0;    // 0 none, 1 click, 2 drag, 3 move
     std::string title;
@@ -120,7 +131,8 @@ class VirtualTerminal {
     static void onOutput(const char* s, size_t len, void* user) {
         static_cast<VirtualTerminal*>(user)->replies.append(s, len);
     }
-    // "4;slot;rgb:RR/GG/BB;..." sets slots; "104" puts every slot back.
+    // "4;slot;rgb:RR/GG/BB;..." sets slots (one to four hex digits a colour), "4;slot;?" asks
+    // for one where the terminal answers; "104" puts every slot back.
     static int onOsc(const char* command, size_t length, void* user) {
         auto* self = static_cast<VirtualTerminal*>(user);
         std::string text(command, length);
@@ -134,13 +146,32 @@ class VirtualTerminal {
         size_t at = 2;
         while (at < text.size()) {
             int slot = 0;
-            unsigned r = 0, g = 0, b = 0;
             int used = 0;
-            if (std::sscanf(text.c_str() + at, "%d;rgb:%x/%x/%x%n", &slot, &r, &g, &b, &used) < 4)
+            if (std::sscanf(text.c_str() + at, "%d;?%n", &slot, &used) == 1 && used > 0) {
+                if (self->answersPalette_ && slot >= 0 && slot < 256) {
+                    uint32_t rgb = self->paletteRgb(slot);
+                    char answer[64];
+                    std::snprintf(answer, sizeof answer, "\x1b]4;%d;rgb:%04x/%04x/%04x\x1b\\", slot,
+                                  (rgb >> 16) * 257, ((rgb >> 8) & 0xFF) * 257, (rgb & 0xFF) * 257);
+                    self->replies += answer;
+                }
+                at += static_cast<size_t>(used);
+                if (at < text.size() && text[at] == ';') ++at;
+                continue;
+            }
+            char hex[3][8] = {};
+            if (std::sscanf(text.c_str() + at, "%d;rgb:%7[0-9a-fA-F]/%7[0-9a-fA-F]/%7[0-9a-fA-F]%n",
+                            &slot, hex[0], hex[1], hex[2], &used) < 4)
                 return 0;
+            uint8_t channel[3];
+            for (int i = 0; i < 3; ++i) {
+                // The colour's top eight bits, however many digits it was written with.
+                unsigned long v = std::strtoul(hex[i], nullptr, 16);
+                int digits = static_cast<int>(std::strlen(hex[i]));
+                channel[i] = static_cast<uint8_t>(digits >= 2 ? v >> (4 * (digits - 2)) : v * 17);
+            }
             VTermColor colour;
-            vterm_color_rgb(&colour, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
-                            static_cast<uint8_t>(b));
+            vterm_color_rgb(&colour, channel[0], channel[1], channel[2]);
             if (slot >= 0 && slot < 256) vterm_state_set_palette_color(state, slot, &colour);
             at += static_cast<size_t>(used);
             if (at < text.size() && text[at] == ';') ++at;
@@ -163,6 +194,9 @@ class VirtualTerminal {
             case VTERM_PROP_CURSORSHAPE:
                 self->cursorShape = val->number;
                 break;
+            case VTERM_PROP_CURSORBLINK:
+                self->cursorBlink = val->boolean;
+                break;
             case VTERM_PROP_MOUSE:
                 self->mouseMode = val->number;
                 break;
@@ -176,6 +210,7 @@ class VirtualTerminal {
     }
 
     int rows_, columns_;
+    bool answersPalette_ = false;
     VTerm* vt_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
@@ -314,8 +349,9 @@ class Rig {
     explicit Rig(platform::ColourMode mode = platform::ColourMode::trueColour, int rows = 25,
                  int columns = 80, bool quiet = false, const std::string& before = "")
         : Rig(configFor(mode, rows, columns, quiet), before) {}
-    explicit Rig(const platform::TerminalConfig& config, const std::string& before = "")
-        : vt(config.rows, config.columns), mode_(config.colours) {
+    explicit Rig(const platform::TerminalConfig& config, const std::string& before = "",
+                 bool answersPalette = false)
+        : vt(config.rows, config.columns, answersPalette), mode_(config.colours) {
         vt.feed(before);
         if (pipe(toBackend_) != 0 || pipe(fromBackend_) != 0) std::abort();
         fcntl(fromBackend_[0], F_SETFL, O_NONBLOCK);

@@ -3,6 +3,7 @@
 #include "platform/terminal/input_parser.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -235,6 +236,8 @@ int utf8Continuations(uint8_t b, char32_t& start) {
 }
 
 constexpr size_t maxSequence = 64;  // longer sequences are noise and are dropped
+constexpr size_t maxString = 128;   // the longest control string the terminal answers with
+constexpr size_t maxColour = 40;    // "rgb:ffff/ffff/ffff" and the like; more is noise
 
 }  // namespace
 
@@ -258,7 +261,6 @@ bool InputParser::nextEvent(InputEvent& event) {
     if (events_.empty()) return false;
     event = events_.front();
     events_.pop_front();
-    if (event.kind == InputEvent::key) --keysQueued_;
     return true;
 }
 
@@ -299,6 +301,10 @@ void InputParser::feed(uint8_t b, int64_t now) {
         case State::paste:
             pasteByte(b);
             break;
+        case State::dcs:
+        case State::osc:
+            stringByte(b);
+            break;
     }
     // A sequence must go on within the Esc timeout of its last byte; a lone ESC waits as long.
     bool holding = state_ != State::ground && state_ != State::paste;
@@ -309,6 +315,8 @@ void InputParser::expire(int64_t now) {
     if (deadline_ < 0 || now < deadline_) return;
     State held = state_;
     bool alt = alt_;
+    bool stringEsc = stringEsc_;
+    stringEsc_ = false;
     state_ = State::ground;
     alt_ = false;
     deadline_ = -1;
@@ -319,12 +327,17 @@ void InputParser::expire(int64_t now) {
         printableKey('[', true);  // ESC [ typed as Alt+[
     } else if (held == State::ss3 && seq_.empty()) {
         printableKey('O', true);  // ESC O typed as Alt+Shift+O
+    } else if (held == State::dcs && seq_.empty() && !stringEsc) {
+        printableKey('P', true);  // ESC P typed as Alt+Shift+P
+    } else if (held == State::osc && seq_.empty() && !stringEsc) {
+        printableKey(']', true);  // ESC ] typed as Alt+]
     }
     // Anything else held is an unfinished sequence: it is dropped.
 }
 
 void InputParser::startOver(uint8_t b) {
     state_ = State::ground;
+    stringEsc_ = false;
     alt_ = false;
     deadline_ = -1;
     ground(b, false);
@@ -366,6 +379,14 @@ void InputParser::afterEscape(uint8_t b) {
         case 'O':
             state_ = State::ss3;
             seq_.clear();
+            return;
+        case 'P':
+        case ']':
+            if (alt_) break;  // ESC ESC P is Alt+Esc, then P
+            state_ = b == 'P' ? State::dcs : State::osc;
+            seq_.clear();
+            overlong_ = false;
+            stringEsc_ = false;
             return;
         case 0x1B:
             if (alt_) {  // a third ESC: the first two were Alt+Esc
@@ -448,6 +469,82 @@ void InputParser::ss3Byte(uint8_t b) {
     deadline_ = -1;
     dispatchSs3(static_cast<char>(b));
     alt_ = false;
+}
+
+void InputParser::stringByte(uint8_t b) {
+    State kind = state_;
+    if (stringEsc_) {
+        stringEsc_ = false;
+        if (b == '\\') {  // ESC \ is the string terminator
+            state_ = State::ground;
+            deadline_ = -1;
+            if (!overlong_) dispatchString(kind);
+            overlong_ = false;
+            return;
+        }
+        // Another sequence begins: the string was cut short and means nothing.
+        state_ = State::escape;
+        alt_ = false;
+        afterEscape(b);
+        return;
+    }
+    if (b == 0x1B) {
+        stringEsc_ = true;
+        return;
+    }
+    if (b == 0x07 && kind == State::osc) {  // xterm also ends an OSC with BEL
+        state_ = State::ground;
+        deadline_ = -1;
+        if (!overlong_) dispatchString(kind);
+        overlong_ = false;
+        return;
+    }
+    if (b < 0x20 || b == 0x7F) {
+        startOver(b);  // no control string holds a control character: it is a key
+        return;
+    }
+    if (seq_.size() < maxString) {
+        seq_ += static_cast<char>(b);
+    } else {
+        overlong_ = true;
+    }
+}
+
+void InputParser::dispatchString(State kind) {
+    const std::string& body = seq_;
+    TerminalReply reply;
+    if (kind == State::dcs) {
+        // DECRQSS for DECSCUSR: "1$r2 q" (xterm, libvterm), "0$r2 q" (the VT's own numbering);
+        // a refused question ("0$r") tells nothing.
+        std::string_view answer(body);
+        if (answer.size() < 5 || (answer[0] != '0' && answer[0] != '1') ||
+            answer.substr(1, 2) != "$r" || answer.substr(answer.size() - 2) != " q")
+            return;
+        std::string_view setting = answer.substr(3, answer.size() - 5);
+        if (setting.size() > 1 || (setting.size() == 1 && (setting[0] < '0' || setting[0] > '6')))
+            return;
+        reply.kind = TerminalReply::cursorStyle;
+        reply.value = setting.empty() ? 0 : setting[0] - '0';
+    } else {
+        // OSC 4 ; slot ; colour: one palette slot as the terminal holds it.
+        if (body.compare(0, 2, "4;")) return;
+        size_t semicolon = body.find(';', 2);
+        if (semicolon == std::string::npos || semicolon == 2 || semicolon > 5) return;
+        int slot = 0;
+        for (size_t i = 2; i < semicolon; ++i) {
+            if (body[i] < '0' || body[i] > '9') return;
+            slot = slot * 10 + (body[i] - '0');
+        }
+        std::string colour = body.substr(semicolon + 1);
+        // Only a colour the terminal can be given back: letters, digits, '/', ':', '#', '.'.
+        if (slot > 255 || colour.empty() || colour.size() > maxColour ||
+            colour.find_first_not_of("0123456789abcdefABCDEFrgbRGBiI:/#.") != std::string::npos)
+            return;
+        reply.kind = TerminalReply::paletteColour;
+        reply.mode = slot;
+        reply.colour = colour;
+    }
+    replies_.push_back(reply);
 }
 
 void InputParser::x10Byte(uint8_t b) {
@@ -756,11 +853,6 @@ void InputParser::syncModifiers(uint8_t flags) {
 void InputParser::pushKey(uint16_t keyCode, uint8_t shift) {
     altAlone_ = false;
     if (keyCode == 0) return;  // the PC keyboard has no such key
-    if (typeAhead_ > 0 && state_ != State::paste && keysQueued_ >= typeAhead_) {
-        ++refused_;
-        return;
-    }
-    ++keysQueued_;
     InputEvent e;
     e.kind = InputEvent::key;
     e.keyCode = keyCode;

@@ -12,12 +12,16 @@ namespace platform {
 
 // An answer of the terminal to a question the back end asked at start-up.
 struct TerminalReply {
-    enum Kind { kittyFlags, deviceAttributes, modeReport };
+    enum Kind { kittyFlags, deviceAttributes, modeReport, cursorStyle, paletteColour };
     Kind kind = deviceAttributes;
-    int mode = 0;  // modeReport: the mode asked about
+    int mode = 0;  // modeReport: the mode asked about; paletteColour: the palette slot
     // kittyFlags: the flags; modeReport: 0 unknown, 1 set, 2 reset, 3/4 fixed;
-    // deviceAttributes: 1 when the terminal draws sixel graphics.
+    // deviceAttributes: 1 when the terminal draws sixel graphics; cursorStyle: the cursor's
+    // shape and blinking as DECSCUSR sets them (0 to 6).
     int value = 0;
+    // paletteColour: the colour as the terminal wrote it ("rgb:ffff/8080/0000"), to be given
+    // back in its own words.
+    std::string colour;
 };
 
 class InputParser {
@@ -52,13 +56,12 @@ class InputParser {
     // Gives the held bytes their meaning once the deadline has passed.
     void expire(int64_t nowMicros);
 
+    // Every key is kept, in order, however many come at once: a burst of typed text (a paste
+    // without bracketed paste, keys held up on a slow link) reaches the program whole.
     bool nextEvent(InputEvent& event);
-    // At most this many keys wait to be taken (0: no limit); a key typed beyond them is dropped
-    // and counted as refused, as a full PC keyboard buffer does. Pasted text is never dropped.
-    void setTypeAheadLimit(size_t keys) { typeAhead_ = keys; }
-    // How many typed characters had no code page 437 byte, or found the keys waiting at their
-    // limit, since the last call (the back end rings the bell for them, as the PC does for a
-    // key it cannot take).
+    bool hasEvents() const { return !events_.empty(); }
+    // How many typed characters had no code page 437 byte since the last call (the back end
+    // rings the bell for them, as the PC does for a key it cannot take).
     int takeRefused() {
         int n = refused_;
         refused_ = 0;
@@ -67,7 +70,8 @@ class InputParser {
     bool nextReply(TerminalReply& reply);
 
   private:
-    enum class State { ground, escape, csi, ss3, x10Mouse, linuxFunction, paste };
+    // dcs and osc: a control string (DECRQSS and OSC 4 answers), up to its ST or BEL.
+    enum class State { ground, escape, csi, ss3, x10Mouse, linuxFunction, paste, dcs, osc };
 
     void ground(uint8_t b, bool alt);
     void afterEscape(uint8_t b);
@@ -75,6 +79,8 @@ class InputParser {
     void ss3Byte(uint8_t b);
     void x10Byte(uint8_t b);
     void pasteByte(uint8_t b);
+    void stringByte(uint8_t b);
+    void dispatchString(State kind);
     void dispatchCsi(char final);
     void dispatchSs3(char final);
     void startOver(uint8_t b);
@@ -94,9 +100,10 @@ class InputParser {
     std::deque<InputEvent> events_;
     std::deque<TerminalReply> replies_;
     State state_ = State::ground;
-    bool alt_ = false;       // an ESC came before the sequence being read
-    std::string seq_;        // parameter and intermediate bytes of the sequence being read
-    bool overlong_ = false;  // the sequence being read is too long to mean anything
+    bool alt_ = false;        // an ESC came before the sequence being read
+    std::string seq_;         // parameter and intermediate bytes of the sequence being read
+    bool overlong_ = false;   // the sequence being read is too long to mean anything
+    bool stringEsc_ = false;  // an ESC inside a control string: ST if a backslash follows
     int64_t deadline_ = -1;
     int64_t escTimeout_ = defaultEscTimeout;
 
@@ -109,8 +116,6 @@ class InputParser {
     size_t pasteMatch_ = 0;  // bytes of the end-of-paste sequence seen so far
 
     int refused_ = 0;
-    size_t typeAhead_ = 0;
-    size_t keysQueued_ = 0;  // key events in events_
     bool shiftedFunctionKeys_ = false;
     bool linuxConsole_ = false;
     uint8_t (*consoleShift_)() = nullptr;

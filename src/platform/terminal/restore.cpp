@@ -24,8 +24,9 @@ const int restoreSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIG
 
 namespace {
 
-// Everything a signal handler needs, prepared before the first mode is turned on.
-char exitBytes[1024];
+// Everything a signal handler needs, prepared before the first mode is turned on; room for the
+// 16 palette slots given back as the terminal told them.
+char exitBytes[4096];
 size_t exitLength = 0;
 int restoreFd = -1;
 int ttyFd = -1;

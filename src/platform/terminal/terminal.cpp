@@ -40,9 +40,13 @@ const char kittyPush[] = "\x1b[>31u";
 // the keypad (application or numeric).
 const int askedModes[] = {2004, 1016, 1006, 1003, 1002, 1000, 1036, 66, 0};
 
-// What the terminal reported of each asked mode: 1 set (3 set for good), 2 reset, else unknown.
+// What the terminal reported of each asked mode: 1 set (3 set for good), 2 reset, else unknown;
+// of the cursor, its shape and blinking (DECSCUSR's number, -1 unknown); and of the 16 palette
+// slots, each colour as the terminal wrote it (empty: not told).
 struct UserModes {
     int value[sizeof askedModes / sizeof askedModes[0]] = {};
+    int cursorStyle = -1;
+    std::string palette[16];
     bool set(int mode) const {
         for (int i = 0; askedModes[i]; ++i)
             if (askedModes[i] == mode) return value[i] == 1 || value[i] == 3;
@@ -88,22 +92,58 @@ std::string paletteModes(const TerminalConfig& config) {
     return out;
 }
 
-std::string paletteReset(const TerminalConfig& config) {
-    if (config.colours != ColourMode::ansi16) return "";
-    return config.linuxConsole ? "\x1b]R" : "\x1b]104\x1b\\";
+// The 16 slots as the user had them, asked before they are changed (OSC 4 ? each); the Linux
+// console cannot be asked.
+std::string paletteQuestions(const TerminalConfig& config) {
+    if (config.colours != ColourMode::ansi16 || config.linuxConsole) return "";
+    std::string out;
+    for (int slot = 0; slot < 16; ++slot)
+        out += "\x1b]4;" + std::to_string(slot) + ";?\x1b\\";
+    return out;
 }
 
-// Turned on at start, in this order: the alternate screen, the PC palette (16-colour
-// terminals), the questions (kitty keyboard
-// protocol, the modes the user had (DECRQM), then primary device attributes,
-// whose answer ends the list), application keypad (Ctrl with keypad plus and minus), Alt as an
+// The slots the terminal told are given back as they were; OSC 104 resets to the terminal's
+// defaults, which are not the user's colours, so it is only for slots nobody told.
+std::string paletteReset(const TerminalConfig& config, const UserModes& user) {
+    if (config.colours != ColourMode::ansi16) return "";
+    if (config.linuxConsole) return "\x1b]R";
+    std::string out;
+    bool anyTold = false;
+    for (const std::string& colour : user.palette)
+        anyTold |= !colour.empty();
+    if (!anyTold) return "\x1b]104\x1b\\";
+    for (int slot = 0; slot < 16; ++slot) {
+        const std::string& colour = user.palette[slot];
+        out += colour.empty() ? "\x1b]104;" + std::to_string(slot)
+                              : "\x1b]4;" + std::to_string(slot) + ";" + colour;
+        out += "\x1b\\";
+    }
+    return out;
+}
+
+// The cursor's shape and blinking as the user had them (DECRQSS of DECSCUSR); the Linux console
+// would show the question as text.
+std::string cursorQuestion(const TerminalConfig& config) {
+    return config.linuxConsole ? "" : "\x1bP$q q\x1b\\";
+}
+
+// DECSCUSR 0 is the terminal's default shape, which is not always the one the user had (xterm:
+// a blinking block): it stands in only where the terminal did not tell.
+std::string cursorRestore(const UserModes& user) {
+    return "\x1b[" + std::to_string(std::max(user.cursorStyle, 0)) + " q";
+}
+
+// Turned on at start, in this order: the alternate screen, the PC palette (16-colour terminals,
+// once the user's colours were asked), the questions (kitty keyboard protocol, the modes the user
+// had (DECRQM), the cursor's style (DECRQSS), then primary device attributes, whose answer ends
+// the list), application keypad (Ctrl with keypad plus and minus), Alt as an
 // ESC prefix, xterm's modifyOtherKeys level 1, mouse button-event tracking in SGR form and
 // bracketed paste; the cursor stays hidden until a frame shows it.
 std::string enterModes(const TerminalConfig& config) {
-    std::string modes = "\x1b[?1049h" + paletteModes(config) + "\x1b[?u";
+    std::string modes = "\x1b[?1049h" + paletteQuestions(config) + paletteModes(config) + "\x1b[?u";
     // The modes as the user had them, before any is changed; 1016's answer also tells whether
     // pixel mouse reports can be had.
-    modes += modeQuestions();
+    modes += modeQuestions() + cursorQuestion(config);
     modes += "\x1b[c\x1b=\x1b[?1036h";
     if (config.modifyOtherKeys) modes += "\x1b[>4;1m";
     if (config.mouse) modes += "\x1b[?1002h\x1b[?1006h";
@@ -134,20 +174,15 @@ std::string exitModes(const TerminalConfig& config, const UserModes& user = {}) 
     for (int i = 0; askedModes[i] && askedModes[i] != 66; ++i)
         modes += "\x1b[?" + std::to_string(askedModes[i]) + (user.set(askedModes[i]) ? "h" : "l");
     modes += user.set(66) ? "\x1b=" : "\x1b>";
-    modes +=
-        "\x1b[r"
-        "\x1b[0 q"
-        "\x1b[m"
-        "\x1b[?25h"
-        "\x1b[?1049l";
-    return modes + paletteReset(config);
+    modes += "\x1b[r" + cursorRestore(user) +
+             "\x1b[m"
+             "\x1b[?25h"
+             "\x1b[?1049l";
+    return modes + paletteReset(config, user);
 }
 
 constexpr int64_t blinkHalfPeriod = 267'000;  // the PC's text blink: about 1.9 times a second
 constexpr int64_t bellInterval = 250'000;     // at most four rings a second
-// Keys typed ahead of the program, as many as the PC's keyboard buffer holds: a flood of typed
-// text costs the user what a PC would drop, not minutes behind it.
-constexpr size_t typeAheadKeys = 15;
 
 int winchPipe = -1;  // the write end of the self-pipe, for the SIGWINCH handler
 int consoleFd = -1;  // the Linux console whose shift state the keypad keys take
@@ -235,7 +270,6 @@ struct TerminalBackend::State {
     State(int in, int out, const TerminalConfig& c)
         : inFd(in), outFd(out), config(c), painter(c.colours) {
         parser.setShiftedFunctionKeys(c.shiftedFunctionKeys);
-        parser.setTypeAheadLimit(typeAheadKeys);
         if (c.linuxConsole) {
             if (c.ownTty) consoleFd = in;
             parser.setLinuxConsole(true, c.ownTty ? consoleShiftState : nullptr);
@@ -294,6 +328,23 @@ struct TerminalBackend::State {
         pending.push_back(e);
     }
 
+    // A mode, the cursor's style or a palette slot as the user had it; true when noted.
+    bool noteUserSetting(const TerminalReply& reply) {
+        switch (reply.kind) {
+            case TerminalReply::modeReport:
+                return userModes.note(reply.mode, reply.value);
+            case TerminalReply::cursorStyle:
+                userModes.cursorStyle = reply.value;
+                return true;
+            case TerminalReply::paletteColour:
+                if (reply.mode >= 16) return false;
+                userModes.palette[reply.mode] = reply.colour;
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void handleReplies() {
         TerminalReply reply;
         while (parser.nextReply(reply)) {
@@ -310,12 +361,9 @@ struct TerminalBackend::State {
                 parser.setKittyKeyboard(true);
                 kittyPushed = true;
                 armResumeNow();
-            } else if (reply.kind == TerminalReply::modeReport &&
-                       userModes.note(reply.mode, reply.value)) {
-                // The way out now gives this mode back as the user had it.
-                if (config.ownTty) {
-                    armRestore(outFd, exitModes(config, userModes), inFd, &savedTty);
-                }
+            } else if (noteUserSetting(reply) && config.ownTty) {
+                // The way out now gives this back as the user had it.
+                armRestore(outFd, exitModes(config, userModes), inFd, &savedTty);
             }
             if (reply.kind == TerminalReply::modeReport && reply.mode == 1016 && config.mouse &&
                 askedPixelMouse && !pixelMouse && reply.value >= 1 && reply.value <= 3 &&
@@ -384,6 +432,8 @@ struct TerminalBackend::State {
         }
         return false;
     }
+
+    bool inputWaiting() const { return !pending.empty() || parser.hasEvents(); }
 
     void readInput() {
         unsigned char buf[4096];
@@ -536,13 +586,15 @@ void TerminalBackend::sleep(int64_t micros) {
     State& s = *s_;
     int64_t deadline = monotonicMicros() + std::max<int64_t>(micros, 0);
     while (true) {
+        // The only delay is a beep's length, which the terminal's bell does not have: input
+        // waiting ends it, so that keys that beep (a burst of text into a date) are taken as
+        // fast as they come.
+        if (s.inputWaiting()) return;
         int64_t now = monotonicMicros();
         if (now >= deadline || endRequested()) return;
         s.blinkIfDue(now);
         int64_t wake = deadline;
         if (s.anyBlink && s.nextBlink < wake) wake = s.nextBlink;
-        // Input is read meanwhile, at the terminal's pace: a beep never holds the keyboard
-        // up, and keys beyond what the program can take are dropped now, not later.
         if (!s.pollInput(wake, now)) return;
     }
 }
@@ -561,6 +613,18 @@ bool TerminalBackend::shutdown(int) {
         writeAll(s.outFd, exitModes(s.config, s.userModes));
     }
     return true;
+}
+
+bool TerminalBackend::inputWaiting() {
+    State& s = *s_;
+    if (s.inputWaiting()) return true;
+    if (s.inputClosed) return false;
+    pollfd p{s.inFd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+size_t TerminalBackend::keyBufferSize() {
+    return 0;  // every key that reaches the program is kept
 }
 
 int TerminalBackend::displayRows() {

@@ -52,6 +52,8 @@ class TerminalBackend final : public Backend {
     void sleep(int64_t micros) override;
     void bell() override;
     int displayRows() override;
+    size_t keyBufferSize() override;
+    bool inputWaiting() override;
     bool shutdown(int status) override;
 
     // The terminal has a new size, as SIGWINCH reports for a tty (the size is then asked of the
