@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -106,6 +107,11 @@ std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) refuse(path + ": " + std::strerror(errno));
     std::string text;
+    // Read into room of the file's size, so that the text is never held twice while it grows.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > maxImportBytes) refuse(path + ": larger than any task list can be");
+    if (!sizeError) text.reserve(size_t(size));
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, size_t(in.gcount()));
@@ -296,64 +302,28 @@ void startUnseenScreen() {
 }
 
 // The printout the Print All command makes into a file port, with the task file's page
-// options. `marked` puts marks in place of the bold and underline codes, for the PDF pages.
-std::string printout(const files::TaskFileFields& fields, bool marked) {
+// options, made in memory: for the PDF pages with marks in place of the bold and underline codes,
+// else as a text file of today.
+std::string printout(const files::TaskFileFields& fields, bool forPdf) {
     installLayout(fields);
     static_assert(sizeof pageOptions == files::pageOptionCount);
     std::memcpy(&pageOptions, fields.pageOptions, sizeof pageOptions);
     printerDef = PrinterDef{};
-    if (marked) {
+    if (forPdf) {
         printerDef.boldOn[0] = print::pdfBoldOn;
         printerDef.boldOff[0] = print::pdfBoldOff;
         printerDef.underlineOn[0] = print::pdfUnderlineOn;
         printerDef.underlineOff[0] = print::pdfUnderlineOff;
     }
-    char path[] = "/tmp/quillon-printout-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) refuse(std::string("a printout needs a temporary file: ") + std::strerror(errno));
-    ::close(fd);
-    std::snprintf(printerDef.portName, sizeof printerDef.portName, "%s", path);
     startUnseenScreen();
-    bool stopped = false;
+    std::string text;
+    bool complete = false;
     try {
-        print::printTasks(print::allLevels);
+        complete = print::printAllInto(text, !forPdf);
     } catch (const platform::ScriptExhausted&) {
-        stopped = true;
+        complete = false;
     }
-    std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
-    ::unlink(path);
-    if (stopped) refuse("the printout could not be made (" + screenMessage() + ")");
-    return text;
-}
-
-// The printout as a text file of today: what it shows in UTF-8, as every export writes, with its
-// line ends and page feeds kept. Without printer codes the only control bytes it holds are
-// those; any other byte is a character of a task's text.
-std::string asUtf8Text(const std::string& printout) {
-    static const std::array<std::string, 256> glyphs = [] {
-        std::array<std::string, 256> all;
-        for (int byte = 0; byte < 256; ++byte) all[byte] = platform::glyphUtf8(uint8_t(byte));
-        return all;
-    }();
-    std::string text;
-    text.reserve(printout.size() + printout.size() / 8);
-    // Runs of plain bytes go over whole; only the others are looked up.
-    size_t plainFrom = 0;
-    for (size_t i = 0; i < printout.size(); ++i) {
-        const char c = printout[i];
-        const auto byte = static_cast<uint8_t>(c);
-        if ((byte >= 0x20 && byte < 0x7F) || c == '\r' || c == '\n' || c == '\f') continue;
-        text.append(printout, plainFrom, i - plainFrom);
-        text += glyphs[byte];
-        plainFrom = i + 1;
-    }
-    text.append(printout, plainFrom, std::string::npos);
+    if (!complete) refuse("the printout could not be made (" + screenMessage() + ")");
     return text;
 }
 
@@ -376,7 +346,7 @@ std::string exported(const std::string& format, const files::TaskFileFields& fie
         return files::exportJson(source);
     }
     if (format == "ics") return files::exportIcs(source, utcStamp());
-    if (format == "txt") return asUtf8Text(printout(fields, false));
+    if (format == "txt") return printout(fields, false);
     if (format == "pdf") {
         std::string pdf, error;
         const std::string pages = printout(fields, true);

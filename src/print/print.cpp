@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +46,8 @@ struct Target {
     int printer = 0;
     FILE* file = nullptr;
     int error = 0;  // errno of the last failed write to the file
+    std::string* memory = nullptr;  // the printout made in memory instead of sent
+    bool asText = false;            // in memory as a text file: UTF-8, lines ended by LF
 };
 
 Target target;
@@ -108,7 +111,34 @@ int sendToPrinter(uint8_t byte) {
     return printerReady(status) ? 0 : 1;
 }
 
+// Bytes of a text file of today: printable ASCII goes over in runs, every other byte is the
+// character code page 437 shows for it, in UTF-8.
+void appendAsText(std::string& out, const char* bytes, size_t count) {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> all;
+        for (int byte = 0; byte < 256; ++byte) all[byte] = platform::glyphUtf8(uint8_t(byte));
+        return all;
+    }();
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const auto byte = static_cast<uint8_t>(bytes[i]);
+        if (byte >= 0x20 && byte < 0x7F) continue;
+        out.append(bytes + plainFrom, i - plainFrom);
+        out += glyphs[byte];
+        plainFrom = i + 1;
+    }
+    out.append(bytes + plainFrom, count - plainFrom);
+}
+
 int sendBytes(const char* bytes, size_t count) {
+    if (target.memory != nullptr) {
+        if (target.asText) {
+            appendAsText(*target.memory, bytes, count);
+        } else {
+            target.memory->append(bytes, count);
+        }
+        return 0;
+    }
     // Into a file a run of bytes goes in one write; a printer takes them one at a time.
     if (!target.toPrinter && target.file != nullptr) {
         if (std::fwrite(bytes, 1, count, target.file) == count) return 0;
@@ -180,6 +210,13 @@ const Task* nextSelected(const Task* task, int levelLimit) {
     while (task != nullptr && !selected(task, levelLimit))
         task = task->next;
     return task;
+}
+
+// A write into the file port failed (reported); a printout in memory cannot fail.
+bool streamFailed() {
+    if (target.toPrinter || target.file == nullptr || !std::ferror(target.file)) return false;
+    reportStreamError("Printer error:");
+    return true;
 }
 
 bool anyMarked() {
@@ -279,6 +316,8 @@ const Task* printPage(const Task* task, int levelLimit, unsigned& page, bool& fa
     return task;
 }
 
+bool printPages(int levelLimit);
+
 }  // namespace
 
 Command printTasks(int levelLimit) {
@@ -291,6 +330,23 @@ Command printTasks(int levelLimit) {
         return CMD_DONE;
     }
     if (!openTarget()) return CMD_DONE;
+    printPages(levelLimit);
+    return CMD_DONE;
+}
+
+bool printAllInto(std::string& out, bool asText) {
+    out.clear();
+    target = Target{};
+    target.memory = &out;
+    target.asText = asText;
+    const bool complete = printPages(allLevels);
+    target = Target{};
+    return complete;
+}
+
+namespace {
+
+bool printPages(int levelLimit) {
     unsigned page = 0;
     bool failed = false;
     // A page is begun only for a task it will print, so no page is left empty.
@@ -299,8 +355,10 @@ Command printTasks(int levelLimit) {
         task = printPage(task, levelLimit, page, failed);
     if (!failed && printerDef.formFeedAtEnd) failed = sendByte(formFeed) != 0;
     closeTarget(!failed);
-    return CMD_DONE;
+    return !failed;
 }
+
+}  // namespace
 
 void printPageHeader() {
     const int width = pageOptions.pageWidth - pageOptions.marginRight;
@@ -343,16 +401,8 @@ int printTaskLine(const Task* task) {
     view::formatRow(row, task);
     std::string line(pageOptions.marginLeft, ' ');
     line += row;
-    if (sendLine(line) != 0) return 1;
-    if (!target.toPrinter && std::ferror(target.file)) {
-        reportStreamError("Printer error:");
-        return 1;
-    }
-    if (lineEndCrLf() != 0) return 1;
-    if (!target.toPrinter && std::ferror(target.file)) {
-        reportStreamError("Printer error:");
-        return 1;
-    }
+    if (sendLine(line) != 0 || streamFailed()) return 1;
+    if (lineEndCrLf() != 0 || streamFailed()) return 1;
     return 0;
 }
 
@@ -361,6 +411,11 @@ int sendText(const char* text) {
 }
 
 int sendByte(uint8_t byte) {
+    if (target.memory != nullptr) {
+        // A text file's lines end in LF alone; the carriage returns are the printer's.
+        if (!(target.asText && byte == carriageReturn)) target.memory->push_back(char(byte));
+        return 0;
+    }
     if (target.toPrinter) return sendToPrinter(byte);
     if (target.file == nullptr) return 1;
     if (std::fputc(byte, target.file) == EOF) {
