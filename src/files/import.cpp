@@ -303,6 +303,13 @@ bool readJsonFields(JsonReader& r, const JsonValue& root, TaskFileFields& f, std
     return true;
 }
 
+// Spreadsheets begin their "CSV UTF-8" with a byte-order mark, and some JSON writers do too; it
+// is no part of the text.
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
+}
+
 void freeChain(Task*& first) {
     while (first) {
         Task* next = first->next;
@@ -327,7 +334,7 @@ void clear(Imported& result) {
 bool importJson(std::string_view text, Imported& result, std::string& error) {
     clear(result);
     JsonValue root;
-    if (!parseJson(text, root, error)) return false;
+    if (!parseJson(withoutByteOrderMark(text), root, error)) return false;
     if (root.kind != JsonValue::object) {
         error = "the file must hold one object";
         return false;
@@ -352,56 +359,85 @@ namespace {
 
 // ---- CSV ---------------------------------------------------------------------------------------
 
-// Splits CSV text into rows of fields (RFC 4180: quoted fields may hold commas, quotes doubled,
-// and line breaks; lines end with CR LF or LF). False with the line of a quote left open.
-bool splitCsv(std::string_view text, std::vector<std::vector<std::string>>& rows,
-              std::vector<int>& lines, std::string& error) {
-    std::vector<std::string> row(1);
-    int line = 1, rowLine = 1;
-    bool quoted = false, any = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                row.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                if (c == '\n') ++line;
-                row.back() += c;
+// Reads CSV text a row at a time (RFC 4180: quoted fields may hold commas, quotes doubled, and
+// line breaks; lines end with CR LF or LF), so that a file is refused at its first fault without
+// being held twice. The fields of a row are views of one buffer that every row reuses.
+class CsvRows {
+  public:
+    explicit CsvRows(std::string_view text) : text_(text) {}
+
+    // The next row that is not empty and the line it begins on; false at the end of the text,
+    // or with `error` naming the line of a quote left open.
+    bool next(std::vector<std::string_view>& fields, int& rowLine, std::string& error) {
+        while (!finished_) {
+            buffer_.clear();
+            ends_.clear();
+            rowLine = line_;
+            const bool ended = readRow();
+            if (!ended) {
+                finished_ = true;
+                if (quoted_) {
+                    error = "line " + std::to_string(rowLine) + ": a quoted field is not closed";
+                    return false;
+                }
             }
-            continue;
-        }
-        if (c == '"' && row.back().empty()) {
-            quoted = any = true;
-        } else if (c == ',') {
-            row.emplace_back();
-            any = true;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            if (any || row.size() > 1 || !row[0].empty()) {
-                rows.push_back(std::move(row));
-                lines.push_back(rowLine);
+            if (any_ || !ends_.empty() || !buffer_.empty()) {
+                fields.clear();
+                size_t from = 0;
+                ends_.push_back(buffer_.size());
+                for (size_t end : ends_) {
+                    fields.emplace_back(buffer_.data() + from, end - from);
+                    from = end;
+                }
+                return true;
             }
-            row.assign(1, "");
-            any = false;
-            rowLine = ++line;
-        } else {
-            row.back() += c;
-            any = true;
         }
-    }
-    if (quoted) {
-        error = "line " + std::to_string(rowLine) + ": a quoted field is not closed";
         return false;
     }
-    if (any || row.size() > 1 || !row[0].empty()) {
-        rows.push_back(std::move(row));
-        lines.push_back(rowLine);
+
+  private:
+    // One line's fields into the buffer; false when the text ends before a line end.
+    bool readRow() {
+        quoted_ = any_ = false;
+        for (; at_ < text_.size(); ++at_) {
+            const char c = text_[at_];
+            if (quoted_) {
+                if (c == '"' && at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
+                    buffer_ += '"';
+                    ++at_;
+                } else if (c == '"') {
+                    quoted_ = false;
+                } else {
+                    if (c == '\n') ++line_;
+                    buffer_ += c;
+                }
+                continue;
+            }
+            if (c == '"' && buffer_.size() == (ends_.empty() ? 0 : ends_.back())) {
+                quoted_ = any_ = true;
+            } else if (c == ',') {
+                ends_.push_back(buffer_.size());
+                any_ = true;
+            } else if (c == '\n' || c == '\r') {
+                if (c == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
+                ++at_;
+                ++line_;
+                return true;
+            } else {
+                buffer_ += c;
+                any_ = true;
+            }
+        }
+        return false;
     }
-    return true;
-}
+
+    std::string_view text_;
+    size_t at_ = 0;
+    int line_ = 1;
+    bool finished_ = false, quoted_ = false, any_ = false;
+    std::string buffer_;
+    std::vector<size_t> ends_;  // where each field but the last ends in the buffer
+};
 
 std::string lower(std::string text) {
     for (char& c : text) c = char(std::tolower(uint8_t(c)));
@@ -422,14 +458,14 @@ int columnFor(const std::string& heading) {
     return COL_NONE;
 }
 
-bool csvNumber(const std::string& text, long low, long high, long& out) {
+bool csvNumber(std::string_view text, long low, long high, long& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && out >= low && out <= high;
 }
 
-bool csvTime(const std::string& text, float& out) {
+bool csvTime(std::string_view text, float& out) {
     if (text.empty()) {
         out = 0;
         return true;
@@ -440,18 +476,18 @@ bool csvTime(const std::string& text, float& out) {
 }
 
 // One value into its field; false with the reason.
-bool csvSet(Builder& b, Task& t, int field, const std::string& value, std::string& why) {
+bool csvSet(Builder& b, Task& t, int field, std::string_view value, std::string& why) {
     long n;
     Date d;
     switch (field) {
         case FID_ABC: {
-            const std::string v = lower(value);
+            const std::string v = lower(std::string(value));
             if (v != "" && v != "a" && v != "b" && v != "c") return why = "ABC takes A, B or C", false;
             t.setAbc(v.empty() ? 0 : v[0] - 'a' + 1);
             return true;
         }
         case FID_START: case FID_DUE: case FID_CREATED: case FID_DONEDATE: {
-            if (!value.empty() && !parseIsoDate(value, d))
+            if (!value.empty() && !parseIsoDate(std::string(value), d))
                 return why = "a date is written YYYY-MM-DD, from 1980 to 2079", false;
             if (value.empty()) d = Date{};
             (field == FID_START ? t.start : field == FID_DUE ? t.due
@@ -473,16 +509,18 @@ bool csvSet(Builder& b, Task& t, int field, const std::string& value, std::strin
             t.setCritPath(int(n));
             return true;
         case FID_DONE: {
-            const std::string v = lower(value);
+            const std::string v = lower(std::string(value));
             if (v != "y" && v != "n" && v != "" && v != "yes" && v != "no")
                 return why = "Done? takes Y or N", false;
             t.setDone(v == "y" || v == "yes");
             return true;
         }
         case FID_DESCRIPTION:
-            return b.setText(t.description, value.empty() ? " " : value) || (why = "out of memory", false);
+            return b.setText(t.description, value.empty() ? " " : std::string(value)) ||
+                   (why = "out of memory", false);
         case FID_ASSIGNED:
-            return b.setText(t.assignedTo, value.empty() ? " " : value) || (why = "out of memory", false);
+            return b.setText(t.assignedTo, value.empty() ? " " : std::string(value)) ||
+                   (why = "out of memory", false);
         default:  // Remaining, Has sub? and the diagram follow from the rest
             return true;
     }
@@ -523,22 +561,27 @@ bool fail(Imported& result, std::string& error, const std::string& message) {
 
 bool importCsv(std::string_view text, const Date& today, Imported& result, std::string& error) {
     clear(result);
-    std::vector<std::vector<std::string>> rows;
-    std::vector<int> lines;
-    if (!splitCsv(text, rows, lines, error)) return false;
-    if (rows.empty()) return fail(result, error, "line 1: no heading row");
+    error.clear();
+    CsvRows reader(withoutByteOrderMark(text));
+    std::vector<std::string_view> row;
+    int line = 0;
+    if (!reader.next(row, line, error)) {
+        if (!error.empty()) return fail(result, error, error);
+        return fail(result, error, "line 1: no heading row");
+    }
     std::vector<int> columns;
     bool hasAllow = false;
-    for (const std::string& heading : rows[0]) {
-        columns.push_back(columnFor(heading));
+    for (std::string_view heading : row) {
+        columns.push_back(columnFor(std::string(heading)));
         if (columns.back() == COL_NONE)
-            return fail(result, error, "line 1: no field is called \"" + heading + "\"");
+            return fail(result, error,
+                        "line 1: no field is called \"" + std::string(heading) + "\"");
         hasAllow = hasAllow || columns.back() == FID_ALLOW;
     }
     Builder builder(result);
-    for (size_t r = 1; r < rows.size(); ++r) {
-        const std::string where = "line " + std::to_string(lines[r]);
-        const std::vector<std::string>& row = rows[r];
+    // The task limit is met while reading: nothing past it is read.
+    while (reader.next(row, line, error)) {
+        const std::string where = "line " + std::to_string(line);
         if (row.size() != columns.size())
             return fail(result, error, where + ": " + std::to_string(row.size()) +
                                            " fields where the heading row has " +
@@ -560,6 +603,7 @@ bool importCsv(std::string_view text, const Date& today, Imported& result, std::
                 t->allow = t->completed + remaining;
         }
     }
+    if (!error.empty()) return fail(result, error, error);
     if (result.file.listCount == 0) return fail(result, error, "no task follows the heading row");
     markMasters(result.file.list);
     result.file.fields = defaultFields();
@@ -656,7 +700,7 @@ bool importTaskwarrior(std::string_view text, const Date& today, Imported& resul
                        std::string& error) {
     clear(result);
     JsonValue root;
-    if (!parseJson(text, root, error)) return false;
+    if (!parseJson(withoutByteOrderMark(text), root, error)) return false;
     if (root.kind != JsonValue::array)
         return fail(result, error, "a Taskwarrior export is a list of tasks");
     Node tree;

@@ -278,3 +278,31 @@ TEST(ImportCsv, RefusesMoreTasksThanAListHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// "CSV UTF-8" from a spreadsheet, and JSON from some writers, begin with a byte-order mark.
+TEST(Import, AByteOrderMarkBeforeTheTextIsNoPartOfIt) {
+    const std::string mark = "\xEF\xBB\xBF";
+    files::Imported imported;
+    std::string error;
+    ASSERT_TRUE(files::importCsv(mark + "Level,Description\r\n1,Zo\xC3\xAB\r\n", Date{12, 20, 126},
+                                 imported, error))
+        << error;
+    EXPECT_STREQ(imported.file.list->description, "Zo\x89");
+
+    const std::string json = files::exportJson(Loaded(planFile()).source());
+    ASSERT_TRUE(files::importJson(mark + json, imported, error)) << error;
+    EXPECT_EQ(written(imported.file), planFile());
+
+    ASSERT_TRUE(files::importTaskwarrior(mark + R"([{"description": "Call", "status": "pending"}])",
+                                         Date{12, 20, 126}, imported, error))
+        << error;
+    EXPECT_STREQ(imported.file.list->description, "Call");
+
+    // A mark anywhere else is a character of the text as before.
+    EXPECT_FALSE(files::importCsv("Level," + mark + "Description\r\n1,x\r\n", Date{12, 20, 126},
+                                  imported, error));
+}
+
+}  // namespace
