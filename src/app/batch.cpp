@@ -111,7 +111,7 @@ std::string readWhole(const std::string& path) {
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
     if (!sizeError && size > maxImportBytes) refuse(path + ": larger than any task list can be");
-    if (!sizeError) text.reserve(size_t(size));
+    if (!sizeError) text.reserve(size_t(size) + files::jsonReadRoom);
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, size_t(in.gcount()));
@@ -396,11 +396,12 @@ void runImport(const BatchOptions& o) {
     std::string error;
     bool ok;
     if (o.importFormat == "json") {
-        ok = files::importJson(text, imported, error);
+        ok = files::importJson(text, imported, error, text.capacity() - text.size());
     } else if (o.importFormat == "csv") {
         ok = files::importCsv(text, today(), imported, error);
     } else if (o.importFormat == "taskwarrior") {
-        ok = files::importTaskwarrior(text, today(), imported, error);
+        ok = files::importTaskwarrior(text, today(), imported, error,
+                                      text.capacity() - text.size());
     } else {
         refuse("--import takes csv, json or taskwarrior, not " + o.importFormat);
     }

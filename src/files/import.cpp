@@ -14,6 +14,7 @@
 
 #include "core/task.h"
 #include "files/json.h"
+#include "files/jsonstream.h"
 #include "files/taskcommands.h"
 #include "platform/platform.h"
 #include "view/layout.h"
@@ -234,18 +235,21 @@ bool readJsonTask(JsonReader& r, Builder& b, const JsonValue& item, bool filtere
     return true;
 }
 
-bool readJsonTasks(JsonReader& r, Builder& b, const JsonValue& root, const char* name,
-                   bool filtered, std::string& error) {
+// The tasks of a list, read from the text one at a time.
+bool readJsonTasks(JsonStream& stream, JsonReader& r, Builder& b, const JsonValue& root,
+                   const char* name, bool filtered, std::string& error) {
     const JsonValue* tasks = root.find(name);
     if (tasks == nullptr || tasks->kind != JsonValue::array) {
         error = "\"" + std::string(name) + "\" must be a list of tasks";
         return false;
     }
-    for (size_t i = 0; i < tasks->items.size(); ++i) {
-        const std::string where = std::string(name) + " " + std::to_string(i + 1);
-        if (!readJsonTask(r, b, tasks->items[i], filtered, where, error)) return false;
-    }
-    return true;
+    return stream.forEachItem(
+        name,
+        [&](const JsonValue& item, size_t i) {
+            const std::string where = std::string(name) + " " + std::to_string(i + 1);
+            return readJsonTask(r, b, item, filtered, where, error);
+        },
+        error);
 }
 
 bool readJsonFields(JsonReader& r, const JsonValue& root, TaskFileFields& f, std::string& error) {
@@ -331,19 +335,21 @@ void clear(Imported& result) {
 
 }  // namespace
 
-bool importJson(std::string_view text, Imported& result, std::string& error) {
+bool importJson(std::string_view text, Imported& result, std::string& error, size_t room) {
     clear(result);
+    error.clear();
+    JsonStream stream(withoutByteOrderMark(text), room);
     JsonValue root;
-    if (!parseJson(withoutByteOrderMark(text), root, error)) return false;
-    if (root.kind != JsonValue::object) {
-        error = "the file must hold one object";
+    bool notObject = false;
+    if (!stream.readRoot(root, "tasks", "filtered", notObject, error)) {
+        if (notObject) error = "the file must hold one object";
         return false;
     }
     JsonReader reader(root, error);
     Builder builder(result);
     if (!readJsonFields(reader, root, result.file.fields, error) ||
-        !readJsonTasks(reader, builder, root, "tasks", false, error) ||
-        !readJsonTasks(reader, builder, root, "filtered", true, error)) {
+        !readJsonTasks(stream, reader, builder, root, "tasks", false, error) ||
+        !readJsonTasks(stream, reader, builder, root, "filtered", true, error)) {
         clear(result);
         return false;
     }
@@ -614,13 +620,51 @@ bool importCsv(std::string_view text, const Date& today, Imported& result, std::
 
 namespace {
 
+// What the import takes of a Taskwarrior task, kept until its project is known whole.
+struct TaskwarriorDate {
+    bool present = false, isText = false;
+    std::string text;
+};
+
+struct TaskwarriorTask {
+    bool hasDescription = false;
+    std::string description;
+    TaskwarriorDate start, due, entry, end;
+    bool completed = false;
+    int abc = -1;  // -1: no priority given
+};
+
+TaskwarriorDate takeDate(const JsonValue* v) {
+    TaskwarriorDate d;
+    d.present = v != nullptr;
+    d.isText = v != nullptr && v->kind == JsonValue::string;
+    if (d.isText) d.text = v->text;
+    return d;
+}
+
+TaskwarriorTask takeTask(const JsonValue& v) {
+    TaskwarriorTask t;
+    const JsonValue* description = v.find("description");
+    t.hasDescription = description != nullptr && description->kind == JsonValue::string;
+    if (t.hasDescription) t.description = description->text;
+    t.start = takeDate(v.find("scheduled") ? v.find("scheduled") : v.find("wait"));
+    t.due = takeDate(v.find("due"));
+    t.entry = takeDate(v.find("entry"));
+    t.end = takeDate(v.find("end"));
+    const JsonValue* status = v.find("status");
+    t.completed = status && status->kind == JsonValue::string && status->text == "completed";
+    if (const JsonValue* p = v.find("priority"); p && p->kind == JsonValue::string)
+        t.abc = p->text == "H" ? 1 : p->text == "M" ? 2 : p->text == "L" ? 3 : 0;
+    return t;
+}
+
 // Taskwarrior's times are UTC, "20261220T101500Z"; the plan keeps the local calendar day.
-bool taskwarriorDate(const JsonValue* v, Date& out) {
+bool taskwarriorDate(const TaskwarriorDate& v, Date& out) {
     out = Date{};
-    if (v == nullptr) return true;
-    if (v->kind != JsonValue::string) return false;
+    if (!v.present) return true;
+    if (!v.isText) return false;
     std::tm utc{};
-    if (std::sscanf(v->text.c_str(), "%4d%2d%2dT%2d%2d%2dZ", &utc.tm_year, &utc.tm_mon,
+    if (std::sscanf(v.text.c_str(), "%4d%2d%2dT%2d%2d%2dZ", &utc.tm_year, &utc.tm_mon,
                     &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec) != 6)
         return false;
     utc.tm_year -= 1900;
@@ -635,8 +679,8 @@ bool taskwarriorDate(const JsonValue* v, Date& out) {
 }
 
 struct Node {
-    std::string name;                    // a project's last part; empty for a task
-    const JsonValue* task = nullptr;     // the task, or null for a project
+    std::string name;                        // a project's last part; empty for a task
+    std::unique_ptr<TaskwarriorTask> task;   // the task, or null for a project
     std::vector<std::unique_ptr<Node>> children;
     Node* child(const std::string& part) {
         for (auto& c : children) {
@@ -648,32 +692,26 @@ struct Node {
     }
 };
 
-bool emitTaskwarriorTask(Builder& b, const JsonValue& v, int level, const Date& today,
+bool emitTaskwarriorTask(Builder& b, const TaskwarriorTask& v, int level, const Date& today,
                          const std::string& where, std::string& error) {
     Task* t = b.add(level, false, where, error);
     if (t == nullptr) return false;
     importDefaults(b, *t, today);
-    const JsonValue* description = v.find("description");
-    if (description == nullptr || description->kind != JsonValue::string) {
+    if (!v.hasDescription) {
         error = where + ": a task needs a description";
         return false;
     }
-    b.setText(t->description, description->text.empty() ? " " : description->text);
-    const JsonValue* start = v.find("scheduled") ? v.find("scheduled") : v.find("wait");
-    bool ok = taskwarriorDate(start, t->start) && taskwarriorDate(v.find("due"), t->due) &&
-              taskwarriorDate(v.find("entry"), t->created) &&
-              taskwarriorDate(v.find("end"), t->doneDate);
+    b.setText(t->description, v.description.empty() ? " " : v.description);
+    bool ok = taskwarriorDate(v.start, t->start) && taskwarriorDate(v.due, t->due) &&
+              taskwarriorDate(v.entry, t->created) && taskwarriorDate(v.end, t->doneDate);
     if (!ok) {
         error = where + ": a date is not of the form YYYYMMDDTHHMMSSZ between 1980 and 2079";
         return false;
     }
     if (t->created.empty()) t->created = today;
-    const JsonValue* status = v.find("status");
-    t->setDone(status && status->kind == JsonValue::string && status->text == "completed");
+    t->setDone(v.completed);
     if (!t->done()) t->doneDate = Date{};
-    if (const JsonValue* p = v.find("priority"); p && p->kind == JsonValue::string) {
-        t->setAbc(p->text == "H" ? 1 : p->text == "M" ? 2 : p->text == "L" ? 3 : 0);
-    }
+    if (v.abc >= 0) t->setAbc(v.abc);
     return true;
 }
 
@@ -697,34 +735,44 @@ bool emitNodes(Builder& b, const Node& node, int level, const Date& today, std::
 }  // namespace
 
 bool importTaskwarrior(std::string_view text, const Date& today, Imported& result,
-                       std::string& error) {
+                       std::string& error, size_t room) {
     clear(result);
-    JsonValue root;
-    if (!parseJson(withoutByteOrderMark(text), root, error)) return false;
-    if (root.kind != JsonValue::array)
-        return fail(result, error, "a Taskwarrior export is a list of tasks");
+    error.clear();
+    JsonStream stream(withoutByteOrderMark(text), room);
     Node tree;
-    for (size_t i = 0; i < root.items.size(); ++i) {
-        const JsonValue& v = root.items[i];
-        const std::string where = "task " + std::to_string(i + 1);
-        if (v.kind != JsonValue::object) return fail(result, error, where + ": not an object");
-        const JsonValue* status = v.find("status");
-        const std::string state = status && status->kind == JsonValue::string ? status->text : "";
-        // Deleted tasks are gone, and a recurring task's template is not a task to do.
-        if (state == "deleted" || state == "recurring") continue;
-        Node* home = &tree;
-        if (const JsonValue* project = v.find("project"); project && project->kind == JsonValue::string) {
-            size_t from = 0;
-            for (;;) {
-                size_t dot = project->text.find('.', from);
-                home = home->child(project->text.substr(from, dot - from));
-                if (dot == std::string::npos) break;
-                from = dot + 1;
+    int kept = 0;
+    bool notList = false;
+    const bool read = stream.forEachRootItem(
+        [&](const JsonValue& v, size_t i) {
+            const std::string where = "task " + std::to_string(i + 1);
+            if (v.kind != JsonValue::object) return fail(result, error, where + ": not an object");
+            const JsonValue* status = v.find("status");
+            const std::string state =
+                status && status->kind == JsonValue::string ? status->text : "";
+            // Deleted tasks are gone, and a recurring task's template is not a task to do.
+            if (state == "deleted" || state == "recurring") return true;
+            // The task limit is met while reading: nothing past it is kept.
+            if (++kept > maxTasks) return fail(result, error, where + ": more than 32767 tasks");
+            Node* home = &tree;
+            if (const JsonValue* project = v.find("project");
+                project && project->kind == JsonValue::string) {
+                size_t from = 0;
+                for (;;) {
+                    size_t dot = project->text.find('.', from);
+                    home = home->child(project->text.substr(from, dot - from));
+                    if (dot == std::string::npos) break;
+                    from = dot + 1;
+                }
             }
-        }
-        home->children.push_back(std::make_unique<Node>());
-        home->children.back()->task = &v;
-        home->children.back()->name = where;
+            home->children.push_back(std::make_unique<Node>());
+            home->children.back()->task = std::make_unique<TaskwarriorTask>(takeTask(v));
+            home->children.back()->name = where;
+            return true;
+        },
+        notList, error);
+    if (!read) {
+        if (notList) error = "a Taskwarrior export is a list of tasks";
+        return fail(result, error, error);
     }
     Builder builder(result);
     if (!emitNodes(builder, tree, 1, today, error)) return fail(result, error, error);
