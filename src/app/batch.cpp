@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,15 +122,18 @@ std::string readWhole(const std::string& path) {
     return text;
 }
 
+// What makes an output: it hands its bytes to the sink a chunk at a time.
+using Producer = std::function<void(const files::ExportSink&)>;
+
 // A device or a pipe (/dev/stdout, a FIFO) is written as it is: there is nothing to rename.
-void writeDevice(const std::string& path, const std::string& bytes) {
+void writeDevice(const std::string& path, const Producer& produce) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) refuse(path + ": cannot be written (" + std::strerror(errno) + ")");
     bool written;
     int error;
     {
         files::Output out(fd);
-        out.put(bytes.data(), bytes.size());
+        produce([&](std::string_view chunk) { out.put(chunk.data(), chunk.size()); });
         written = out.flush();
         error = errno;
     }
@@ -142,23 +146,27 @@ void writeDevice(const std::string& path, const std::string& bytes) {
 
 // The output, whole or not at all: renamed over FILE once complete (written straight into a
 // device or a pipe), or to standard output.
-void writeOutput(const std::string& path, const std::string& bytes) {
+void writeOutput(const std::string& path, const Producer& produce) {
     if (path.empty()) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-            std::fflush(stdout) != 0)
+        produce([](std::string_view chunk) { std::fwrite(chunk.data(), 1, chunk.size(), stdout); });
+        if (std::ferror(stdout) || std::fflush(stdout) != 0)
             refuse("standard output: " + std::string(std::strerror(errno)));
         return;
     }
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        writeDevice(path, bytes);
+        writeDevice(path, produce);
         return;
     }
     bool written = files::saveAtomically(path, [&](files::Output& out) {
-        out.put(bytes.data(), bytes.size());
+        produce([&](std::string_view chunk) { out.put(chunk.data(), chunk.size()); });
         return out.ok();
     });
     if (!written) refuse(path + ": cannot be written (" + std::strerror(errno) + ")");
+}
+
+void writeOutput(const std::string& path, const std::string& bytes) {
+    writeOutput(path, [&](const files::ExportSink& sink) { sink(bytes); });
 }
 
 // ---- export ------------------------------------------------------------------------------------
@@ -338,13 +346,8 @@ void refuseEndlessTimes(const std::string& file, const Task* first, const char* 
 }
 
 std::string exported(const std::string& format, const files::TaskFileFields& fields) {
-    // Filtered-out tasks are not exported; the JSON export keeps them, being the whole file.
+    // Filtered-out tasks are not exported.
     files::ExportSource source{taskList.head, nullptr, &fields};
-    if (format == "csv") return files::exportCsv(source);
-    if (format == "json") {
-        source.filtered = filter::filteredFirst();
-        return files::exportJson(source);
-    }
     if (format == "ics") return files::exportIcs(source, utcStamp());
     if (format == "txt") return printout(fields, false);
     if (format == "pdf") {
@@ -365,6 +368,19 @@ void runExport(const BatchOptions& o) {
         refuseEndlessTimes(o.input, taskList.head, "");
         if (o.exportFormat == "json")
             refuseEndlessTimes(o.input, filter::filteredFirst(), "filtered ");
+    }
+    // CSV and JSON go out a chunk at a time as they are made; JSON keeps the filtered tasks.
+    if (o.exportFormat == "csv" || o.exportFormat == "json") {
+        files::ExportSource source{taskList.head, nullptr, &fields};
+        if (o.exportFormat == "json") source.filtered = filter::filteredFirst();
+        writeOutput(o.output, [&](const files::ExportSink& sink) {
+            if (o.exportFormat == "csv") {
+                files::exportCsv(source, sink);
+            } else {
+                files::exportJson(source, sink);
+            }
+        });
+        return;
     }
     writeOutput(o.output, exported(o.exportFormat, fields));
 }
