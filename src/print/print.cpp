@@ -336,6 +336,9 @@ Command printTasks(int levelLimit) {
 
 bool printAllInto(std::string& out, bool asText) {
     out.clear();
+    // Room for a line per task and the page headers, so that the text seldom moves as it grows.
+    const size_t line = size_t(std::max(int(pageOptions.pageWidth), view::rowLength)) + 8;
+    out.reserve(size_t(std::max<int>(taskList.count, 0)) * line + 64 * 1024);
     target = Target{};
     target.memory = &out;
     target.asText = asText;
