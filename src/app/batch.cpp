@@ -309,10 +309,9 @@ void startUnseenScreen() {
     screen::videoStartUp();
 }
 
-// The printout the Print All command makes into a file port, with the task file's page
-// options, made in memory: for the PDF pages with marks in place of the bold and underline codes,
-// else as a text file of today.
-std::string printout(const files::TaskFileFields& fields, bool forPdf) {
+// Print All as it prints into a file port, with the task file's page options, made in memory:
+// for the PDF pages with marks in place of the bold and underline codes, else as a text file.
+void preparePrintout(const files::TaskFileFields& fields, bool forPdf) {
     installLayout(fields);
     static_assert(sizeof pageOptions == files::pageOptionCount);
     std::memcpy(&pageOptions, fields.pageOptions, sizeof pageOptions);
@@ -324,14 +323,24 @@ std::string printout(const files::TaskFileFields& fields, bool forPdf) {
         printerDef.underlineOff[0] = print::pdfUnderlineOff;
     }
     startUnseenScreen();
-    std::string text;
+}
+
+// Runs the printout; a message it shows ends the run with that message.
+void runPrintout(const std::function<bool()>& print) {
     bool complete = false;
     try {
-        complete = print::printAllInto(text, !forPdf);
+        complete = print();
     } catch (const platform::ScriptExhausted&) {
         complete = false;
     }
     if (!complete) refuse("the printout could not be made (" + screenMessage() + ")");
+}
+
+// The printout for the PDF pages, whole.
+std::string pdfPrintout(const files::TaskFileFields& fields) {
+    preparePrintout(fields, true);
+    std::string text;
+    runPrintout([&] { return print::printAllInto(text, false); });
     return text;
 }
 
@@ -349,10 +358,9 @@ std::string exported(const std::string& format, const files::TaskFileFields& fie
     // Filtered-out tasks are not exported.
     files::ExportSource source{taskList.head, nullptr, &fields};
     if (format == "ics") return files::exportIcs(source, utcStamp());
-    if (format == "txt") return printout(fields, false);
     if (format == "pdf") {
         std::string pdf, error;
-        const std::string pages = printout(fields, true);
+        const std::string pages = pdfPrintout(fields);
         if (!print::printoutToPdf(pages, pageOptions, pdf, error)) refuse("PDF: " + error);
         return pdf;
     }
@@ -369,7 +377,15 @@ void runExport(const BatchOptions& o) {
         if (o.exportFormat == "json")
             refuseEndlessTimes(o.input, filter::filteredFirst(), "filtered ");
     }
-    // CSV and JSON go out a chunk at a time as they are made; JSON keeps the filtered tasks.
+    // The text, CSV and JSON go out a chunk at a time as they are made; JSON keeps the filtered
+    // tasks.
+    if (o.exportFormat == "txt") {
+        preparePrintout(fields, false);
+        writeOutput(o.output, [&](const files::ExportSink& sink) {
+            runPrintout([&] { return print::printAllInto(sink, true); });
+        });
+        return;
+    }
     if (o.exportFormat == "csv" || o.exportFormat == "json") {
         files::ExportSource source{taskList.head, nullptr, &fields};
         if (o.exportFormat == "json") source.filtered = filter::filteredFirst();

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/printdef.h"
 #include "core/settings.h"
@@ -48,7 +50,11 @@ struct Target {
     int error = 0;  // errno of the last failed write to the file
     std::string* memory = nullptr;  // the printout made in memory instead of sent
     bool asText = false;            // in memory as a text file: UTF-8, lines ended by LF
+    const std::function<void(std::string_view)>* sink = nullptr;  // takes it a chunk at a time
 };
+
+// The size of the chunks a sink is given.
+constexpr size_t chunkSize = 64 * 1024;
 
 Target target;
 bool defaultPrinterRead = false;
@@ -130,6 +136,14 @@ void appendAsText(std::string& out, const char* bytes, size_t count) {
     out.append(bytes + plainFrom, count - plainFrom);
 }
 
+// A full chunk of the printout in memory goes to the sink.
+void passChunk(bool full) {
+    std::string& text = *target.memory;
+    if (target.sink == nullptr || text.empty() || (full && text.size() < chunkSize)) return;
+    (*target.sink)(text);
+    text.clear();
+}
+
 int sendBytes(const char* bytes, size_t count) {
     if (target.memory != nullptr) {
         if (target.asText) {
@@ -137,6 +151,7 @@ int sendBytes(const char* bytes, size_t count) {
         } else {
             target.memory->append(bytes, count);
         }
+        passChunk(true);
         return 0;
     }
     // Into a file a run of bytes goes in one write; a printer takes them one at a time.
@@ -338,11 +353,24 @@ bool printAllInto(std::string& out, bool asText) {
     out.clear();
     // Room for a line per task and the page headers, so that the text seldom moves as it grows.
     const size_t line = size_t(std::max(int(pageOptions.pageWidth), view::rowLength)) + 8;
-    out.reserve(size_t(std::max<int>(taskList.count, 0)) * line + 64 * 1024);
+    out.reserve(size_t(std::max<int>(taskList.count, 0)) * line + chunkSize);
     target = Target{};
     target.memory = &out;
     target.asText = asText;
     const bool complete = printPages(allLevels);
+    target = Target{};
+    return complete;
+}
+
+bool printAllInto(const std::function<void(std::string_view)>& sink, bool asText) {
+    std::string chunk;
+    chunk.reserve(chunkSize + 1024);
+    target = Target{};
+    target.memory = &chunk;
+    target.asText = asText;
+    target.sink = &sink;
+    const bool complete = printPages(allLevels);
+    passChunk(false);
     target = Target{};
     return complete;
 }
