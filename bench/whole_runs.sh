@@ -74,7 +74,7 @@ pair() {  # name-a command-a name-b command-b
 import json, sys
 r = json.load(open("pair.json"))["results"]
 a, b = r[0]["median"], r[1]["median"]
-print("%-44s %9.1f ms  %-26s %9.1f ms  ratio %6.2f" % (sys.argv[1], a * 1000, sys.argv[2], b * 1000, a / b))
+print("%-44s %9.1f ms  %-40s %9.1f ms  ratio %6.2f (%.1fx the other way)" % (sys.argv[1], a * 1000, sys.argv[2], b * 1000, a / b, b / a))
 PY
 }
 
