@@ -5,7 +5,7 @@
 set -eu
 
 run_packages="build-essential cmake ninja-build pkg-config libpng-dev libchafa-dev libncurses-dev libglib2.0-dev \
-libcairo2-dev fonts-dejavu-core"
+libcairo2-dev fonts-dejavu-core libsimdjson-dev"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux \
 xfonts-terminus clang libclang-rt-14-dev python3-icalendar taskwarrior poppler-utils hyperfine \
 man-db groff-base time"

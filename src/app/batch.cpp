@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,6 +108,11 @@ std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) refuse(path + ": " + std::strerror(errno));
     std::string text;
+    // Read into room of the file's size, so that the text is never held twice while it grows.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > maxImportBytes) refuse(path + ": larger than any task list can be");
+    if (!sizeError) text.reserve(size_t(size) + files::jsonReadRoom);
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, size_t(in.gcount()));
@@ -115,15 +122,18 @@ std::string readWhole(const std::string& path) {
     return text;
 }
 
+// What makes an output: it hands its bytes to the sink a chunk at a time.
+using Producer = std::function<void(const files::ExportSink&)>;
+
 // A device or a pipe (/dev/stdout, a FIFO) is written as it is: there is nothing to rename.
-void writeDevice(const std::string& path, const std::string& bytes) {
+void writeDevice(const std::string& path, const Producer& produce) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) refuse(path + ": cannot be written (" + std::strerror(errno) + ")");
     bool written;
     int error;
     {
         files::Output out(fd);
-        out.put(bytes.data(), bytes.size());
+        produce([&](std::string_view chunk) { out.put(chunk.data(), chunk.size()); });
         written = out.flush();
         error = errno;
     }
@@ -136,23 +146,27 @@ void writeDevice(const std::string& path, const std::string& bytes) {
 
 // The output, whole or not at all: renamed over FILE once complete (written straight into a
 // device or a pipe), or to standard output.
-void writeOutput(const std::string& path, const std::string& bytes) {
+void writeOutput(const std::string& path, const Producer& produce) {
     if (path.empty()) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-            std::fflush(stdout) != 0)
+        produce([](std::string_view chunk) { std::fwrite(chunk.data(), 1, chunk.size(), stdout); });
+        if (std::ferror(stdout) || std::fflush(stdout) != 0)
             refuse("standard output: " + std::string(std::strerror(errno)));
         return;
     }
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        writeDevice(path, bytes);
+        writeDevice(path, produce);
         return;
     }
     bool written = files::saveAtomically(path, [&](files::Output& out) {
-        out.put(bytes.data(), bytes.size());
+        produce([&](std::string_view chunk) { out.put(chunk.data(), chunk.size()); });
         return out.ok();
     });
     if (!written) refuse(path + ": cannot be written (" + std::strerror(errno) + ")");
+}
+
+void writeOutput(const std::string& path, const std::string& bytes) {
+    writeOutput(path, [&](const files::ExportSink& sink) { sink(bytes); });
 }
 
 // ---- export ------------------------------------------------------------------------------------
@@ -312,65 +326,38 @@ void startUnseenScreen() {
     screen::videoStartUp();
 }
 
-// The printout the Print All command makes into a file port, with the task file's page
-// options. `marked` puts marks in place of the bold and underline codes, for the PDF pages.
-std::string printout(const files::TaskFileFields& fields, bool marked) {
+// Print All as it prints into a file port, with the task file's page options, made in memory:
+// for the PDF pages with marks in place of the bold and underline codes, else as a text file.
+void preparePrintout(const files::TaskFileFields& fields, bool forPdf) {
     installLayout(fields);
     static_assert(sizeof pageOptions == files::pageOptionCount);
     std::memcpy(&pageOptions, fields.pageOptions, sizeof pageOptions);
     printerDef = PrinterDef{};
-    if (marked) {
+    if (forPdf) {
         printerDef.boldOn[0] = print::pdfBoldOn;
         printerDef.boldOff[0] = print::pdfBoldOff;
         printerDef.underlineOn[0] = print::pdfUnderlineOn;
         printerDef.underlineOff[0] = print::pdfUnderlineOff;
     }
-    char path[] = "/tmp/quillon-printout-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) refuse(std::string("a printout needs a temporary file: ") + std::strerror(errno));
-    ::close(fd);
-    std::snprintf(printerDef.portName, sizeof printerDef.portName, "%s", path);
     startUnseenScreen();
-    bool stopped = false;
-    try {
-        print::printTasks(print::allLevels);
-    } catch (const platform::ScriptExhausted&) {
-        stopped = true;
-    }
-    std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
-    ::unlink(path);
-    if (stopped) refuse("the printout could not be made (" + screenMessage() + ")");
-    return text;
 }
 
-// The printout as a text file of today: what it shows in UTF-8, as every export writes, with its
-// line ends and page feeds kept. Without printer codes the only control bytes it holds are
-// those; any other byte is a character of a task's text.
-std::string asUtf8Text(const std::string& printout) {
-    static const std::array<std::string, 256> glyphs = [] {
-        std::array<std::string, 256> all;
-        for (int byte = 0; byte < 256; ++byte) all[byte] = platform::glyphUtf8(uint8_t(byte));
-        return all;
-    }();
-    std::string text;
-    text.reserve(printout.size() + printout.size() / 8);
-    // Runs of plain bytes go over whole; only the others are looked up.
-    size_t plainFrom = 0;
-    for (size_t i = 0; i < printout.size(); ++i) {
-        const char c = printout[i];
-        const auto byte = static_cast<uint8_t>(c);
-        if ((byte >= 0x20 && byte < 0x7F) || c == '\r' || c == '\n' || c == '\f') continue;
-        text.append(printout, plainFrom, i - plainFrom);
-        text += glyphs[byte];
-        plainFrom = i + 1;
+// Runs the printout; a message it shows ends the run with that message.
+void runPrintout(const std::function<bool()>& print) {
+    bool complete = false;
+    try {
+        complete = print();
+    } catch (const platform::ScriptExhausted&) {
+        complete = false;
     }
-    text.append(printout, plainFrom, std::string::npos);
+    if (!complete) refuse("the printout could not be made (" + screenMessage() + ")");
+}
+
+// The printout for the PDF pages, whole.
+std::string pdfPrintout(const files::TaskFileFields& fields) {
+    preparePrintout(fields, true);
+    std::string text;
+    runPrintout([&] { return print::printAllInto(text, false); });
     return text;
 }
 
@@ -385,18 +372,12 @@ void refuseEndlessTimes(const std::string& file, const Task* first, const char* 
 }
 
 std::string exported(const std::string& format, const files::TaskFileFields& fields) {
-    // Filtered-out tasks are not exported; the JSON export keeps them, being the whole file.
+    // Filtered-out tasks are not exported.
     files::ExportSource source{taskList.head, nullptr, &fields};
-    if (format == "csv") return files::exportCsv(source);
-    if (format == "json") {
-        source.filtered = filter::filteredFirst();
-        return files::exportJson(source);
-    }
     if (format == "ics") return files::exportIcs(source, utcStamp());
-    if (format == "txt") return asUtf8Text(printout(fields, false));
     if (format == "pdf") {
         std::string pdf, error;
-        const std::string pages = printout(fields, true);
+        const std::string pages = pdfPrintout(fields);
         if (!print::printoutToPdf(pages, pageOptions, pdf, error)) refuse("PDF: " + error);
         return pdf;
     }
@@ -412,6 +393,27 @@ void runExport(const BatchOptions& o) {
         refuseEndlessTimes(o.input, taskList.head, "");
         if (o.exportFormat == "json")
             refuseEndlessTimes(o.input, filter::filteredFirst(), "filtered ");
+    }
+    // The text, CSV and JSON go out a chunk at a time as they are made; JSON keeps the filtered
+    // tasks.
+    if (o.exportFormat == "txt") {
+        preparePrintout(fields, false);
+        writeOutput(o.output, [&](const files::ExportSink& sink) {
+            runPrintout([&] { return print::printAllInto(sink, true); });
+        });
+        return;
+    }
+    if (o.exportFormat == "csv" || o.exportFormat == "json") {
+        files::ExportSource source{taskList.head, nullptr, &fields};
+        if (o.exportFormat == "json") source.filtered = filter::filteredFirst();
+        writeOutput(o.output, [&](const files::ExportSink& sink) {
+            if (o.exportFormat == "csv") {
+                files::exportCsv(source, sink);
+            } else {
+                files::exportJson(source, sink);
+            }
+        });
+        return;
     }
     writeOutput(o.output, exported(o.exportFormat, fields));
 }
@@ -443,11 +445,12 @@ void runImport(const BatchOptions& o) {
     std::string error;
     bool ok;
     if (o.importFormat == "json") {
-        ok = files::importJson(text, imported, error);
+        ok = files::importJson(text, imported, error, text.capacity() - text.size());
     } else if (o.importFormat == "csv") {
         ok = files::importCsv(text, today(), imported, error);
     } else if (o.importFormat == "taskwarrior") {
-        ok = files::importTaskwarrior(text, today(), imported, error);
+        ok = files::importTaskwarrior(text, today(), imported, error,
+                                      text.capacity() - text.size());
     } else {
         refuse("--import takes csv, json or taskwarrior, not " + o.importFormat);
     }

@@ -48,6 +48,31 @@ std::string abcLetter(const Task& t) {
     return letters[t.abc()];
 }
 
+// The text of an export gathered into chunks of about 64 KiB for the sink.
+class Chunks {
+  public:
+    explicit Chunks(const ExportSink& sink) : sink_(sink) { text.reserve(chunkSize + 4096); }
+    std::string text;
+    // After each task: a full chunk goes.
+    void taskDone() {
+        if (text.size() >= chunkSize) flush();
+    }
+    void flush() {
+        if (!text.empty()) sink_(text);
+        text.clear();
+    }
+
+  private:
+    static constexpr size_t chunkSize = 64 * 1024;
+    const ExportSink& sink_;
+};
+
+std::string whole(const std::function<void(const ExportSink&)>& produce) {
+    std::string all;
+    produce([&](std::string_view chunk) { all += chunk; });
+    return all;
+}
+
 // ---- CSV -------------------------------------------------------------------------------------
 
 std::string csvField(const std::string& text) {
@@ -128,11 +153,13 @@ void jsonTask(std::string& out, const Task& t) {
     out += "}";
 }
 
-void jsonTasks(std::string& out, const char* name, const Task* first) {
+void jsonTasks(Chunks& chunks, const char* name, const Task* first) {
+    std::string& out = chunks.text;
     out += "  \"" + std::string(name) + "\": [";
     for (const Task* t = first; t; t = t->next) {
         out += t == first ? "\n" : ",\n";
         jsonTask(out, *t);
+        chunks.taskDone();
     }
     out += first ? "\n  ]" : "]";
 }
@@ -219,8 +246,14 @@ uint64_t fnv1a(const std::string& text) {
 }  // namespace
 
 std::string exportCsv(const ExportSource& source) {
+    return whole([&](const ExportSink& sink) { exportCsv(source, sink); });
+}
+
+void exportCsv(const ExportSource& source, const ExportSink& sink) {
     const std::vector<int> fields = shownFields(*source.fields);
-    std::string out = "Task,Level,Master";
+    Chunks chunks(sink);
+    std::string& out = chunks.text;
+    out = "Task,Level,Master";
     for (int field : fields) {
         int slot = source.fields->activeSlot[field];
         out += "," + csvField(utf8(source.fields->headings[slot]));
@@ -235,14 +268,21 @@ std::string exportCsv(const ExportSource& source) {
         if (master != numbers.end()) out += std::to_string(master->second);
         for (int field : fields) out += "," + csvField(csvValue(*t, field));
         out += "\r\n";
+        chunks.taskDone();
     }
-    return out;
+    chunks.flush();
 }
 
 std::string exportJson(const ExportSource& source) {
+    return whole([&](const ExportSink& sink) { exportJson(source, sink); });
+}
+
+void exportJson(const ExportSource& source, const ExportSink& sink) {
     const TaskFileFields& f = *source.fields;
     const uint8_t* p = f.pageOptions;
-    std::string out = "{\n  \"format\": \"quillon-tasks\",\n  \"version\": 1,\n";
+    Chunks chunks(sink);
+    std::string& out = chunks.text;
+    out = "{\n  \"format\": \"quillon-tasks\",\n  \"version\": 1,\n";
     out += "  \"current\": " + std::to_string(f.current) + ",\n";
     out += "  \"topRow\": " + std::to_string(f.topRow) + ",\n";
     out += "  \"pageOptions\": {\"pageLength\": " + std::to_string(p[0]) +
@@ -263,11 +303,11 @@ std::string exportJson(const ExportSource& source) {
     out += "  \"fieldSlot\": " + jsonNumbers(f.activeSlot) + ",\n";
     out += "  \"asideSlotStart\": " + jsonNumbers(f.asideStart) + ",\n";
     out += "  \"asideFieldSlot\": " + jsonNumbers(f.asideSlot) + ",\n";
-    jsonTasks(out, "tasks", source.tasks);
+    jsonTasks(chunks, "tasks", source.tasks);
     out += ",\n";
-    jsonTasks(out, "filtered", source.filtered);
+    jsonTasks(chunks, "filtered", source.filtered);
     out += "\n}\n";
-    return out;
+    chunks.flush();
 }
 
 std::string taskUid(const Task& task, const std::string& masterUid, int repeat) {

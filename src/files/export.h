@@ -2,7 +2,9 @@
 // and iCalendar to-dos for calendar programs. Texts leave in UTF-8.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "files/taskfile.h"
 
@@ -22,10 +24,14 @@ struct ExportSource {
 // its master, empty at the top level), then the shown columns of the layout with their
 // headings. Quoted as RFC 4180 says, lines ended by CR LF.
 std::string exportCsv(const ExportSource& source);
+// Where an export's text goes, a chunk at a time, so that it is never held whole.
+using ExportSink = std::function<void(std::string_view chunk)>;
+void exportCsv(const ExportSource& source, const ExportSink& sink);
 
 // Every field of every task and of the task file, documented in docs/json-format.md; read back
 // by importJson into the same task file, byte for byte.
 std::string exportJson(const ExportSource& source);
+void exportJson(const ExportSource& source, const ExportSink& sink);
 
 // One VTODO per task in a VCALENDAR. `stamp` is the DTSTAMP of every to-do, in the form
 // YYYYMMDDTHHMMSSZ.

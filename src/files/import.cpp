@@ -14,6 +14,7 @@
 
 #include "core/task.h"
 #include "files/json.h"
+#include "files/jsonstream.h"
 #include "files/taskcommands.h"
 #include "platform/platform.h"
 #include "view/layout.h"
@@ -234,18 +235,21 @@ bool readJsonTask(JsonReader& r, Builder& b, const JsonValue& item, bool filtere
     return true;
 }
 
-bool readJsonTasks(JsonReader& r, Builder& b, const JsonValue& root, const char* name,
-                   bool filtered, std::string& error) {
+// The tasks of a list, read from the text one at a time.
+bool readJsonTasks(JsonStream& stream, JsonReader& r, Builder& b, const JsonValue& root,
+                   const char* name, bool filtered, std::string& error) {
     const JsonValue* tasks = root.find(name);
     if (tasks == nullptr || tasks->kind != JsonValue::array) {
         error = "\"" + std::string(name) + "\" must be a list of tasks";
         return false;
     }
-    for (size_t i = 0; i < tasks->items.size(); ++i) {
-        const std::string where = std::string(name) + " " + std::to_string(i + 1);
-        if (!readJsonTask(r, b, tasks->items[i], filtered, where, error)) return false;
-    }
-    return true;
+    return stream.forEachItem(
+        name,
+        [&](const JsonValue& item, size_t i) {
+            const std::string where = std::string(name) + " " + std::to_string(i + 1);
+            return readJsonTask(r, b, item, filtered, where, error);
+        },
+        error);
 }
 
 bool readJsonFields(JsonReader& r, const JsonValue& root, TaskFileFields& f, std::string& error) {
@@ -303,6 +307,13 @@ bool readJsonFields(JsonReader& r, const JsonValue& root, TaskFileFields& f, std
     return true;
 }
 
+// Spreadsheets begin their "CSV UTF-8" with a byte-order mark, and some JSON writers do too; it
+// is no part of the text.
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
+}
+
 void freeChain(Task*& first) {
     while (first) {
         Task* next = first->next;
@@ -324,19 +335,21 @@ void clear(Imported& result) {
 
 }  // namespace
 
-bool importJson(std::string_view text, Imported& result, std::string& error) {
+bool importJson(std::string_view text, Imported& result, std::string& error, size_t room) {
     clear(result);
+    error.clear();
+    JsonStream stream(withoutByteOrderMark(text), room);
     JsonValue root;
-    if (!parseJson(text, root, error)) return false;
-    if (root.kind != JsonValue::object) {
-        error = "the file must hold one object";
+    bool notObject = false;
+    if (!stream.readRoot(root, "tasks", "filtered", notObject, error)) {
+        if (notObject) error = "the file must hold one object";
         return false;
     }
     JsonReader reader(root, error);
     Builder builder(result);
     if (!readJsonFields(reader, root, result.file.fields, error) ||
-        !readJsonTasks(reader, builder, root, "tasks", false, error) ||
-        !readJsonTasks(reader, builder, root, "filtered", true, error)) {
+        !readJsonTasks(stream, reader, builder, root, "tasks", false, error) ||
+        !readJsonTasks(stream, reader, builder, root, "filtered", true, error)) {
         clear(result);
         return false;
     }
@@ -352,56 +365,85 @@ namespace {
 
 // ---- CSV ---------------------------------------------------------------------------------------
 
-// Splits CSV text into rows of fields (RFC 4180: quoted fields may hold commas, quotes doubled,
-// and line breaks; lines end with CR LF or LF). False with the line of a quote left open.
-bool splitCsv(std::string_view text, std::vector<std::vector<std::string>>& rows,
-              std::vector<int>& lines, std::string& error) {
-    std::vector<std::string> row(1);
-    int line = 1, rowLine = 1;
-    bool quoted = false, any = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                row.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                if (c == '\n') ++line;
-                row.back() += c;
+// Reads CSV text a row at a time (RFC 4180: quoted fields may hold commas, quotes doubled, and
+// line breaks; lines end with CR LF or LF), so that a file is refused at its first fault without
+// being held twice. The fields of a row are views of one buffer that every row reuses.
+class CsvRows {
+  public:
+    explicit CsvRows(std::string_view text) : text_(text) {}
+
+    // The next row that is not empty and the line it begins on; false at the end of the text,
+    // or with `error` naming the line of a quote left open.
+    bool next(std::vector<std::string_view>& fields, int& rowLine, std::string& error) {
+        while (!finished_) {
+            buffer_.clear();
+            ends_.clear();
+            rowLine = line_;
+            const bool ended = readRow();
+            if (!ended) {
+                finished_ = true;
+                if (quoted_) {
+                    error = "line " + std::to_string(rowLine) + ": a quoted field is not closed";
+                    return false;
+                }
             }
-            continue;
-        }
-        if (c == '"' && row.back().empty()) {
-            quoted = any = true;
-        } else if (c == ',') {
-            row.emplace_back();
-            any = true;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            if (any || row.size() > 1 || !row[0].empty()) {
-                rows.push_back(std::move(row));
-                lines.push_back(rowLine);
+            if (any_ || !ends_.empty() || !buffer_.empty()) {
+                fields.clear();
+                size_t from = 0;
+                ends_.push_back(buffer_.size());
+                for (size_t end : ends_) {
+                    fields.emplace_back(buffer_.data() + from, end - from);
+                    from = end;
+                }
+                return true;
             }
-            row.assign(1, "");
-            any = false;
-            rowLine = ++line;
-        } else {
-            row.back() += c;
-            any = true;
         }
-    }
-    if (quoted) {
-        error = "line " + std::to_string(rowLine) + ": a quoted field is not closed";
         return false;
     }
-    if (any || row.size() > 1 || !row[0].empty()) {
-        rows.push_back(std::move(row));
-        lines.push_back(rowLine);
+
+  private:
+    // One line's fields into the buffer; false when the text ends before a line end.
+    bool readRow() {
+        quoted_ = any_ = false;
+        for (; at_ < text_.size(); ++at_) {
+            const char c = text_[at_];
+            if (quoted_) {
+                if (c == '"' && at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
+                    buffer_ += '"';
+                    ++at_;
+                } else if (c == '"') {
+                    quoted_ = false;
+                } else {
+                    if (c == '\n') ++line_;
+                    buffer_ += c;
+                }
+                continue;
+            }
+            if (c == '"' && buffer_.size() == (ends_.empty() ? 0 : ends_.back())) {
+                quoted_ = any_ = true;
+            } else if (c == ',') {
+                ends_.push_back(buffer_.size());
+                any_ = true;
+            } else if (c == '\n' || c == '\r') {
+                if (c == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
+                ++at_;
+                ++line_;
+                return true;
+            } else {
+                buffer_ += c;
+                any_ = true;
+            }
+        }
+        return false;
     }
-    return true;
-}
+
+    std::string_view text_;
+    size_t at_ = 0;
+    int line_ = 1;
+    bool finished_ = false, quoted_ = false, any_ = false;
+    std::string buffer_;
+    std::vector<size_t> ends_;  // where each field but the last ends in the buffer
+};
 
 std::string lower(std::string text) {
     for (char& c : text) c = char(std::tolower(uint8_t(c)));
@@ -422,14 +464,14 @@ int columnFor(const std::string& heading) {
     return COL_NONE;
 }
 
-bool csvNumber(const std::string& text, long low, long high, long& out) {
+bool csvNumber(std::string_view text, long low, long high, long& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && out >= low && out <= high;
 }
 
-bool csvTime(const std::string& text, float& out) {
+bool csvTime(std::string_view text, float& out) {
     if (text.empty()) {
         out = 0;
         return true;
@@ -440,18 +482,18 @@ bool csvTime(const std::string& text, float& out) {
 }
 
 // One value into its field; false with the reason.
-bool csvSet(Builder& b, Task& t, int field, const std::string& value, std::string& why) {
+bool csvSet(Builder& b, Task& t, int field, std::string_view value, std::string& why) {
     long n;
     Date d;
     switch (field) {
         case FID_ABC: {
-            const std::string v = lower(value);
+            const std::string v = lower(std::string(value));
             if (v != "" && v != "a" && v != "b" && v != "c") return why = "ABC takes A, B or C", false;
             t.setAbc(v.empty() ? 0 : v[0] - 'a' + 1);
             return true;
         }
         case FID_START: case FID_DUE: case FID_CREATED: case FID_DONEDATE: {
-            if (!value.empty() && !parseIsoDate(value, d))
+            if (!value.empty() && !parseIsoDate(std::string(value), d))
                 return why = "a date is written YYYY-MM-DD, from 1980 to 2079", false;
             if (value.empty()) d = Date{};
             (field == FID_START ? t.start : field == FID_DUE ? t.due
@@ -473,16 +515,18 @@ bool csvSet(Builder& b, Task& t, int field, const std::string& value, std::strin
             t.setCritPath(int(n));
             return true;
         case FID_DONE: {
-            const std::string v = lower(value);
+            const std::string v = lower(std::string(value));
             if (v != "y" && v != "n" && v != "" && v != "yes" && v != "no")
                 return why = "Done? takes Y or N", false;
             t.setDone(v == "y" || v == "yes");
             return true;
         }
         case FID_DESCRIPTION:
-            return b.setText(t.description, value.empty() ? " " : value) || (why = "out of memory", false);
+            return b.setText(t.description, value.empty() ? " " : std::string(value)) ||
+                   (why = "out of memory", false);
         case FID_ASSIGNED:
-            return b.setText(t.assignedTo, value.empty() ? " " : value) || (why = "out of memory", false);
+            return b.setText(t.assignedTo, value.empty() ? " " : std::string(value)) ||
+                   (why = "out of memory", false);
         default:  // Remaining, Has sub? and the diagram follow from the rest
             return true;
     }
@@ -523,22 +567,27 @@ bool fail(Imported& result, std::string& error, const std::string& message) {
 
 bool importCsv(std::string_view text, const Date& today, Imported& result, std::string& error) {
     clear(result);
-    std::vector<std::vector<std::string>> rows;
-    std::vector<int> lines;
-    if (!splitCsv(text, rows, lines, error)) return false;
-    if (rows.empty()) return fail(result, error, "line 1: no heading row");
+    error.clear();
+    CsvRows reader(withoutByteOrderMark(text));
+    std::vector<std::string_view> row;
+    int line = 0;
+    if (!reader.next(row, line, error)) {
+        if (!error.empty()) return fail(result, error, error);
+        return fail(result, error, "line 1: no heading row");
+    }
     std::vector<int> columns;
     bool hasAllow = false;
-    for (const std::string& heading : rows[0]) {
-        columns.push_back(columnFor(heading));
+    for (std::string_view heading : row) {
+        columns.push_back(columnFor(std::string(heading)));
         if (columns.back() == COL_NONE)
-            return fail(result, error, "line 1: no field is called \"" + heading + "\"");
+            return fail(result, error,
+                        "line 1: no field is called \"" + std::string(heading) + "\"");
         hasAllow = hasAllow || columns.back() == FID_ALLOW;
     }
     Builder builder(result);
-    for (size_t r = 1; r < rows.size(); ++r) {
-        const std::string where = "line " + std::to_string(lines[r]);
-        const std::vector<std::string>& row = rows[r];
+    // The task limit is met while reading: nothing past it is read.
+    while (reader.next(row, line, error)) {
+        const std::string where = "line " + std::to_string(line);
         if (row.size() != columns.size())
             return fail(result, error, where + ": " + std::to_string(row.size()) +
                                            " fields where the heading row has " +
@@ -560,6 +609,7 @@ bool importCsv(std::string_view text, const Date& today, Imported& result, std::
                 t->allow = t->completed + remaining;
         }
     }
+    if (!error.empty()) return fail(result, error, error);
     if (result.file.listCount == 0) return fail(result, error, "no task follows the heading row");
     markMasters(result.file.list);
     result.file.fields = defaultFields();
@@ -570,13 +620,51 @@ bool importCsv(std::string_view text, const Date& today, Imported& result, std::
 
 namespace {
 
+// What the import takes of a Taskwarrior task, kept until its project is known whole.
+struct TaskwarriorDate {
+    bool present = false, isText = false;
+    std::string text;
+};
+
+struct TaskwarriorTask {
+    bool hasDescription = false;
+    std::string description;
+    TaskwarriorDate start, due, entry, end;
+    bool completed = false;
+    int abc = -1;  // -1: no priority given
+};
+
+TaskwarriorDate takeDate(const JsonValue* v) {
+    TaskwarriorDate d;
+    d.present = v != nullptr;
+    d.isText = v != nullptr && v->kind == JsonValue::string;
+    if (d.isText) d.text = v->text;
+    return d;
+}
+
+TaskwarriorTask takeTask(const JsonValue& v) {
+    TaskwarriorTask t;
+    const JsonValue* description = v.find("description");
+    t.hasDescription = description != nullptr && description->kind == JsonValue::string;
+    if (t.hasDescription) t.description = description->text;
+    t.start = takeDate(v.find("scheduled") ? v.find("scheduled") : v.find("wait"));
+    t.due = takeDate(v.find("due"));
+    t.entry = takeDate(v.find("entry"));
+    t.end = takeDate(v.find("end"));
+    const JsonValue* status = v.find("status");
+    t.completed = status && status->kind == JsonValue::string && status->text == "completed";
+    if (const JsonValue* p = v.find("priority"); p && p->kind == JsonValue::string)
+        t.abc = p->text == "H" ? 1 : p->text == "M" ? 2 : p->text == "L" ? 3 : 0;
+    return t;
+}
+
 // Taskwarrior's times are UTC, "20261220T101500Z"; the plan keeps the local calendar day.
-bool taskwarriorDate(const JsonValue* v, Date& out) {
+bool taskwarriorDate(const TaskwarriorDate& v, Date& out) {
     out = Date{};
-    if (v == nullptr) return true;
-    if (v->kind != JsonValue::string) return false;
+    if (!v.present) return true;
+    if (!v.isText) return false;
     std::tm utc{};
-    if (std::sscanf(v->text.c_str(), "%4d%2d%2dT%2d%2d%2dZ", &utc.tm_year, &utc.tm_mon,
+    if (std::sscanf(v.text.c_str(), "%4d%2d%2dT%2d%2d%2dZ", &utc.tm_year, &utc.tm_mon,
                     &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec) != 6)
         return false;
     utc.tm_year -= 1900;
@@ -591,8 +679,8 @@ bool taskwarriorDate(const JsonValue* v, Date& out) {
 }
 
 struct Node {
-    std::string name;                    // a project's last part; empty for a task
-    const JsonValue* task = nullptr;     // the task, or null for a project
+    std::string name;                        // a project's last part; empty for a task
+    std::unique_ptr<TaskwarriorTask> task;   // the task, or null for a project
     std::vector<std::unique_ptr<Node>> children;
     Node* child(const std::string& part) {
         for (auto& c : children) {
@@ -604,32 +692,26 @@ struct Node {
     }
 };
 
-bool emitTaskwarriorTask(Builder& b, const JsonValue& v, int level, const Date& today,
+bool emitTaskwarriorTask(Builder& b, const TaskwarriorTask& v, int level, const Date& today,
                          const std::string& where, std::string& error) {
     Task* t = b.add(level, false, where, error);
     if (t == nullptr) return false;
     importDefaults(b, *t, today);
-    const JsonValue* description = v.find("description");
-    if (description == nullptr || description->kind != JsonValue::string) {
+    if (!v.hasDescription) {
         error = where + ": a task needs a description";
         return false;
     }
-    b.setText(t->description, description->text.empty() ? " " : description->text);
-    const JsonValue* start = v.find("scheduled") ? v.find("scheduled") : v.find("wait");
-    bool ok = taskwarriorDate(start, t->start) && taskwarriorDate(v.find("due"), t->due) &&
-              taskwarriorDate(v.find("entry"), t->created) &&
-              taskwarriorDate(v.find("end"), t->doneDate);
+    b.setText(t->description, v.description.empty() ? " " : v.description);
+    bool ok = taskwarriorDate(v.start, t->start) && taskwarriorDate(v.due, t->due) &&
+              taskwarriorDate(v.entry, t->created) && taskwarriorDate(v.end, t->doneDate);
     if (!ok) {
         error = where + ": a date is not of the form YYYYMMDDTHHMMSSZ between 1980 and 2079";
         return false;
     }
     if (t->created.empty()) t->created = today;
-    const JsonValue* status = v.find("status");
-    t->setDone(status && status->kind == JsonValue::string && status->text == "completed");
+    t->setDone(v.completed);
     if (!t->done()) t->doneDate = Date{};
-    if (const JsonValue* p = v.find("priority"); p && p->kind == JsonValue::string) {
-        t->setAbc(p->text == "H" ? 1 : p->text == "M" ? 2 : p->text == "L" ? 3 : 0);
-    }
+    if (v.abc >= 0) t->setAbc(v.abc);
     return true;
 }
 
@@ -653,34 +735,44 @@ bool emitNodes(Builder& b, const Node& node, int level, const Date& today, std::
 }  // namespace
 
 bool importTaskwarrior(std::string_view text, const Date& today, Imported& result,
-                       std::string& error) {
+                       std::string& error, size_t room) {
     clear(result);
-    JsonValue root;
-    if (!parseJson(text, root, error)) return false;
-    if (root.kind != JsonValue::array)
-        return fail(result, error, "a Taskwarrior export is a list of tasks");
+    error.clear();
+    JsonStream stream(withoutByteOrderMark(text), room);
     Node tree;
-    for (size_t i = 0; i < root.items.size(); ++i) {
-        const JsonValue& v = root.items[i];
-        const std::string where = "task " + std::to_string(i + 1);
-        if (v.kind != JsonValue::object) return fail(result, error, where + ": not an object");
-        const JsonValue* status = v.find("status");
-        const std::string state = status && status->kind == JsonValue::string ? status->text : "";
-        // Deleted tasks are gone, and a recurring task's template is not a task to do.
-        if (state == "deleted" || state == "recurring") continue;
-        Node* home = &tree;
-        if (const JsonValue* project = v.find("project"); project && project->kind == JsonValue::string) {
-            size_t from = 0;
-            for (;;) {
-                size_t dot = project->text.find('.', from);
-                home = home->child(project->text.substr(from, dot - from));
-                if (dot == std::string::npos) break;
-                from = dot + 1;
+    int kept = 0;
+    bool notList = false;
+    const bool read = stream.forEachRootItem(
+        [&](const JsonValue& v, size_t i) {
+            const std::string where = "task " + std::to_string(i + 1);
+            if (v.kind != JsonValue::object) return fail(result, error, where + ": not an object");
+            const JsonValue* status = v.find("status");
+            const std::string state =
+                status && status->kind == JsonValue::string ? status->text : "";
+            // Deleted tasks are gone, and a recurring task's template is not a task to do.
+            if (state == "deleted" || state == "recurring") return true;
+            // The task limit is met while reading: nothing past it is kept.
+            if (++kept > maxTasks) return fail(result, error, where + ": more than 32767 tasks");
+            Node* home = &tree;
+            if (const JsonValue* project = v.find("project");
+                project && project->kind == JsonValue::string) {
+                size_t from = 0;
+                for (;;) {
+                    size_t dot = project->text.find('.', from);
+                    home = home->child(project->text.substr(from, dot - from));
+                    if (dot == std::string::npos) break;
+                    from = dot + 1;
+                }
             }
-        }
-        home->children.push_back(std::make_unique<Node>());
-        home->children.back()->task = &v;
-        home->children.back()->name = where;
+            home->children.push_back(std::make_unique<Node>());
+            home->children.back()->task = std::make_unique<TaskwarriorTask>(takeTask(v));
+            home->children.back()->name = where;
+            return true;
+        },
+        notList, error);
+    if (!read) {
+        if (notList) error = "a Taskwarrior export is a list of tasks";
+        return fail(result, error, error);
     }
     Builder builder(result);
     if (!emitNodes(builder, tree, 1, today, error)) return fail(result, error, error);

@@ -20,7 +20,11 @@ struct Imported {
 // Each refuses what it cannot take with a message that names the task, line or record, and
 // leaves `result` empty: more than 32,767 tasks, levels that do not form an outline (a first task
 // below level 1, a step deeper by more than one), values out of range.
-bool importJson(std::string_view text, Imported& result, std::string& error);
+// `room`: how many bytes after the end of the text may be read, so that a JSON text with room
+// for the parser's padding is read where it is, not copied.
+bool importJson(std::string_view text, Imported& result, std::string& error, size_t room = 0);
+// The room after its end that lets a JSON text be read in place.
+constexpr size_t jsonReadRoom = 64;
 // CSV: a heading row naming the columns ("Task", "Level", "Master" and the fields' headings, as
 // the CSV export writes them), one task per row; dates YYYY-MM-DD. New tasks are created today
 // where the text does not say otherwise.
@@ -29,6 +33,6 @@ bool importCsv(std::string_view text, const Date& today, Imported& result, std::
 // end as done date, status, priority H, M and L as A, B and C, and each project (its parts
 // split at dots) as a master task of its tasks. Deleted tasks are left out.
 bool importTaskwarrior(std::string_view text, const Date& today, Imported& result,
-                       std::string& error);
+                       std::string& error, size_t room = 0);
 
 }  // namespace files

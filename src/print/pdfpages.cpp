@@ -3,6 +3,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -18,6 +19,80 @@ namespace {
 constexpr double pointsPerInch = 72;
 constexpr double lineHeight = pointsPerInch / 6;  // six lines to the inch
 constexpr const char* fontFamily = "DejaVu Sans Mono";
+
+// cairo and fontconfig are loaded when the first PDF is made, so that every other run of the
+// program starts without them and the many libraries they bring along.
+struct CairoApi {
+    decltype(&::FcFini) fcFini = nullptr;
+    decltype(&::cairo_create) create = nullptr;
+    decltype(&::cairo_debug_reset_static_data) debugResetStaticData = nullptr;
+    decltype(&::cairo_destroy) destroy = nullptr;
+    decltype(&::cairo_get_scaled_font) getScaledFont = nullptr;
+    decltype(&::cairo_glyph_free) glyphFree = nullptr;
+    decltype(&::cairo_line_to) lineTo = nullptr;
+    decltype(&::cairo_move_to) moveTo = nullptr;
+    decltype(&::cairo_pdf_surface_create_for_stream) pdfSurfaceCreateForStream = nullptr;
+    decltype(&::cairo_scaled_font_destroy) scaledFontDestroy = nullptr;
+    decltype(&::cairo_scaled_font_reference) scaledFontReference = nullptr;
+    decltype(&::cairo_scaled_font_text_to_glyphs) scaledFontTextToGlyphs = nullptr;
+    decltype(&::cairo_select_font_face) selectFontFace = nullptr;
+    decltype(&::cairo_set_font_size) setFontSize = nullptr;
+    decltype(&::cairo_set_line_width) setLineWidth = nullptr;
+    decltype(&::cairo_show_glyphs) showGlyphs = nullptr;
+    decltype(&::cairo_show_page) showPage = nullptr;
+    decltype(&::cairo_status_to_string) statusToString = nullptr;
+    decltype(&::cairo_stroke) stroke = nullptr;
+    decltype(&::cairo_surface_destroy) surfaceDestroy = nullptr;
+    decltype(&::cairo_surface_finish) surfaceFinish = nullptr;
+    decltype(&::cairo_surface_status) surfaceStatus = nullptr;
+};
+
+template <class Function>
+bool bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+const CairoApi* loadCairo(std::string& error) {
+    static CairoApi library;
+    static bool loaded = false;
+    if (loaded) return &library;
+    void* cairo = ::dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+    void* fontconfig = cairo ? ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (fontconfig == nullptr) {
+        const char* why = ::dlerror();
+        error = std::string("the cairo library that draws PDF pages cannot be loaded (") +
+                (why ? why : "not found") + "); install Debian's libcairo2";
+        return nullptr;
+    }
+    loaded = bind(fontconfig, "FcFini", library.fcFini) &&
+           bind(cairo, "cairo_create", library.create) &&
+           bind(cairo, "cairo_debug_reset_static_data", library.debugResetStaticData) &&
+           bind(cairo, "cairo_destroy", library.destroy) &&
+           bind(cairo, "cairo_get_scaled_font", library.getScaledFont) &&
+           bind(cairo, "cairo_glyph_free", library.glyphFree) &&
+           bind(cairo, "cairo_line_to", library.lineTo) &&
+           bind(cairo, "cairo_move_to", library.moveTo) &&
+           bind(cairo, "cairo_pdf_surface_create_for_stream", library.pdfSurfaceCreateForStream) &&
+           bind(cairo, "cairo_scaled_font_destroy", library.scaledFontDestroy) &&
+           bind(cairo, "cairo_scaled_font_reference", library.scaledFontReference) &&
+           bind(cairo, "cairo_scaled_font_text_to_glyphs", library.scaledFontTextToGlyphs) &&
+           bind(cairo, "cairo_select_font_face", library.selectFontFace) &&
+           bind(cairo, "cairo_set_font_size", library.setFontSize) &&
+           bind(cairo, "cairo_set_line_width", library.setLineWidth) &&
+           bind(cairo, "cairo_show_glyphs", library.showGlyphs) &&
+           bind(cairo, "cairo_show_page", library.showPage) &&
+           bind(cairo, "cairo_status_to_string", library.statusToString) &&
+           bind(cairo, "cairo_stroke", library.stroke) &&
+           bind(cairo, "cairo_surface_destroy", library.surfaceDestroy) &&
+           bind(cairo, "cairo_surface_finish", library.surfaceFinish) &&
+           bind(cairo, "cairo_surface_status", library.surfaceStatus);
+    if (!loaded) error = "the cairo library found is too old to draw PDF pages";
+    return loaded ? &library : nullptr;
+}
+
+// The library's functions once loaded.
+const CairoApi* api = nullptr;
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -35,43 +110,78 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
+// The glyph of every byte of code page 437 in one face, looked up once.
+struct Face {
+    cairo_scaled_font_t* font = nullptr;
+    unsigned long glyph[256] = {};
+    bool known[256] = {};
+};
+
 struct Pen {
     cairo_t* cr;
     double charWidth;
     bool bold = false, underline = false;
+    Face faces[2];  // regular and bold
+    std::vector<cairo_glyph_t> run;
 };
 
 void setFace(Pen& pen) {
-    cairo_select_font_face(pen.cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
+    api->selectFontFace(pen.cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
                            pen.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    Face& face = pen.faces[pen.bold ? 1 : 0];
+    if (face.font == nullptr) face.font = api->scaledFontReference(api->getScaledFont(pen.cr));
 }
 
-// One line, character cell by character cell, so that columns line up whatever the font.
+unsigned long glyphOf(Pen& pen, char c) {
+    Face& face = pen.faces[pen.bold ? 1 : 0];
+    const auto byte = static_cast<uint8_t>(c);
+    if (!face.known[byte]) {
+        const std::string utf8 = platform::glyphUtf8(byte);
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (api->scaledFontTextToGlyphs(face.font, 0, 0, utf8.data(), int(utf8.size()),
+                                             &glyphs, &count, nullptr, nullptr,
+                                             nullptr) == CAIRO_STATUS_SUCCESS &&
+            count > 0)
+            face.glyph[byte] = glyphs[0].index;
+        api->glyphFree(glyphs);
+        face.known[byte] = true;
+    }
+    return face.glyph[byte];
+}
+
+// The run of one style drawn so far: its glyphs in one call, each in its own character cell so
+// that columns line up whatever the font, and its underline in one stroke.
+void endRun(Pen& pen, double from, double to, double y) {
+    if (!pen.run.empty()) api->showGlyphs(pen.cr, pen.run.data(), int(pen.run.size()));
+    pen.run.clear();
+    if (pen.underline && to > from) {
+        api->moveTo(pen.cr, from, y + 2);
+        api->lineTo(pen.cr, to, y + 2);
+        api->stroke(pen.cr);
+    }
+}
+
 void drawLine(Pen& pen, const std::string& line, double y) {
-    double x = 0;
+    double x = 0, runFrom = 0;
     for (char c : line) {
         if (c == '\r') continue;
-        if (c == pdfBoldOn || c == pdfBoldOff) {
-            pen.bold = c == pdfBoldOn;
-            setFace(pen);
+        const bool bold = c == pdfBoldOn || c == pdfBoldOff;
+        if (bold || c == pdfUnderlineOn || c == pdfUnderlineOff) {
+            endRun(pen, runFrom, x, y);
+            runFrom = x;
+            if (bold) {
+                pen.bold = c == pdfBoldOn;
+                setFace(pen);
+            } else {
+                pen.underline = c == pdfUnderlineOn;
+            }
             continue;
         }
-        if (c == pdfUnderlineOn || c == pdfUnderlineOff) {
-            pen.underline = c == pdfUnderlineOn;
-            continue;
-        }
-        if (c != ' ') {
-            const std::string glyph = platform::cp437ToUtf8(std::string(1, c));
-            cairo_move_to(pen.cr, x, y);
-            cairo_show_text(pen.cr, glyph.c_str());
-        }
-        if (pen.underline) {
-            cairo_move_to(pen.cr, x, y + 2);
-            cairo_line_to(pen.cr, x + pen.charWidth, y + 2);
-            cairo_stroke(pen.cr);
-        }
+        if (c != ' ') pen.run.push_back({glyphOf(pen, c), x, y});
         x += pen.charWidth;
     }
+    endRun(pen, runFrom, x, y);
 }
 
 }  // namespace
@@ -91,13 +201,15 @@ bool printoutToPdf(const std::string& printout, const PageOptions& page, std::st
     const double width = double(longest) * charWidth;
     const double height = std::max<int>(page.pageLength, 1) * lineHeight;
     pdf.clear();
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendBytes, &pdf, width, height);
-    cairo_t* cr = cairo_create(surface);
-    Pen pen{cr, charWidth};
-    setFace(pen);
+    api = loadCairo(error);
+    if (api == nullptr) return false;
+    cairo_surface_t* surface = api->pdfSurfaceCreateForStream(appendBytes, &pdf, width, height);
+    cairo_t* cr = api->create(surface);
+    Pen pen{cr, charWidth, false, false, {}, {}};
     // A monospaced face whose advance fills the cell: 0.6 of the size for this family.
-    cairo_set_font_size(cr, charWidth / 0.6);
-    cairo_set_line_width(cr, 0.5);
+    api->setFontSize(cr, charWidth / 0.6);
+    setFace(pen);
+    api->setLineWidth(cr, 0.5);
     // A printer moves to the next sheet at a form feed, or when the page length is used up.
     const int linesPerPage = std::max<int>(page.pageLength, 1);
     int line = 0;
@@ -108,12 +220,12 @@ bool printoutToPdf(const std::string& printout, const PageOptions& page, std::st
         std::vector<std::string> parts = split(text, '\f');
         for (size_t p = 0; p < parts.size(); ++p) {
             if (p > 0) {
-                cairo_show_page(cr);
+                api->showPage(cr);
                 line = 0;
                 pageHasInk = false;
             }
             if (line == linesPerPage) {
-                cairo_show_page(cr);
+                api->showPage(cr);
                 line = 0;
                 pageHasInk = false;
             }
@@ -123,17 +235,18 @@ bool printoutToPdf(const std::string& printout, const PageOptions& page, std::st
         ++line;
     }
     // The form feed after the last page starts no page of its own.
-    if (pageHasInk) cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    if (pageHasInk) api->showPage(cr);
+    for (Face& face : pen.faces) api->scaledFontDestroy(face.font);
+    api->destroy(cr);
+    api->surfaceFinish(surface);
+    const cairo_status_t status = api->surfaceStatus(surface);
+    api->surfaceDestroy(surface);
     // The font caches cairo and fontconfig keep for the process are given back, so that a run
     // ends holding nothing.
-    cairo_debug_reset_static_data();
-    FcFini();
+    api->debugResetStaticData();
+    api->fcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
+        error = api->statusToString(status);
         return false;
     }
     return true;

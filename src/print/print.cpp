@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/printdef.h"
 #include "core/settings.h"
@@ -45,7 +48,13 @@ struct Target {
     int printer = 0;
     FILE* file = nullptr;
     int error = 0;  // errno of the last failed write to the file
+    std::string* memory = nullptr;  // the printout made in memory instead of sent
+    bool asText = false;            // in memory as a text file: UTF-8, lines ended by LF
+    const std::function<void(std::string_view)>* sink = nullptr;  // takes it a chunk at a time
 };
+
+// The size of the chunks a sink is given.
+constexpr size_t chunkSize = 64 * 1024;
 
 Target target;
 bool defaultPrinterRead = false;
@@ -108,7 +117,43 @@ int sendToPrinter(uint8_t byte) {
     return printerReady(status) ? 0 : 1;
 }
 
+// Bytes of a text file of today: printable ASCII goes over in runs, every other byte is the
+// character code page 437 shows for it, in UTF-8.
+void appendAsText(std::string& out, const char* bytes, size_t count) {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> all;
+        for (int byte = 0; byte < 256; ++byte) all[byte] = platform::glyphUtf8(uint8_t(byte));
+        return all;
+    }();
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const auto byte = static_cast<uint8_t>(bytes[i]);
+        if (byte >= 0x20 && byte < 0x7F) continue;
+        out.append(bytes + plainFrom, i - plainFrom);
+        out += glyphs[byte];
+        plainFrom = i + 1;
+    }
+    out.append(bytes + plainFrom, count - plainFrom);
+}
+
+// A full chunk of the printout in memory goes to the sink.
+void passChunk(bool full) {
+    std::string& text = *target.memory;
+    if (target.sink == nullptr || text.empty() || (full && text.size() < chunkSize)) return;
+    (*target.sink)(text);
+    text.clear();
+}
+
 int sendBytes(const char* bytes, size_t count) {
+    if (target.memory != nullptr) {
+        if (target.asText) {
+            appendAsText(*target.memory, bytes, count);
+        } else {
+            target.memory->append(bytes, count);
+        }
+        passChunk(true);
+        return 0;
+    }
     // Into a file a run of bytes goes in one write; a printer takes them one at a time.
     if (!target.toPrinter && target.file != nullptr) {
         if (std::fwrite(bytes, 1, count, target.file) == count) return 0;
@@ -180,6 +225,13 @@ const Task* nextSelected(const Task* task, int levelLimit) {
     while (task != nullptr && !selected(task, levelLimit))
         task = task->next;
     return task;
+}
+
+// A write into the file port failed (reported); a printout in memory cannot fail.
+bool streamFailed() {
+    if (target.toPrinter || target.file == nullptr || !std::ferror(target.file)) return false;
+    reportStreamError("Printer error:");
+    return true;
 }
 
 bool anyMarked() {
@@ -279,6 +331,8 @@ const Task* printPage(const Task* task, int levelLimit, unsigned& page, bool& fa
     return task;
 }
 
+bool printPages(int levelLimit);
+
 }  // namespace
 
 Command printTasks(int levelLimit) {
@@ -291,6 +345,39 @@ Command printTasks(int levelLimit) {
         return CMD_DONE;
     }
     if (!openTarget()) return CMD_DONE;
+    printPages(levelLimit);
+    return CMD_DONE;
+}
+
+bool printAllInto(std::string& out, bool asText) {
+    out.clear();
+    // Room for a line per task and the page headers, so that the text seldom moves as it grows.
+    const size_t line = size_t(std::max(int(pageOptions.pageWidth), view::rowLength)) + 8;
+    out.reserve(size_t(std::max<int>(taskList.count, 0)) * line + chunkSize);
+    target = Target{};
+    target.memory = &out;
+    target.asText = asText;
+    const bool complete = printPages(allLevels);
+    target = Target{};
+    return complete;
+}
+
+bool printAllInto(const std::function<void(std::string_view)>& sink, bool asText) {
+    std::string chunk;
+    chunk.reserve(chunkSize + 1024);
+    target = Target{};
+    target.memory = &chunk;
+    target.asText = asText;
+    target.sink = &sink;
+    const bool complete = printPages(allLevels);
+    passChunk(false);
+    target = Target{};
+    return complete;
+}
+
+namespace {
+
+bool printPages(int levelLimit) {
     unsigned page = 0;
     bool failed = false;
     // A page is begun only for a task it will print, so no page is left empty.
@@ -299,8 +386,10 @@ Command printTasks(int levelLimit) {
         task = printPage(task, levelLimit, page, failed);
     if (!failed && printerDef.formFeedAtEnd) failed = sendByte(formFeed) != 0;
     closeTarget(!failed);
-    return CMD_DONE;
+    return !failed;
 }
+
+}  // namespace
 
 void printPageHeader() {
     const int width = pageOptions.pageWidth - pageOptions.marginRight;
@@ -343,16 +432,8 @@ int printTaskLine(const Task* task) {
     view::formatRow(row, task);
     std::string line(pageOptions.marginLeft, ' ');
     line += row;
-    if (sendLine(line) != 0) return 1;
-    if (!target.toPrinter && std::ferror(target.file)) {
-        reportStreamError("Printer error:");
-        return 1;
-    }
-    if (lineEndCrLf() != 0) return 1;
-    if (!target.toPrinter && std::ferror(target.file)) {
-        reportStreamError("Printer error:");
-        return 1;
-    }
+    if (sendLine(line) != 0 || streamFailed()) return 1;
+    if (lineEndCrLf() != 0 || streamFailed()) return 1;
     return 0;
 }
 
@@ -361,6 +442,11 @@ int sendText(const char* text) {
 }
 
 int sendByte(uint8_t byte) {
+    if (target.memory != nullptr) {
+        // A text file's lines end in LF alone; the carriage returns are the printer's.
+        if (!(target.asText && byte == carriageReturn)) target.memory->push_back(char(byte));
+        return 0;
+    }
     if (target.toPrinter) return sendToPrinter(byte);
     if (target.file == nullptr) return 1;
     if (std::fputc(byte, target.file) == EOF) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "core/commands.h"
 
@@ -16,6 +19,12 @@ constexpr int markedOnly = 0;
 
 // Prints the tasks whose level is not deeper than `levelLimit`, or the marked tasks with 0.
 Command printTasks(int levelLimit);
+// The printout of every task made in memory instead of sent to the port: the bytes a file port
+// gets, or with `asText` a text file of today (its characters in UTF-8, lines ended by LF alone,
+// page feeds kept). False after an error (reported).
+bool printAllInto(std::string& out, bool asText);
+// The same printout handed to `sink` a chunk at a time, so that it is never held whole.
+bool printAllInto(const std::function<void(std::string_view)>& sink, bool asText);
 void printPageHeader();
 // One heading line (0: the even slots, 1: the odd ones) as wide as the page, into a buffer of at
 // least maxPrintWidth + 1 bytes.

@@ -109,42 +109,6 @@ const Date& dateOf(int key, const Task& t) {
     }
 }
 
-// Breaks the ties that compareByKey leaves, so that the sort sees a true order (the prefix rule
-// of texts is not transitive) and the units of one run of equal values lie side by side: texts
-// by their whole folded length and then their bytes, remaining times by their unlimited value.
-int tieBreak(int key, const Task& a, const Task& b) {
-    switch (key) {
-        case FID_DESCRIPTION:
-        case FID_ASSIGNED: {
-            const char* p = key == FID_DESCRIPTION ? a.description : a.assignedTo;
-            const char* q = key == FID_DESCRIPTION ? b.description : b.assignedTo;
-            return compareWholeText(p, q);
-        }
-        case FID_REMAINING:
-            return compareFloat(rawRemaining(a), rawRemaining(b));
-        default:
-            return 0;
-    }
-}
-
-int sortCompare(int key, const Task& a, const Task& b) {
-    int c = compareByKey(key, a, b);
-    return c != 0 ? c : tieBreak(key, a, b);
-}
-
-// Neighbours equal in the key form a run that the next key orders.
-bool sameRun(int key, const Task& a, const Task& b) {
-    switch (key) {
-        case FID_DESCRIPTION:
-        case FID_ASSIGNED:
-            return tieBreak(key, a, b) == 0;
-        case FID_REMAINING:
-            return compareFloat(rawRemaining(a), rawRemaining(b)) == 0;
-        default:
-            return compareByKey(key, a, b) == 0;
-    }
-}
-
 // The key at a depth of the sort; every key takes part, the first found when two share a depth.
 int keyAtDepth(int depth) {
     for (int key = 0; key < sortKeyCount; ++key) {
@@ -153,12 +117,54 @@ int keyAtDepth(int depth) {
     return -1;
 }
 
+// The value of a number key in a form that orders as compareByKey does, with its ties broken so
+// that the sort sees a true order and the units of one run of equal values lie side by side: a
+// rank, then a number, then the same again for remaining times by their unlimited value. NaN is
+// ranked, never compared. (Texts are ordered by compareWholeText for the same reason.)
+struct NumberKey {
+    int rank = 0;
+    float value = 0;
+    int tieRank = 0;
+    float tieValue = 0;
+
+    bool operator<(const NumberKey& o) const {
+        if (rank != o.rank) return rank < o.rank;
+        if (value < o.value || o.value < value) return value < o.value;
+        if (tieRank != o.tieRank) return tieRank < o.tieRank;
+        return tieValue < o.tieValue;
+    }
+    bool operator==(const NumberKey& o) const { return !(*this < o) && !(o < *this); }
+};
+
+// NaN after every number.
+NumberKey floatKey(float v) {
+    return std::isnan(v) ? NumberKey{1, 0} : NumberKey{0, v};
+}
+
+NumberKey numberKey(int key, const Task& t) {
+    switch (key) {
+        case FID_ABC: return {t.abc() == 0 ? 4 : t.abc()};
+        case FID_PRIORITY: return {t.number == 0 ? 256 : t.number};
+        case FID_DONE: return {int(t.done())};
+        case FID_ALLOW: return floatKey(t.allow);
+        case FID_COMPLETED: return floatKey(t.completed);
+        case FID_REMAINING: {
+            // No time left sorts last; ties go by the unlimited value.
+            const float left = remaining(t);
+            const NumberKey raw = floatKey(rawRemaining(t));
+            return {left == 0.0f ? 1 : 0, left, raw.rank, raw.value};
+        }
+        default: return {};
+    }
+}
+
 struct Unit {
     Task* task;
     int begin;         // index of the unit's first task in the run
     int end;           // one past its last task
     DayNumber day;     // the day of the key at the depth being sorted, for the date keys
     const char* text;  // or its text, for the text keys
+    NumberKey number;  // or its value, for the other keys
 };
 
 bool isDateKey(int key) {
@@ -192,7 +198,7 @@ class RunSorter {
         std::vector<Unit> units;
         for (int i = begin; i < end;) {
             int stop = tasks_[i]->hasSubtasks() ? std::min(groupEnd_[i], end) : i + 1;
-            units.push_back({tasks_[i], i, stop, 0, nullptr});
+            units.push_back({tasks_[i], i, stop, 0, nullptr, {}});
             i = stop;
         }
         sortUnits(units.data(), int(units.size()), 1);
@@ -228,15 +234,17 @@ class RunSorter {
             std::sort(units, units + count,
                       [](const Unit& a, const Unit& b) { return a.day < b.day; });
         } else {
-            std::sort(units, units + count, [key](const Unit& a, const Unit& b) {
-                return sortCompare(key, *a.task, *b.task) < 0;
-            });
+            // Each unit's key is worked out once, not on every comparison.
+            for (int i = 0; i < count; ++i)
+                units[i].number = numberKey(key, *units[i].task);
+            std::sort(units, units + count,
+                      [](const Unit& a, const Unit& b) { return a.number < b.number; });
         }
         for (int i = 0; i < count;) {
             int j = i + 1;
             while (j < count && (byText  ? compareWholeText(units[i].text, units[j].text) == 0
                                  : byDay ? units[i].day == units[j].day
-                                         : sameRun(key, *units[i].task, *units[j].task)))
+                                         : units[i].number == units[j].number))
                 ++j;
             if (j - i > 1) sortUnits(units + i, j - i, depth + 1);
             i = j;

@@ -276,7 +276,10 @@ TEST_F(Batch, TextIsTheFilePortPrintoutAndPdfHoldsTheSamePages) {
     EXPECT_NE(marks.stdoutText.find("Zo\xC3\xAB \xE2\x86\x92 done"), std::string::npos)
         << marks.stdoutText;
     EXPECT_EQ(marks.stdoutText.find('\x1A'), std::string::npos);
-    EXPECT_NE(marks.stdoutText.find("\r\n"), std::string::npos);
+    // A text file for scripts and editors: its lines end in LF alone.
+    EXPECT_EQ(marks.stdoutText.find('\r'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_NE(text.find("Page 1\n"), std::string::npos);
 
     ProcessResult pdf = quillon({"--export", "pdf", "--output", "long.pdf", "LONG.QLN"});
     ASSERT_EQ(pdf.status, 0) << pdf.stderrText;

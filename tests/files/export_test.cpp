@@ -278,3 +278,61 @@ TEST(ImportCsv, RefusesMoreTasksThanAListHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// "CSV UTF-8" from a spreadsheet, and JSON from some writers, begin with a byte-order mark.
+TEST(Import, AByteOrderMarkBeforeTheTextIsNoPartOfIt) {
+    const std::string mark = "\xEF\xBB\xBF";
+    files::Imported imported;
+    std::string error;
+    ASSERT_TRUE(files::importCsv(mark + "Level,Description\r\n1,Zo\xC3\xAB\r\n", Date{12, 20, 126},
+                                 imported, error))
+        << error;
+    EXPECT_STREQ(imported.file.list->description, "Zo\x89");
+
+    const std::string json = files::exportJson(Loaded(planFile()).source());
+    ASSERT_TRUE(files::importJson(mark + json, imported, error)) << error;
+    EXPECT_EQ(written(imported.file), planFile());
+
+    ASSERT_TRUE(files::importTaskwarrior(mark + R"([{"description": "Call", "status": "pending"}])",
+                                         Date{12, 20, 126}, imported, error))
+        << error;
+    EXPECT_STREQ(imported.file.list->description, "Call");
+
+    // A mark anywhere else is a character of the text as before.
+    EXPECT_FALSE(files::importCsv("Level," + mark + "Description\r\n1,x\r\n", Date{12, 20, 126},
+                                  imported, error));
+}
+
+}  // namespace
+
+namespace {
+
+// Tasks are taken as they are read: a list past the limit is refused at the task that passes
+// it, tasks Taskwarrior has deleted count for nothing, and a fault of the text is named by line.
+TEST(ImportTaskwarrior, MeetsTheTaskLimitWhileReading) {
+    auto exportOf = [](int pending, int deleted) {
+        std::string text = "[";
+        for (int i = 0; i < deleted; ++i) text += R"({"description":"gone","status":"deleted"},)";
+        for (int i = 0; i < pending; ++i)
+            text += std::string(i ? "," : "") + R"({"description":"t","status":"pending"})";
+        return text + "]";
+    };
+    files::Imported imported;
+    std::string error;
+    EXPECT_FALSE(files::importTaskwarrior(exportOf(maxTasks + 1, 0), today, imported, error));
+    EXPECT_NE(error.find("task 32768: more than 32767 tasks"), std::string::npos) << error;
+    EXPECT_EQ(imported.file.list, nullptr);
+    ASSERT_TRUE(files::importTaskwarrior(exportOf(maxTasks, 5), today, imported, error)) << error;
+    EXPECT_EQ(imported.file.listCount, maxTasks);
+
+    EXPECT_FALSE(files::importTaskwarrior("[{\"description\": \"a\"},\n {\"description\" 1}]",
+                                          today, imported, error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    EXPECT_FALSE(files::importJson("{\"format\": \"quillon-tasks\",\n \"version\": 1, x}",
+                                   imported, error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -163,6 +163,30 @@ TEST_F(Printing, WithoutCodesDateOrPageNumbersOnlyTheLinesAndTheirEndsRemain) {
     EXPECT_EQ(pageOptions.marginLeft, 1);
 }
 
+TEST_F(Printing, InMemoryThePrintoutIsThePortsBytesOrATextFileOfThem) {
+    // A text with a letter beyond ASCII and one of the glyphs code page 437 keeps among its
+    // control bytes: the text form shows both in UTF-8, and only its line ends change.
+    build({{1, "Plan \x89 \x0d"}, {2, "Ship"}});
+    narrowColumns();
+    dates::setToday(Date{3, 5, 127});
+    pageOptions = PageOptions{13, 4, 2, 2, 3, 10, 40, 1, 1};
+    const std::string port = printInto("out.txt");
+    std::string bytes;
+    ASSERT_TRUE(print::printAllInto(bytes, false));
+    EXPECT_EQ(bytes, port);
+
+    // The carriage returns of the line ends go; the one in the text is a note (\u266a).
+    std::string expected = port;
+    const size_t plan = expected.find("Plan \x89 \x0d");
+    ASSERT_NE(plan, std::string::npos);
+    expected.replace(plan, 8, "Plan \xC3\xAB \xE2\x99\xAA");
+    std::erase(expected, '\r');
+    std::string text;
+    ASSERT_TRUE(print::printAllInto(text, true));
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find('\f'), std::string::npos);  // page feeds stay
+}
+
 // Counts the printed task lines of each page.
 std::vector<int> tasksPerPage(const std::string& printout) {
     std::vector<int> pages;
