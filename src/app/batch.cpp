@@ -431,8 +431,10 @@ void runImport(const BatchOptions& o) {
         ok = files::importCsv(text, today(), imported, error);
     } else if (o.importFormat == "taskwarrior") {
         ok = files::importTaskwarrior(text, today(), imported, error);
+    } else if (o.importFormat == "ics") {
+        ok = files::importIcs(text, today(), imported, error);
     } else {
-        refuse("--import takes csv, json or taskwarrior, not " + o.importFormat);
+        refuse("--import takes csv, json, taskwarrior or ics, not " + o.importFormat);
     }
     if (!ok) refuse(o.input + ": " + error);
     const std::string target = importTarget(o);
@@ -444,6 +446,11 @@ void runImport(const BatchOptions& o) {
             refuse(o.input + ": more tasks than a task file can hold");
     }
     writeOutput(target, bytes);
+    if (imported.skippedComponents > 0)
+        std::fprintf(stderr, "quillon: skipped %d calendar component%s that %s no to-do%s\n",
+                     imported.skippedComponents, imported.skippedComponents == 1 ? "" : "s",
+                     imported.skippedComponents == 1 ? "is" : "are",
+                     imported.skippedComponents == 1 ? "" : "s");
     if (imported.missingCharacters > 0)
         std::fprintf(stderr, "quillon: %d character%s had no equivalent and became \"?\"\n",
                      imported.missingCharacters, imported.missingCharacters == 1 ? "" : "s");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "files/icalendar.h"
 #include "files/taskfile.h"
 
 struct Task;
@@ -27,12 +28,8 @@ std::string exportCsv(const ExportSource& source);
 // by importJson into the same task file, byte for byte.
 std::string exportJson(const ExportSource& source);
 
-// One VTODO per task in a VCALENDAR. `stamp` is the DTSTAMP of every to-do, in the form
+// One VTODO per task in a VCALENDAR, written by files/icalendar. `stamp` is the DTSTAMP of every to-do, in the form
 // YYYYMMDDTHHMMSSZ.
 std::string exportIcs(const ExportSource& source, const std::string& stamp);
-
-// The stable identifier of each task in the iCalendar export, from its texts, its created date
-// and its master's identifier, so that exporting the same plan again gives the same UIDs.
-std::string taskUid(const Task& task, const std::string& masterUid, int repeat);
 
 }  // namespace files
