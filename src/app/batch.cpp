@@ -33,6 +33,7 @@
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "sort/sort.h"
+#include "sync/sync.h"
 #include "view/layout.h"
 
 namespace app {
@@ -48,6 +49,8 @@ struct BatchError {
 struct BatchOptions {
     std::string exportFormat, importFormat, output, sortKeys, filterFile, input;
     int level = 0;  // 0: every level
+    std::string syncUrl, user;
+    bool insecureHttp = false;
 };
 
 [[noreturn]] void refuse(const std::string& text) { throw BatchError{text}; }
@@ -76,7 +79,13 @@ BatchOptions parseOptions(int argc, char** argv) {
             optionsEnded = true;
             continue;
         }
+        if (!optionsEnded && arg == "--insecure-http") {
+            o.insecureHttp = true;
+            continue;
+        }
         if (!optionsEnded && (takeValue(arg, "--export", i, argc, argv, o.exportFormat) ||
+            takeValue(arg, "--sync", i, argc, argv, o.syncUrl) ||
+            takeValue(arg, "--user", i, argc, argv, o.user) ||
             takeValue(arg, "--import", i, argc, argv, o.importFormat) ||
             takeValue(arg, "--output", i, argc, argv, o.output) ||
             takeValue(arg, "--sort", i, argc, argv, o.sortKeys) ||
@@ -87,9 +96,15 @@ BatchOptions parseOptions(int argc, char** argv) {
         if (!o.input.empty()) refuse("one file at a time: " + o.input + " and " + arg);
         o.input = arg;
     }
-    if (!o.exportFormat.empty() && !o.importFormat.empty())
-        refuse("--export and --import go separately");
-    if (o.input.empty()) refuse("name the file to " + std::string(o.exportFormat.empty() ? "import" : "export"));
+    if (int(!o.exportFormat.empty()) + int(!o.importFormat.empty()) + int(!o.syncUrl.empty()) > 1)
+        refuse("--export, --import and --sync go separately");
+    if (o.syncUrl.empty() && (!o.user.empty() || o.insecureHttp))
+        refuse("--user and --insecure-http go with --sync");
+    if (!o.syncUrl.empty() && (!o.output.empty() || !o.sortKeys.empty() || !o.filterFile.empty() || !level.empty()))
+        refuse("--sync takes a URL and a task file, and --user or --insecure-http");
+    if (!o.syncUrl.empty() && o.input.empty()) refuse("name the task file to synchronise");
+    if (o.input.empty())
+        refuse("name the file to " + std::string(!o.syncUrl.empty() ? "synchronise" : o.exportFormat.empty() ? "import" : "export"));
     if (!level.empty()) {
         char* end = nullptr;
         long n = std::strtol(level.c_str(), &end, 10);
@@ -456,13 +471,50 @@ void runImport(const BatchOptions& o) {
                      imported.missingCharacters, imported.missingCharacters == 1 ? "" : "s");
 }
 
+// ---- sync --------------------------------------------------------------------------------------
+
+caldav::Credentials credentialsFor(const BatchOptions& o) {
+    caldav::Credentials c;
+    c.user = o.user;
+    if (c.user.empty()) return c;  // ~/.netrc
+    if (const char* password = std::getenv("QUILLON_PASSWORD")) {
+        c.password = password;
+        return c;
+    }
+    if (!platform::askSecret("Password for " + c.user + ": ", c.password))
+        refuse("--user " + c.user + " needs a password: none in QUILLON_PASSWORD, and no terminal to ask on");
+    return c;
+}
+
+void runSync(const BatchOptions& o) {
+    caldav::SyncOptions options;
+    options.url = o.syncUrl;
+    options.taskFile = o.input;
+    options.credentials = credentialsFor(o);
+    options.insecureHttp = o.insecureHttp;
+    caldav::SyncReport r;
+    try {
+        r = caldav::synchronise(options, today());
+    } catch (const caldav::SyncError& e) {
+        refuse(e.what());
+    }
+    std::printf("quillon: %s %s %s: %d sent, %d received, %d deleted here, %d deleted there\n",
+                o.input.c_str(), r.madeTaskFile ? "made from" : "synchronised with",
+                r.server.c_str(), r.sent, r.received, r.deletedHere, r.deletedThere);
+    for (const std::string& task : r.conflicts)
+        std::printf("quillon: \"%s\" changed on both sides; the server's copy is beside it\n",
+                    task.c_str());
+}
+
 }  // namespace
 
 bool isBatch(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") return false;  // what follows is a file name, whatever it looks like
-        if (arg.rfind("--export", 0) == 0 || arg.rfind("--import", 0) == 0) return true;
+        if (arg.rfind("--export", 0) == 0 || arg.rfind("--import", 0) == 0 ||
+            arg.rfind("--sync", 0) == 0)
+            return true;
     }
     return false;
 }
@@ -475,6 +527,8 @@ int runBatch(int argc, char** argv) {
         view::initColumnLayout();
         if (!o.exportFormat.empty()) {
             runExport(o);
+        } else if (!o.syncUrl.empty()) {
+            runSync(o);
         } else {
             runImport(o);
         }

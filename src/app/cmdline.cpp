@@ -82,6 +82,7 @@ const char* usageText() {
            "       quillon --export csv|json|ics|txt|pdf [--output FILE] [--sort KEYS]\n"
            "               [--filter FILE.QLF] [--level N] TASKFILE\n"
            "       quillon --import csv|json|taskwarrior|ics FILE [--output NEW.QLN]\n"
+           "       quillon --sync URL [--user NAME] [--insecure-http] TASKFILE\n"
            "  --script FILE       play FILE as keyboard and mouse input, without a terminal\n"
            "  --dump FILE         with --script: write the screen as text to FILE at the end\n"
            "  --screenshot FILE   with --script: write the screen as a PNG picture at the end\n"
