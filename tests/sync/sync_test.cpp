@@ -101,13 +101,73 @@ class Sync : public ::testing::Test {
                       "/users\nhtpasswd_encryption = plain\n[rights]\ntype = owner_only\n"
                       "[storage]\nfilesystem_folder = " + dir + "/collections\n"
                       "[logging]\nlevel = warning\n");
+        startProcess({"/usr/bin/python3", "-m", "radicale", "--config", dir + "/radicale.conf"});
+    }
+    // A server that answers each request as `mode` says: a fault of its own kind.
+    void startFakeServer(const std::string& mode) {
+        ::kill(server, SIGTERM);
+        ::waitpid(server, nullptr, 0);
+        port = freePort();
+        writeText(dir + "/fake.py", fakeServer);
+        startProcess({"/usr/bin/python3", dir + "/fake.py", std::to_string(port), mode});
+        url = "http://127.0.0.1:" + std::to_string(port) + "/alice/plan/";
+    }
+    static constexpr const char* fakeServer = R"(
+import http.server, sys
+port, mode = int(sys.argv[1]), sys.argv[2]
+head = b'<?xml version="1.0"?>'
+calendar = (b'<D:multistatus xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:response>'
+            b'<D:href>/alice/plan/</D:href><D:propstat><D:prop><D:resourcetype><D:collection/>'
+            b'<C:calendar/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status>'
+            b'</D:propstat></D:response></D:multistatus>')
+def item(n):
+    return (b'<D:response><D:href>/alice/plan/%d.ics</D:href><D:propstat><D:prop>'
+            b'<D:getetag>"%d"</D:getetag></D:prop><D:status>HTTP/1.1 200 OK</D:status>'
+            b'</D:propstat></D:response>' % (n, n))
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def log_message(self, *args):
+        pass
+    def answer(self, code, data):
+        self.rfile.read(int(self.headers.get('Content-Length') or 0))
+        self.send_response(code)
+        self.send_header('Content-Length', str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+    def do_PROPFIND(self):
+        if self.headers.get('Depth') == '0':
+            if mode == 'malformed':
+                return self.answer(207, head + b'<D:multistatus xmlns:D="DAV:"><D:response>')
+            if mode == 'doctype':
+                return self.answer(207, head + b'<!DOCTYPE m [<!ENTITY a "aaaa">]><m>&a;</m>')
+            if mode == 'huge':
+                self.rfile.read(int(self.headers.get('Content-Length') or 0))
+                self.send_response(207)
+                self.send_header('Content-Length', str(65 << 20))
+                self.end_headers()
+                for _ in range(65 * 16):
+                    self.wfile.write(b' ' * 65536)
+                return
+            return self.answer(207, head + calendar)
+        if mode == 'many':
+            return self.answer(207, head + b'<D:multistatus xmlns:D="DAV:">' +
+                               b''.join(item(n) for n in range(32768)) + b'</D:multistatus>')
+        return self.answer(207, head + b'<D:multistatus xmlns:D="DAV:"></D:multistatus>')
+    def do_PUT(self):
+        self.answer(412, b'')
+http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
+)";
+
+    void startProcess(const std::vector<std::string>& args) {
         server = ::fork();
         if (server == 0) {
             const int log = ::open((dir + "/radicale.log").c_str(), O_WRONLY | O_CREAT, 0600);
             ::dup2(log, 1);
             ::dup2(log, 2);
-            ::execl("/usr/bin/python3", "python3", "-m", "radicale", "--config",
-                    (dir + "/radicale.conf").c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         // Polled, not waited for: ready as soon as it takes a connection, given up after a
@@ -289,6 +349,31 @@ TEST_F(Sync, FailuresLeaveTheFilesAsTheyWere) {
     ProcessResult r = quillon({"--sync", url, "--user", "alice", "A.QLN"});
     EXPECT_EQ(r.status, 0) << r.stderrText;
     EXPECT_NE(r.stdoutText.find("1 sent"), std::string::npos) << r.stdoutText;
+}
+
+// Answers no server should give: each is refused, naming the server, with nothing written.
+TEST_F(Sync, BadAnswersAreRefused) {
+    const struct {
+        const char* mode;
+        const char* message;
+    } cases[] = {
+        {"malformed", "the answer is not well-formed XML"},
+        {"doctype", "the answer holds a document type"},
+        {"huge", "an answer larger than 64 MiB was refused"},
+        {"many", "the answer lists more than 32767 items"},
+        {"conflict", "412: the task changed on the server meanwhile"},
+    };
+    const std::string file = readText(dir + "/A.QLN");
+    for (const auto& c : cases) {
+        startFakeServer(c.mode);
+        ProcessResult r = quillon({"--sync", url, "A.QLN"});
+        EXPECT_EQ(r.status, 2) << c.mode;
+        EXPECT_NE(r.stderrText.find("quillon: http://127.0.0.1:" + std::to_string(port) + ": "),
+                  std::string::npos) << r.stderrText;
+        EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << c.mode << ": " << r.stderrText;
+        EXPECT_EQ(readText(dir + "/A.QLN"), file) << c.mode;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/A.QLN.sync")) << c.mode;
+    }
 }
 
 }  // namespace
