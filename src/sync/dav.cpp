@@ -179,6 +179,18 @@ bool parseMultistatus(const std::string& xml, Multistatus& out, std::string& err
     return true;
 }
 
+namespace {
+
+// A server may name a resource by its whole URL; it is known here by its path.
+std::string pathOf(const std::string& href) {
+    const size_t scheme = href.find("://");
+    if (scheme == std::string::npos || href.find('/') < scheme) return href;
+    const size_t path = href.find('/', scheme + 3);
+    return path == std::string::npos ? "/" : href.substr(path);
+}
+
+}  // namespace
+
 void Calendar::fail(const std::string& what, long status) {
     throw SyncError(http_.server() + ": " + what + ": " + statusText(status));
 }
@@ -227,11 +239,12 @@ Listing Calendar::list(const std::string& token) {
     Listing out;
     const std::string& self = http_.collectionPath();
     auto keep = [&](const DavItem& item) {
-        if (item.href.empty() || item.href == self || item.isCollection) return;
+        const std::string href = pathOf(item.href);
+        if (href.empty() || href == self || item.isCollection) return;
         if (item.status == 404) {
-            out.removed.push_back(item.href);
+            out.removed.push_back(href);
         } else if (item.status / 100 == 2) {
-            out.etags[item.href] = item.etag;
+            out.etags[href] = item.etag;
         }
     };
     if (hasSyncToken_) {
@@ -283,7 +296,7 @@ std::map<std::string, DavItem> Calendar::fetch(const std::vector<std::string>& h
         Multistatus m = multistatus("REPORT", http_.collectionPath(), "1", ask, status);
         if (status != 207) fail("fetching tasks", status);
         for (DavItem& item : m.items)
-            if (item.status / 100 == 2) out[item.href] = std::move(item);
+            if (item.status / 100 == 2) out[pathOf(item.href)] = std::move(item);
     }
     return out;
 }

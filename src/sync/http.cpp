@@ -1,7 +1,9 @@
 // HTTP requests through libcurl.
 #include "sync/http.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <cstring>
 
@@ -39,8 +41,11 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// localhost, an address of 127.0.0.0/8, or ::1; a name is not resolved to find out.
 bool isLoopback(const std::string& host) {
-    return host == "localhost" || host.rfind("127.", 0) == 0 || host == "[::1]" || host == "::1";
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    return host == "localhost" || host == "[::1]" || host == "::1";
 }
 
 struct UrlParts {
