@@ -130,9 +130,10 @@ HttpAnswer Http::request(const std::string& method, const std::string& path,
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A server that sends nothing for a minute has gone away.
+    // A server that sends nothing for five minutes has gone away; a small server can take
+    // minutes to list a calendar of thousands of tasks.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 300L);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxAnswerBytes));
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
     if (credentials_.user.empty()) {

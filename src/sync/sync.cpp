@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -136,14 +137,20 @@ std::string dateText(const Date& d) {
     return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
 }
 
+// The shortest decimal text that reads back as the same float.
+std::string floatText(float value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 // The values a to-do carries, description first, apart by a byte no text holds.
 std::string valuesOf(const files::Todo& t) {
-    const char sep = '\x1f';
-    std::ostringstream out;
-    out << t.summary << sep << t.contact << sep << dateText(t.start) << sep << dateText(t.due)
-        << sep << dateText(t.created) << sep << t.done << sep << dateText(t.doneDate) << sep
-        << t.abc << sep << t.allow << sep << t.completed << sep << t.number << sep << t.critPath;
-    return out.str();
+    const std::string sep = "\x1f";
+    return t.summary + sep + t.contact + sep + dateText(t.start) + sep + dateText(t.due) + sep +
+           dateText(t.created) + sep + (t.done ? "1" : "0") + sep + dateText(t.doneDate) + sep +
+           std::to_string(t.abc) + sep + floatText(t.allow) + sep + floatText(t.completed) + sep +
+           std::to_string(t.number) + sep + std::to_string(t.critPath);
 }
 
 std::string descriptionOf(const std::string& values) { return values.substr(0, values.find('\x1f')); }
@@ -404,9 +411,6 @@ void Run::matchLocal() {
         }
     }
     // Entries no task matched were deleted here.
-    std::set<std::string> local;
-    for (const Item& item : items_)
-        if (!item.uid.empty()) local.insert(item.uid);
     for (size_t e = 0; e < state_.entries.size(); ++e) {
         if (taken[e]) continue;
         const Entry& entry = state_.entries[e];
@@ -425,7 +429,6 @@ void Run::matchLocal() {
     for (const Item& item : items_) old.push_back(item.uid.empty() ? -1 : item.order);
     const std::vector<int64_t> places = placeKeys(old);
     for (size_t i = 0; i < items_.size(); ++i) items_[i].order = places[i];
-    // Entries whose task is kept here count as placed; the rest were matched above.
 }
 
 Task* Run::newTask(const files::Todo& todo) {
