@@ -308,6 +308,53 @@ std::string calendarText(const std::vector<Todo>& todos, const std::string& stam
     return out;
 }
 
+std::string updatedCalendarText(const std::string& original, const Todo& todo,
+                                const std::string& stamp) {
+    Component root(icalparser_parse_string(original.c_str()));
+    icalcomponent* old = root ? icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT)
+                              : nullptr;
+    if (root && icalcomponent_isa(root.get()) == ICAL_VTODO_COMPONENT) old = root.get();
+    if (old == nullptr || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
+        return calendarText({todo}, stamp);
+    // The properties the program writes go; the others stay as they were.
+    static const icalproperty_kind owned[] = {
+        ICAL_UID_PROPERTY,      ICAL_DTSTAMP_PROPERTY,  ICAL_SUMMARY_PROPERTY,
+        ICAL_CONTACT_PROPERTY,  ICAL_DTSTART_PROPERTY,  ICAL_DUE_PROPERTY,
+        ICAL_COMPLETED_PROPERTY, ICAL_PRIORITY_PROPERTY, ICAL_STATUS_PROPERTY,
+        ICAL_PERCENTCOMPLETE_PROPERTY, ICAL_DURATION_PROPERTY};
+    std::vector<icalproperty*> gone;
+    for (icalproperty* p = icalcomponent_get_first_property(old, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(old, ICAL_ANY_PROPERTY)) {
+        const icalproperty_kind kind = icalproperty_isa(p);
+        bool mine = std::find(std::begin(owned), std::end(owned), kind) != std::end(owned);
+        if (kind == ICAL_X_PROPERTY) {
+            const char* name = icalproperty_get_x_name(p);
+            mine = name && strncasecmp(name, "X-QUILLON-", 10) == 0;
+        } else if (kind == ICAL_RELATEDTO_PROPERTY) {
+            icalparameter* type = icalproperty_get_first_parameter(p, ICAL_RELTYPE_PARAMETER);
+            mine = type == nullptr || icalparameter_get_reltype(type) == ICAL_RELTYPE_PARENT;
+        }
+        if (mine) gone.push_back(p);
+    }
+    for (icalproperty* p : gone) {
+        icalcomponent_remove_property(old, p);
+        icalproperty_free(p);
+    }
+    Component fresh(todoComponent(todo, stamp));
+    std::vector<icalproperty*> moved;
+    for (icalproperty* p = icalcomponent_get_first_property(fresh.get(), ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(fresh.get(), ICAL_ANY_PROPERTY))
+        moved.push_back(p);
+    for (icalproperty* p : moved) {
+        icalcomponent_remove_property(fresh.get(), p);
+        icalcomponent_add_property(old, p);
+    }
+    char* text = icalcomponent_as_ical_string_r(root.get());
+    std::string out = text;
+    std::free(text);
+    return out;
+}
+
 bool parseCalendar(std::string_view text, ParsedCalendar& out, std::string& error) {
     out = ParsedCalendar{};
     const std::string copy(text);

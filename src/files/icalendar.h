@@ -35,6 +35,12 @@ void applyTodo(const Todo& todo, Task& task, int& missing);
 // The to-dos in one VCALENDAR. `stamp` is the DTSTAMP of every to-do (YYYYMMDDTHHMMSSZ).
 std::string calendarText(const std::vector<Todo>& todos, const std::string& stamp);
 
+// A calendar another program wrote, with the to-do's values put in place of those its first
+// VTODO had: what the program does not know of (a longer description, alarms, categories) is
+// kept. The calendar of `todo` alone when `original` holds no VTODO.
+std::string updatedCalendarText(const std::string& original, const Todo& todo,
+                                const std::string& stamp);
+
 // The VTODOs of an iCalendar text, in the file's order, and how many other components (events,
 // journals and the like) were passed over. False with a message for a text that holds no
 // calendar at all.

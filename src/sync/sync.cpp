@@ -223,6 +223,7 @@ struct ServerCopy {
     std::string href, etag, parent, values;
     int64_t order = -1;
     files::Todo todo;
+    std::string original;  // the calendar data as the server gave it, when it was fetched
 };
 
 struct Item {
@@ -273,6 +274,9 @@ class Run {
     void merge();
     void order();
     void send();
+    [[noreturn]] void fail412(const std::string& href) {
+        throw SyncError(http_.server() + ": sending " + href + ": " + statusText(412));
+    }
     void save();
     ServerCopy copyOf(const files::Todo& todo, const std::string& href, const std::string& etag);
     Task* newTask(const files::Todo& todo);
@@ -354,6 +358,7 @@ void Run::readServer() {
         }
         state_.others.erase(href);
         fetched_[href] = copyOf(parsed.todos[0], href, item.etag.empty() ? serverEtags_[href] : item.etag);
+        fetched_[href].original = std::move(item.calendarData);
     }
     for (auto o = state_.others.begin(); o != state_.others.end();)
         o = serverEtags_.count(o->first) ? std::next(o) : state_.others.erase(o);
@@ -619,18 +624,36 @@ void Run::send() {
         std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
         return std::string(buffer);
     }();
+    // Another client's to-do without a place is not rewritten for the place alone.
+    auto unchanged = [](const Item& item) {
+        const ServerCopy& s = item.server;
+        return s.present && s.values == item.values && s.parent == item.parent &&
+               (s.order < 0 || s.order == item.order);
+    };
+    // A change is made to the server's own copy, so that what this program does not hold of
+    // a to-do stays on the server.
+    std::vector<std::string> originals;
+    for (const Item& item : items_)
+        if (!unchanged(item) && item.server.present && item.server.original.empty())
+            originals.push_back(item.href);
+    std::map<std::string, DavItem> got = cal_.fetch(originals);
+    for (Item& item : items_) {
+        auto g = got.find(item.href);
+        if (g == got.end()) continue;
+        if (!item.server.etag.empty() && g->second.etag != item.server.etag) fail412(item.href);
+        item.server.original = std::move(g->second.calendarData);
+    }
     for (Item& item : items_) {
         const ServerCopy& s = item.server;
-        // Another client's to-do without a place is not rewritten for the place alone.
-        if (s.present && s.values == item.values && s.parent == item.parent &&
-            (s.order < 0 || s.order == item.order))
-            continue;
+        if (unchanged(item)) continue;
         files::Todo todo = files::todoOf(*item.task);
         todo.uid = item.uid;
         todo.parentUid = item.parent;
         todo.hasOrder = true;
         todo.order = item.order;
-        const std::string etag = cal_.put(item.href, files::calendarText({todo}, stamp), s.present ? s.etag : "");
+        const std::string text = s.original.empty() ? files::calendarText({todo}, stamp)
+                                                    : files::updatedCalendarText(s.original, todo, stamp);
+        const std::string etag = cal_.put(item.href, text, s.present ? s.etag : "");
         item.server.present = true;
         item.server.etag = etag;
         ++report_.sent;

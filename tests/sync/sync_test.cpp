@@ -282,7 +282,8 @@ TEST_F(Sync, ASecondClientAddsChangesAndDeletes) {
         "BEGIN:VTODO\\r\\nUID:phone-1\\r\\nSUMMARY:Buy nails\\r\\nRELATED-TO:" + shedUid + "\\r\\n"
         "PRIORITY:5\\r\\nEND:VTODO\\r\\nEND:VCALENDAR\\r\\n')\n"
         "cal.save_todo('BEGIN:VCALENDAR\\r\\nVERSION:2.0\\r\\nPRODID:-//other//EN\\r\\n"
-        "BEGIN:VTODO\\r\\nUID:phone-2\\r\\nSUMMARY:Call Anna\\r\\nEND:VTODO\\r\\nEND:VCALENDAR\\r\\n')\n"
+        "BEGIN:VTODO\\r\\nUID:phone-2\\r\\nSUMMARY:Call Anna\\r\\nDESCRIPTION:About the roof\\r\\n"
+        "CATEGORIES:Calls\\r\\nEND:VTODO\\r\\nEND:VCALENDAR\\r\\n')\n"
         "for todo in cal.todos(include_completed=True):\n"
         "    s = str(todo.vobject_instance.vtodo.summary.value)\n"
         "    if s == 'Roof':\n"
@@ -296,15 +297,19 @@ TEST_F(Sync, ASecondClientAddsChangesAndDeletes) {
     EXPECT_NE(r.stdoutText.find("3 received, 1 deleted here"), std::string::npos) << r.stdoutText;
     EXPECT_EQ(descriptions("A.QLN"),
               "1Build the shed|2Walls, north|2Buy nails|1Paint the gate|1Call Anna");
-    // What this side changes reaches the other client.
+    // What this side changes reaches the other client, and what this program does not hold of
+    // its to-do stays.
     edit("A.QLN", "t[4]['description'] = 'Call Anna today'");
     sync("A.QLN");
     r = python("import caldav\n"
                "client = caldav.DAVClient('" + url + "', username='alice', password='secret')\n"
                "cal = caldav.Calendar(client=client, url='" + url + "')\n"
-               "print(sorted(str(t.vobject_instance.vtodo.summary.value) for t in cal.todos()))\n");
+               "print(sorted(str(t.vobject_instance.vtodo.summary.value) for t in cal.todos()))\n"
+               "anna = [t.vobject_instance.vtodo for t in cal.todos() if t.vobject_instance.vtodo.uid.value == 'phone-2'][0]\n"
+               "print(anna.summary.value, '/', anna.description.value, '/', anna.categories.value)\n");
     EXPECT_EQ(r.stdoutText,
-              "['Build the shed', 'Buy nails', 'Call Anna today', 'Paint the gate', 'Walls, north']\n")
+              "['Build the shed', 'Buy nails', 'Call Anna today', 'Paint the gate', 'Walls, north']\n"
+              "Call Anna today / About the roof / ['Calls']\n")
         << r.stderrText;
 }
 
