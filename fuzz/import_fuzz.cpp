@@ -1,5 +1,5 @@
-// Fuzz target for the imports: any bytes as CSV, as the JSON export and as a Taskwarrior export
-// are taken or refused with a message, and what is taken forms an outline within the limit.
+// Fuzz target for the imports: any bytes as CSV, as the JSON export, as a Taskwarrior export and
+// as iCalendar are taken or refused with a message, and what is taken forms an outline within the limit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,11 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Date today{12, 20, 126};
     std::string error;
-    files::Imported a, b, c;
+    files::Imported a, b, c, d;
     check(files::importCsv(text, today, a, error), a, error);
     error.clear();
     check(files::importJson(text, b, error), b, error);
     error.clear();
     check(files::importTaskwarrior(text, today, c, error), c, error);
+    error.clear();
+    check(files::importIcs(text, today, d, error), d, error);
     return 0;
 }

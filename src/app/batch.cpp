@@ -35,6 +35,7 @@
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "sort/sort.h"
+#include "sync/sync.h"
 #include "view/layout.h"
 
 namespace app {
@@ -50,6 +51,8 @@ struct BatchError {
 struct BatchOptions {
     std::string exportFormat, importFormat, output, sortKeys, filterFile, input;
     int level = 0;  // 0: every level
+    std::string syncUrl, user;
+    bool insecureHttp = false;
 };
 
 [[noreturn]] void refuse(const std::string& text) { throw BatchError{text}; }
@@ -78,7 +81,13 @@ BatchOptions parseOptions(int argc, char** argv) {
             optionsEnded = true;
             continue;
         }
+        if (!optionsEnded && arg == "--insecure-http") {
+            o.insecureHttp = true;
+            continue;
+        }
         if (!optionsEnded && (takeValue(arg, "--export", i, argc, argv, o.exportFormat) ||
+            takeValue(arg, "--sync", i, argc, argv, o.syncUrl) ||
+            takeValue(arg, "--user", i, argc, argv, o.user) ||
             takeValue(arg, "--import", i, argc, argv, o.importFormat) ||
             takeValue(arg, "--output", i, argc, argv, o.output) ||
             takeValue(arg, "--sort", i, argc, argv, o.sortKeys) ||
@@ -89,9 +98,15 @@ BatchOptions parseOptions(int argc, char** argv) {
         if (!o.input.empty()) refuse("one file at a time: " + o.input + " and " + arg);
         o.input = arg;
     }
-    if (!o.exportFormat.empty() && !o.importFormat.empty())
-        refuse("--export and --import go separately");
-    if (o.input.empty()) refuse("name the file to " + std::string(o.exportFormat.empty() ? "import" : "export"));
+    if (int(!o.exportFormat.empty()) + int(!o.importFormat.empty()) + int(!o.syncUrl.empty()) > 1)
+        refuse("--export, --import and --sync go separately");
+    if (o.syncUrl.empty() && (!o.user.empty() || o.insecureHttp))
+        refuse("--user and --insecure-http go with --sync");
+    if (!o.syncUrl.empty() && (!o.output.empty() || !o.sortKeys.empty() || !o.filterFile.empty() || !level.empty()))
+        refuse("--sync takes a URL and a task file, and --user or --insecure-http");
+    if (!o.syncUrl.empty() && o.input.empty()) refuse("name the task file to synchronise");
+    if (o.input.empty())
+        refuse("name the file to " + std::string(!o.syncUrl.empty() ? "synchronise" : o.exportFormat.empty() ? "import" : "export"));
     if (!level.empty()) {
         char* end = nullptr;
         long n = std::strtol(level.c_str(), &end, 10);
@@ -451,8 +466,10 @@ void runImport(const BatchOptions& o) {
     } else if (o.importFormat == "taskwarrior") {
         ok = files::importTaskwarrior(text, today(), imported, error,
                                       text.capacity() - text.size());
+    } else if (o.importFormat == "ics") {
+        ok = files::importIcs(text, today(), imported, error);
     } else {
-        refuse("--import takes csv, json or taskwarrior, not " + o.importFormat);
+        refuse("--import takes csv, json, taskwarrior or ics, not " + o.importFormat);
     }
     if (!ok) refuse(o.input + ": " + error);
     const std::string target = importTarget(o);
@@ -464,9 +481,49 @@ void runImport(const BatchOptions& o) {
             refuse(o.input + ": more tasks than a task file can hold");
     }
     writeOutput(target, bytes);
+    if (imported.skippedComponents > 0)
+        std::fprintf(stderr, "quillon: skipped %d calendar component%s that %s no to-do%s\n",
+                     imported.skippedComponents, imported.skippedComponents == 1 ? "" : "s",
+                     imported.skippedComponents == 1 ? "is" : "are",
+                     imported.skippedComponents == 1 ? "" : "s");
     if (imported.missingCharacters > 0)
         std::fprintf(stderr, "quillon: %d character%s had no equivalent and became \"?\"\n",
                      imported.missingCharacters, imported.missingCharacters == 1 ? "" : "s");
+}
+
+// ---- sync --------------------------------------------------------------------------------------
+
+caldav::Credentials credentialsFor(const BatchOptions& o) {
+    caldav::Credentials c;
+    c.user = o.user;
+    if (c.user.empty()) return c;  // ~/.netrc
+    if (const char* password = std::getenv("QUILLON_PASSWORD")) {
+        c.password = password;
+        return c;
+    }
+    if (!platform::askSecret("Password for " + c.user + ": ", c.password))
+        refuse("--user " + c.user + " needs a password: none in QUILLON_PASSWORD, and no terminal to ask on");
+    return c;
+}
+
+void runSync(const BatchOptions& o) {
+    caldav::SyncOptions options;
+    options.url = o.syncUrl;
+    options.taskFile = o.input;
+    options.credentials = credentialsFor(o);
+    options.insecureHttp = o.insecureHttp;
+    caldav::SyncReport r;
+    try {
+        r = caldav::synchronise(options, today());
+    } catch (const caldav::SyncError& e) {
+        refuse(e.what());
+    }
+    std::printf("quillon: %s %s %s: %d sent, %d received, %d deleted here, %d deleted there\n",
+                o.input.c_str(), r.madeTaskFile ? "made from" : "synchronised with",
+                r.server.c_str(), r.sent, r.received, r.deletedHere, r.deletedThere);
+    for (const std::string& task : r.conflicts)
+        std::printf("quillon: \"%s\" changed on both sides; the server's copy is beside it\n",
+                    task.c_str());
 }
 
 }  // namespace
@@ -475,7 +532,9 @@ bool isBatch(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") return false;  // what follows is a file name, whatever it looks like
-        if (arg.rfind("--export", 0) == 0 || arg.rfind("--import", 0) == 0) return true;
+        if (arg.rfind("--export", 0) == 0 || arg.rfind("--import", 0) == 0 ||
+            arg.rfind("--sync", 0) == 0)
+            return true;
     }
     return false;
 }
@@ -488,6 +547,8 @@ int runBatch(int argc, char** argv) {
         view::initColumnLayout();
         if (!o.exportFormat.empty()) {
             runExport(o);
+        } else if (!o.syncUrl.empty()) {
+            runSync(o);
         } else {
             runImport(o);
         }

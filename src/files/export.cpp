@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/task.h"
+#include "files/icalendar.h"
 #include "files/json.h"
 #include "platform/platform.h"
 
@@ -171,78 +172,6 @@ std::string jsonNumbers(const T (&values)[N]) {
     return out + "]";
 }
 
-// ---- iCalendar -------------------------------------------------------------------------------
-
-std::string icsText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\' || c == ';' || c == ',') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
-// Content lines longer than 75 octets are folded, never inside a UTF-8 character.
-void icsLine(std::string& out, const std::string& line) {
-    size_t at = 0, room = 75;
-    while (line.size() - at > room) {
-        size_t cut = at + room;
-        while (cut > at && (uint8_t(line[cut]) & 0xC0) == 0x80) --cut;
-        out.append(line, at, cut - at);
-        out += "\r\n ";
-        at = cut;
-        room = 74;
-    }
-    out.append(line, at, std::string::npos);
-    out += "\r\n";
-}
-
-std::string icsDate(const Date& d) {
-    std::string iso = isoDate(d);
-    return iso.empty() ? "" : iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
-}
-
-void icsTodo(std::string& out, const Task& t, const std::string& uid, const std::string& masterUid,
-             const std::string& stamp) {
-    icsLine(out, "BEGIN:VTODO");
-    icsLine(out, "UID:" + uid);
-    icsLine(out, "DTSTAMP:" + stamp);
-    icsLine(out, "SUMMARY:" + icsText(shownText(t.description)));
-    if (std::string who = shownText(t.assignedTo); !who.empty())
-        icsLine(out, "CONTACT:" + icsText(who));
-    if (std::string d = icsDate(t.start); !d.empty()) icsLine(out, "DTSTART;VALUE=DATE:" + d);
-    if (std::string d = icsDate(t.due); !d.empty()) icsLine(out, "DUE;VALUE=DATE:" + d);
-    if (std::string d = icsDate(t.doneDate); !d.empty() && t.done())
-        icsLine(out, "COMPLETED:" + d + "T000000Z");
-    // A is the most urgent: 1, 5 and 9 are the high, medium and low of calendar programs.
-    static const int priorities[] = {0, 1, 5, 9};
-    if (t.abc()) icsLine(out, "PRIORITY:" + std::to_string(priorities[t.abc()]));
-    int percent = 0;
-    if (t.done()) {
-        percent = 100;
-    } else if (t.allow > 0) {
-        percent = int(std::lround(std::clamp(t.completed / t.allow, 0.0f, 1.0f) * 100));
-    }
-    icsLine(out, std::string("STATUS:") +
-                     (t.done() ? "COMPLETED" : percent > 0 ? "IN-PROCESS" : "NEEDS-ACTION"));
-    icsLine(out, "PERCENT-COMPLETE:" + std::to_string(percent));
-    if (!masterUid.empty()) icsLine(out, "RELATED-TO;RELTYPE=PARENT:" + masterUid);
-    icsLine(out, "END:VTODO");
-}
-
-uint64_t fnv1a(const std::string& text) {
-    uint64_t h = 1469598103934665603ull;
-    for (char c : text) {
-        h ^= uint8_t(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 }  // namespace
 
 std::string exportCsv(const ExportSource& source) {
@@ -310,33 +239,8 @@ void exportJson(const ExportSource& source, const ExportSink& sink) {
     chunks.flush();
 }
 
-std::string taskUid(const Task& task, const std::string& masterUid, int repeat) {
-    const std::string key = utf8(task.description) + '\x1f' + utf8(task.assignedTo) + '\x1f' +
-                            isoDate(task.created) + '\x1f' + masterUid + '\x1f' +
-                            std::to_string(repeat);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%016llx@quillon",
-                  static_cast<unsigned long long>(fnv1a(key)));
-    return buffer;
-}
-
 std::string exportIcs(const ExportSource& source, const std::string& stamp) {
-    std::string out;
-    icsLine(out, "BEGIN:VCALENDAR");
-    icsLine(out, "VERSION:2.0");
-    icsLine(out, "PRODID:-//Quillon//Quillon 1.0//EN");
-    std::unordered_map<const Task*, std::string> uids;
-    std::map<std::string, int> seen;  // tasks alike in every respect still get their own UID
-    for (const Task* t = source.tasks; t; t = t->next) {
-        auto master = t->master ? uids.find(t->master) : uids.end();
-        const std::string masterUid = master != uids.end() ? master->second : "";
-        std::string uid = taskUid(*t, masterUid, 0);
-        if (int repeat = seen[uid]++; repeat > 0) uid = taskUid(*t, masterUid, repeat);
-        uids[t] = uid;
-        icsTodo(out, *t, uid, masterUid, stamp);
-    }
-    icsLine(out, "END:VCALENDAR");
-    return out;
+    return exportIcsList(source.tasks, stamp);
 }
 
 }  // namespace files

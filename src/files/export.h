@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/icalendar.h"
 #include "files/taskfile.h"
 
 struct Task;
@@ -33,12 +34,8 @@ void exportCsv(const ExportSource& source, const ExportSink& sink);
 std::string exportJson(const ExportSource& source);
 void exportJson(const ExportSource& source, const ExportSink& sink);
 
-// One VTODO per task in a VCALENDAR. `stamp` is the DTSTAMP of every to-do, in the form
+// One VTODO per task in a VCALENDAR, written by files/icalendar. `stamp` is the DTSTAMP of every to-do, in the form
 // YYYYMMDDTHHMMSSZ.
 std::string exportIcs(const ExportSource& source, const std::string& stamp);
-
-// The stable identifier of each task in the iCalendar export, from its texts, its created date
-// and its master's identifier, so that exporting the same plan again gives the same UIDs.
-std::string taskUid(const Task& task, const std::string& masterUid, int repeat);
 
 }  // namespace files

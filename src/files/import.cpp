@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/task.h"
+#include "files/icalendar.h"
 #include "files/json.h"
 #include "files/jsonstream.h"
 #include "files/taskcommands.h"
@@ -781,5 +782,32 @@ bool importTaskwarrior(std::string_view text, const Date& today, Imported& resul
     result.file.fields = defaultFields();
     return true;
 }
+
+// ---- iCalendar ---------------------------------------------------------------------------------
+
+bool importIcs(std::string_view text, const Date& today, Imported& result, std::string& error) {
+    clear(result);
+    ParsedCalendar calendar;
+    if (!parseCalendar(text, calendar, error)) return false;
+    result.skippedComponents = calendar.skipped;
+    std::vector<OutlinePlace> order;
+    if (!outlineOf(calendar.todos, false, order, error)) return fail(result, error, error);
+    Builder builder(result);
+    for (const OutlinePlace& place : order) {
+        const Todo& todo = calendar.todos[place.todo];
+        const std::string where = "to-do \"" + todo.summary + "\"";
+        Task* t = builder.add(place.level, false, where, error);
+        if (t == nullptr) return fail(result, error, error);
+        t->created = today;
+        applyTodo(todo, *t, result.missingCharacters);
+    }
+    if (result.file.listCount == 0) return fail(result, error, "the calendar holds no to-do");
+    markMasters(result.file.list);
+    result.file.fields = defaultFields();
+    result.skippedComponents = calendar.skipped;
+    return true;
+}
+
+TaskFileFields newFileFields() { return defaultFields(); }
 
 }  // namespace files

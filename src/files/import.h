@@ -15,6 +15,7 @@ namespace files {
 struct Imported {
     LoadedFile file;
     int missingCharacters = 0;  // characters code page 437 has no equivalent for, shown as '?'
+    int skippedComponents = 0;  // iCalendar: events, journals and the like, which are no tasks
 };
 
 // Each refuses what it cannot take with a message that names the task, line or record, and
@@ -34,5 +35,14 @@ bool importCsv(std::string_view text, const Date& today, Imported& result, std::
 // split at dots) as a master task of its tasks. Deleted tasks are left out.
 bool importTaskwarrior(std::string_view text, const Date& today, Imported& result,
                        std::string& error, size_t room = 0);
+
+// iCalendar's VTODOs: SUMMARY, CONTACT, DTSTART, DUE, COMPLETED and STATUS, PRIORITY (1 to 4 A,
+// 5 B, 6 to 9 C), the times in the program's own properties, and RELATED-TO as the outline: a
+// master's tasks under it in the file's order. Other components are counted and passed over; a
+// loop of masters is refused, naming a task of it.
+bool importIcs(std::string_view text, const Date& today, Imported& result, std::string& error);
+
+// The fields of a new task file: the default layouts and page options.
+TaskFileFields newFileFields();
 
 }  // namespace files

@@ -113,6 +113,29 @@ TEST_F(Batch, IcsIsReadByPythonIcalendar) {
               std::string::npos);
 }
 
+TEST_F(Batch, IcsComesBackAsTheSamePlanAndEventsAreCounted) {
+    ASSERT_EQ(quillon({"--export", "ics", "--output", "plan.ics", "PLAN.QLN"}).status, 0);
+    ProcessResult r = quillon({"--import", "ics", "plan.ics", "--output", "BACK.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "");
+    EXPECT_EQ(quillon({"--export", "json", "BACK.QLN"}).stdoutText,
+              quillon({"--export", "json", "PLAN.QLN"}).stdoutText);
+    std::string ics = readText(dir + "/plan.ics");
+    ics.insert(ics.find("BEGIN:VTODO"), "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20261201T100000Z\r\n"
+                                         "SUMMARY:Party\r\nEND:VEVENT\r\n");
+    writeText(dir + "/events.ics", ics);
+    r = quillon({"--import", "ics", "events.ics", "--output", "EVENTS.QLN"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "quillon: skipped 1 calendar component that is no to-do\n");
+    writeText(dir + "/loop.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:a\r\nRELATED-TO:a\r\n"
+                                 "SUMMARY:Me\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    r = quillon({"--import", "ics", "loop.ics", "--output", "LOOP.QLN"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.stderrText.find("loop.ics: task \"Me\" (UID a) is its own master"), std::string::npos)
+        << r.stderrText;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/LOOP.QLN"));
+}
+
 TEST_F(Batch, SortAndLevelShapeWhatIsExported) {
     ProcessResult r = quillon({"--export", "csv", "--sort", "due", "--level", "1", "PLAN.QLN"});
     ASSERT_EQ(r.status, 0) << r.stderrText;

@@ -127,6 +127,9 @@ TEST(ExportCsv, OneQuotedRowPerTaskUnderTheLayoutsHeadings) {
 }
 
 TEST(ExportIcs, OneTodoPerTaskWithItsMasterAndStableUids) {
+    // COMPLETED is the start of the done day in local time, given in UTC.
+    setenv("TZ", "UTC", 1);
+    tzset();
     Loaded loaded(planFile());
     const std::string ics = files::exportIcs(loaded.source(), "20261220T120000Z");
     EXPECT_EQ(ics.rfind("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n", 0), 0u);
@@ -333,6 +336,143 @@ TEST(ImportTaskwarrior, MeetsTheTaskLimitWhileReading) {
     EXPECT_FALSE(files::importJson("{\"format\": \"quillon-tasks\",\n \"version\": 1, x}",
                                    imported, error));
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+}
+
+}  // namespace
+
+// ---- iCalendar import ------------------------------------------------------------------------
+
+namespace {
+
+const Date icsToday{12, 20, 126};
+
+struct IcsImport {
+    files::Imported imported;
+    std::string error;
+    bool ok;
+    explicit IcsImport(const std::string& text)
+        : ok(files::importIcs(text, icsToday, imported, error)) {}
+    std::vector<const Task*> tasks() const {
+        std::vector<const Task*> all;
+        for (const Task* t = imported.file.list; t; t = t->next) all.push_back(t);
+        return all;
+    }
+};
+
+std::string calendar(const std::string& body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+TEST(ImportIcs, TheExportComesBackToTheSameTodos) {
+    // West of UTC the done day's start is the evening before in UTC, and still reads back.
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    Loaded loaded(planFile());
+    const std::string ics = files::exportIcs(loaded.source(), "20261220T120000Z");
+    IcsImport in(ics);
+    ASSERT_TRUE(in.ok) << in.error;
+    // The same UIDs say the same texts, created dates and masters; the rest is compared whole.
+    EXPECT_EQ(files::exportIcs({in.imported.file.list, nullptr, &in.imported.file.fields},
+                               "20261220T120000Z"),
+              ics);
+    auto tasks = in.tasks();
+    ASSERT_EQ(tasks.size(), 4u);
+    EXPECT_EQ(tasks[2]->master, tasks[1]);
+    EXPECT_EQ(tasks[2]->level, 3);
+    EXPECT_TRUE(tasks[0]->hasSubtasks());
+    EXPECT_EQ(tasks[0]->critPath(), 1);
+    EXPECT_EQ(tasks[0]->allow, loaded.file.list->allow);
+    EXPECT_STREQ(tasks[2]->description, "Planks, 40\x9C");
+    EXPECT_STREQ(tasks[0]->assignedTo, "Zo\x89 \"Z\", QA");
+    EXPECT_NE(ics.find("COMPLETED:20261219T050000Z"), std::string::npos);
+    EXPECT_EQ(tasks[0]->doneDate, (Date{12, 19, 126}));
+}
+
+TEST(ImportIcs, ReadsWhatOtherProgramsWrite) {
+    // Folded inside a word and inside a UTF-8 character, escaped commas and semicolons, a time
+    // in a zone of the file, a time in UTC, an event and a journal, a to-do without a UID.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::string text = calendar(
+        "BEGIN:VTIMEZONE\r\nTZID:Test/East\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+        "TZOFFSETFROM:+1000\r\nTZOFFSETTO:+1000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:e1\r\nDTSTART:20261201T100000Z\r\nSUMMARY:Party\r\nEND:VEVENT\r\n"
+        "BEGIN:VTODO\r\nUID:p\r\nSUMMARY:Build the sh\r\n ed\\, walls\\; roof\r\n"
+        "DUE;TZID=Test/East:20270101T080000\r\nPRIORITY:2\r\nEND:VTODO\r\n"
+        "BEGIN:VJOURNAL\r\nUID:j1\r\nSUMMARY:Notes\r\nEND:VJOURNAL\r\n"
+        "BEGIN:VTODO\r\nUID:c\r\nRELATED-TO:p\r\nSUMMARY:Zo\xC3\r\n \xAB's part\r\n"
+        "DTSTART:20261202T233000Z\r\nSTATUS:COMPLETED\r\nCOMPLETED:20261219T101500Z\r\n"
+        "PRIORITY:5\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nSUMMARY:No identifier\r\nPRIORITY:7\r\nEND:VTODO\r\n");
+    IcsImport in(text);
+    ASSERT_TRUE(in.ok) << in.error;
+    EXPECT_EQ(in.imported.skippedComponents, 2);
+    auto tasks = in.tasks();
+    ASSERT_EQ(tasks.size(), 3u);
+    EXPECT_STREQ(tasks[0]->description, "Build the shed, walls; roof");
+    EXPECT_EQ(tasks[0]->abc(), 1);
+    // 08:00 at +10:00 is 22:00 UTC of the day before.
+    EXPECT_EQ(tasks[0]->due, (Date{12, 31, 126}));
+    EXPECT_EQ(tasks[1]->master, tasks[0]);
+    EXPECT_STREQ(tasks[1]->description, "Zo\x89's part");
+    EXPECT_EQ(tasks[1]->start, (Date{12, 2, 126}));
+    EXPECT_TRUE(tasks[1]->done());
+    EXPECT_EQ(tasks[1]->doneDate, (Date{12, 19, 126}));
+    EXPECT_EQ(tasks[1]->abc(), 2);
+    EXPECT_EQ(tasks[1]->created, icsToday);
+    EXPECT_STREQ(tasks[2]->description, "No identifier");
+    EXPECT_EQ(tasks[2]->level, 1);
+    EXPECT_EQ(tasks[2]->abc(), 3);
+    // The same UTC time is the next day further east.
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    IcsImport east(text);
+    ASSERT_TRUE(east.ok) << east.error;
+    EXPECT_EQ(east.tasks()[1]->start, (Date{12, 3, 126}));
+    EXPECT_EQ(east.tasks()[0]->due, (Date{1, 1, 127}));
+}
+
+TEST(ImportIcs, PrioritiesFindTheirLetters) {
+    const struct {
+        const char* priority;
+        int abc;
+    } cases[] = {{"0", 0}, {"1", 1}, {"4", 1}, {"5", 2}, {"6", 3}, {"9", 3}};
+    for (const auto& c : cases) {
+        IcsImport in(calendar(std::string("BEGIN:VTODO\r\nUID:a\r\nSUMMARY:x\r\nPRIORITY:") +
+                              c.priority + "\r\nEND:VTODO\r\n"));
+        ASSERT_TRUE(in.ok) << in.error;
+        EXPECT_EQ(in.tasks()[0]->abc(), c.abc) << c.priority;
+    }
+}
+
+TEST(ImportIcs, ChildrenFollowTheirMasterInTheFilesOrder) {
+    // Sub-tasks written before their master, a master named that is not in the file.
+    IcsImport in(calendar("BEGIN:VTODO\r\nUID:b\r\nRELATED-TO:a\r\nSUMMARY:B\r\nEND:VTODO\r\n"
+                          "BEGIN:VTODO\r\nUID:c\r\nRELATED-TO:nowhere\r\nSUMMARY:C\r\nEND:VTODO\r\n"
+                          "BEGIN:VTODO\r\nUID:d\r\nRELATED-TO:a\r\nSUMMARY:D\r\nEND:VTODO\r\n"
+                          "BEGIN:VTODO\r\nUID:a\r\nSUMMARY:A\r\nEND:VTODO\r\n"));
+    ASSERT_TRUE(in.ok) << in.error;
+    std::string shape;
+    for (const Task* t : in.tasks()) shape += std::to_string(t->level) + t->description;
+    EXPECT_EQ(shape, "1C1A2B2D");
+}
+
+TEST(ImportIcs, RefusesALoopOfMastersAndWhatHoldsNoTodo) {
+    IcsImport loop(calendar("BEGIN:VTODO\r\nUID:a\r\nRELATED-TO:c\r\nSUMMARY:A\r\nEND:VTODO\r\n"
+                            "BEGIN:VTODO\r\nUID:b\r\nRELATED-TO:a\r\nSUMMARY:B\r\nEND:VTODO\r\n"
+                            "BEGIN:VTODO\r\nUID:c\r\nRELATED-TO:b\r\nSUMMARY:C\r\nEND:VTODO\r\n"));
+    EXPECT_FALSE(loop.ok);
+    EXPECT_NE(loop.error.find("is its own master through RELATED-TO"), std::string::npos)
+        << loop.error;
+    EXPECT_NE(loop.error.find("\"A\" (UID a)"), std::string::npos) << loop.error;
+    EXPECT_EQ(loop.imported.file.list, nullptr);
+    IcsImport self(calendar("BEGIN:VTODO\r\nUID:a\r\nRELATED-TO:a\r\nSUMMARY:A\r\nEND:VTODO\r\n"));
+    EXPECT_FALSE(self.ok);
+    for (const char* text : {"", "not a calendar", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"}) {
+        IcsImport none(text);
+        EXPECT_FALSE(none.ok) << text;
+        EXPECT_FALSE(none.error.empty());
+    }
 }
 
 }  // namespace

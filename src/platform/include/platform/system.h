@@ -53,6 +53,10 @@ struct EndRequested {
 // the first one throws EndRequested, later ones (the program's own way out) find input at
 // once, and a key read then gets Esc.
 int endRequested();
+
+// Asks for a secret (a password) on the controlling terminal with its echo off; false when the
+// process has no terminal or the answer was not ended by Enter.
+bool askSecret(const std::string& prompt, std::string& secret);
 // Records that the program is asked to end (what the signal handlers do; a second signal while
 // the first request is still on its way ends the process at once, terminal restored).
 void requestEnd(int signal);
