@@ -57,11 +57,17 @@ std::vector<int> shownUpTo;  // per position: the shown tasks among positions 1 
 std::vector<CriticalLink> links;
 bool redrawing = false;  // a full redraw is drawing the rows
 uint64_t laidOutFor = 0;  // the key of what the last layout was made from
-// The task last drawn on each screen row, with its list index.
+// The task last drawn on each screen row, with its list index, and the records made and freed
+// by then: once a task was freed or made since, the row's task may be gone and its index off.
 struct DrawnRow {
     const Task* task = nullptr;
     int index = -1;
+    uint64_t changes = 0;
 };
+
+bool stillKnown(const DrawnRow& drawn) {
+    return drawn.task != nullptr && drawn.changes == core::taskChanges();
+}
 DrawnRow drawnRows[maxScreenRows];
 
 int ch() {
@@ -587,7 +593,7 @@ int drawTaskBar(Task* task, int row, int index) {
 }
 
 void drawRowBar(Task* task, int row, int index) {
-    if (row >= 0 && row < maxScreenRows) drawnRows[row] = {task, index};
+    if (row >= 0 && row < maxScreenRows) drawnRows[row] = {task, index, core::taskChanges()};
     drawTaskBar(task, row, index);
     if (task == nullptr || !task->done()) return;
     // A done task is struck through across the whole row, its text included.
@@ -600,9 +606,9 @@ void drawRowBar(Task* task, int row, int index) {
 
 int knownIndex(const Task* task, int row) {
     if (task == nullptr || row < 0 || row >= maxScreenRows) return -1;
-    if (drawnRows[row].task == task) return drawnRows[row].index;
+    if (stillKnown(drawnRows[row]) && drawnRows[row].task == task) return drawnRows[row].index;
     // Rows are drawn from the top down; hidden tasks may lie between two rows.
-    if (row > 0 && drawnRows[row - 1].task != nullptr) {
+    if (row > 0 && stillKnown(drawnRows[row - 1])) {
         const Task* t = drawnRows[row - 1].task;
         for (int steps = 1; steps <= 64 && t != nullptr; ++steps) {
             t = t->next;
