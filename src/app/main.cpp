@@ -12,6 +12,14 @@
 #include "app/cmdline.h"
 #include "files/taskcommands.h"
 #include "platform/platform.h"
+#include "screen/input.h"
+
+namespace {
+
+// The recovery file is written once the program has waited this long after the last input.
+constexpr uint32_t recoveryDelayTicks = uint32_t(4 * platform::ticksPerSecond);
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (app::isBatch(argc, argv)) return app::runBatch(argc, argv);
@@ -37,7 +45,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillon: %s\n", e.what());
         return 2;
     }
-    // Ended from outside, the program keeps unsaved changes in a recovery file.
+    // Ended from outside, the program keeps unsaved changes in a recovery file; a crash or a
+    // kill loses no more than what was typed in the last seconds before the program last waited.
     app::setForcedEndHook(files::keepUnsavedList);
+    screen::setIdleTask(files::keepRecoveryUpToDate, recoveryDelayTicks);
     return app::run(line.taskFile);
 }

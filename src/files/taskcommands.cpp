@@ -69,6 +69,14 @@ struct KnownFile {
 
 // The recovery file whose list was taken at start-up: a save of the list makes it unneeded.
 std::string recoveryTaken;
+// A recovery file the user chose at start-up to keep: the list of this run is not written over
+// it while the program waits.
+std::string recoveryDeclined;
+// The recovery file this run keeps up to date while it waits, and what it holds.
+struct KeptRecovery {
+    std::string path;
+    std::string bytes;
+} kept;
 
 std::string absolutePath(const std::string& name) {
     std::string target = resolvedTarget(name);
@@ -88,6 +96,42 @@ void consumeWaitingKey() {
 
 bool writeList(Output& out) {
     return writeTaskFile(out, taskList.head, filter::filteredFirst(), currentFields());
+}
+
+char*& editedField(const view::TextBeingEdited& edit) {
+    return edit.description ? edit.task->description : edit.task->assignedTo;
+}
+
+// A text typed into a field and not yet kept counts as a change of the list.
+bool unsavedChanges() {
+    if (runState.modified) return true;
+    const view::TextBeingEdited* edit = view::textBeingEdited();
+    if (edit == nullptr) return false;
+    const char* before = editedField(*edit);
+    return std::strcmp(edit->text, before != nullptr ? before : "") != 0;
+}
+
+// The list as a task file holds it, with the text being edited in its field.
+bool writeListAsEdited(Output& out) {
+    const view::TextBeingEdited* edit = view::textBeingEdited();
+    if (edit == nullptr) return writeList(out);
+    std::string typed = edit->text;
+    char*& field = editedField(*edit);
+    char* const keptText = field;
+    field = typed.data();
+    const bool written = writeList(out);
+    field = keptText;
+    return written;
+}
+
+// The task file a recovery file takes its mode from.
+std::string taskFilePath() {
+    return absolutePath(currentName);
+}
+
+void dropKept() {
+    if (!kept.path.empty()) ::unlink(kept.path.c_str());
+    kept = KeptRecovery{};
 }
 
 // The questions before a file on disk is replaced; false when the user keeps it.
@@ -130,6 +174,7 @@ Command writeOpenedFile(PendingSave& save, const std::string& name) {
     runState.modified = false;
     remember(name, false);
     dropTakenRecovery();
+    dropKept();
     return CMD_DONE;
 }
 
@@ -350,6 +395,9 @@ Command retrieveTaskFile(const char* name) {
 
 void startWithTaskFile(const char* name) {
     if (name && !takeGivenName(name)) return;
+    // What saves of the last run left behind when it was killed during one.
+    removeStaleTemporaries(taskFilePath());
+    removeStaleTemporaries(recoveryPath());
     if (offerRecoveredList()) return;
     if (name) retrieveCurrent(true);
 }
@@ -384,6 +432,8 @@ TaskFileFields currentFields() {
 }
 
 void applyLoadedFile(LoadedFile& file) {
+    // The list kept for recovery is given up for the one read.
+    dropKept();
     core::releaseAll();
     filter::releaseFiltered();
     taskList.head = file.list;
@@ -417,6 +467,7 @@ bool offerRecoveredList() {
     if (!identityOf(path).exists) return false;
     std::string name = currentName;
     if (dialog::askYesNo(formatted(recoveredQuestion, name).c_str()) != ANSWER_YES) {
+        recoveryDeclined = path;
         screen::showStatus(formatted(recoveryKeptText, path).c_str());
         return false;
     }
@@ -434,13 +485,38 @@ bool offerRecoveredList() {
     return true;
 }
 
+void keepRecoveryUpToDate() {
+    if (!unsavedChanges()) return;
+    const std::string path = recoveryPath();
+    if (path == recoveryDeclined) return;
+    std::string bytes;
+    {
+        Output out(bytes);
+        if (!writeListAsEdited(out)) return;
+    }
+    if (path == kept.path && bytes == kept.bytes) return;
+    auto body = [&bytes](Output& out) {
+        out.put(bytes.data(), bytes.size());
+        return out.ok();
+    };
+    // Nothing is said when it fails: the next wait tries again, and a save says what matters.
+    if (!saveAtomically(path, body, taskFilePath())) return;
+    // The list went to another name since: the file under the old one is not its any more.
+    if (!kept.path.empty() && kept.path != path) ::unlink(kept.path.c_str());
+    kept = KeptRecovery{path, std::move(bytes)};
+}
+
+void dropKeptRecovery() {
+    dropKept();
+}
+
 std::string writeRecoveryFile(int signal) {
-    if (!runState.modified) return "";
+    if (!unsavedChanges()) return "";
     const char* how = signal == SIGHUP   ? "a hang-up"
                       : signal == SIGINT ? "an interrupt"
                                          : "a termination signal";
     std::string path = recoveryPath();
-    if (saveAtomically(path, writeList))
+    if (saveAtomically(path, writeListAsEdited, taskFilePath()))
         return "quillon: ended by " + std::string(how) +
                " with unsaved changes; the list was saved in " + path + "\n";
     int error = errno;
@@ -458,6 +534,8 @@ void resetTaskFile() {
     std::snprintf(currentName, sizeof currentName, "%s", "JOBS.QLN");
     known = KnownFile{};
     recoveryTaken.clear();
+    recoveryDeclined.clear();
+    kept = KeptRecovery{};
 }
 
 }  // namespace files
