@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     app::CommandLine line;
     std::string problem = app::parseCommandLine(argc, argv, line);
     if (!problem.empty()) {
-        std::fprintf(stderr, "quillon: %s\n%s", problem.c_str(), app::usageText());
+        std::fprintf(stderr, "quillon: %s\n%s", platform::printable(problem).c_str(),
+                     app::usageText());
         return 2;
     }
     if (line.showHelp) {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         platform::start(line.options);
     } catch (const std::exception& e) {
         // Nothing of the screen has been touched yet: a plain message and status 2.
-        std::fprintf(stderr, "quillon: %s\n", e.what());
+        std::fprintf(stderr, "quillon: %s\n", platform::printable(e.what()).c_str());
         return 2;
     }
     // Ended from outside, the program keeps unsaved changes in a recovery file; a crash or a

@@ -159,18 +159,19 @@ void dropTakenRecovery() {
     recoveryTaken.clear();
 }
 
-Command writeOpenedFile(PendingSave& save, const std::string& name) {
-    bool written;
+Command writeOpenedFile(PendingSave& save, const std::string& name, bool& written) {
+    bool complete;
     {
         Output out(save.fd);
-        written = writeList(out) && out.flush();
+        complete = writeList(out) && out.flush();
     }
-    if (!written) abandonSave(save);
-    if (!written || !finishSave(save)) {
+    if (!complete) abandonSave(save);
+    if (!complete || !finishSave(save)) {
         dialog::msgBox((writeErrorText + name).c_str());
         return CMD_DONE;
     }
     screen::showStatus((name + savedText).c_str());
+    written = true;
     runState.modified = false;
     remember(name, false);
     dropTakenRecovery();
@@ -336,7 +337,7 @@ void showRetrievedList(int topRow) {
     view::setCursorRow(listView.firstListRow);
 }
 
-Command saveUnderCurrentName() {
+Command saveUnderCurrentName(bool& written) {
     if (taskList.count + filter::filteredCount() > maxTasks) {
         dialog::msgBox(tooManyText);
         return CMD_DONE;
@@ -347,11 +348,22 @@ Command saveUnderCurrentName() {
         bool isProtected = isReadOnly(name);
         if (isProtected) dialog::msgBox(formatted(protectedText, name).c_str());
         PendingSave save;
-        if (!isProtected && beginSave(name, save)) return writeOpenedFile(save, name);
+        if (!isProtected && beginSave(name, save)) return writeOpenedFile(save, name, written);
         dialog::msgBox(formatted(cantOpenText, name).c_str());
         consumeWaitingKey();
         setFileDialogTitle(saveTitle);
         if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
+    }
+}
+
+// The save of both commands; written tells whether the file was written.
+Command saveCurrent(bool& written) {
+    written = false;
+    try {
+        return saveUnderCurrentName(written);
+    } catch (const std::bad_alloc&) {
+        dialog::msgBox(saveMemoryText);
+        return CMD_DONE;
     }
 }
 
@@ -362,20 +374,19 @@ void setTaskFileHooks(const TaskFileHooks& installed) {
 }
 
 Command saveTaskFile() {
-    try {
-        return saveUnderCurrentName();
-    } catch (const std::bad_alloc&) {
-        dialog::msgBox(saveMemoryText);
-        return CMD_DONE;
-    }
+    bool written;
+    return saveCurrent(written);
 }
 
 Command saveTaskFileAs() {
     setFileDialogTitle(saveTitle);
     Command result = askFileName(currentName);
     if (result == CMD_DONE) return CMD_DONE;
-    saveTaskFile();
-    return result;
+    bool written;
+    const Command saved = saveCurrent(written);
+    // The code that accepted the name goes on only after the file was written; a save given up
+    // or failed ends the command with what the save returned.
+    return written ? result : saved;
 }
 
 Command retrieveTaskFile(const char* name) {
@@ -516,12 +527,15 @@ std::string writeRecoveryFile(int signal) {
                       : signal == SIGINT ? "an interrupt"
                                          : "a termination signal";
     std::string path = recoveryPath();
-    if (saveAtomically(path, writeListAsEdited, taskFilePath()))
+    const bool saved = saveAtomically(path, writeListAsEdited, taskFilePath());
+    const int error = errno;
+    // Said on standard error, where a name must not act on the terminal.
+    const std::string named = platform::printable(path);
+    if (saved)
         return "quillon: ended by " + std::string(how) +
-               " with unsaved changes; the list was saved in " + path + "\n";
-    int error = errno;
+               " with unsaved changes; the list was saved in " + named + "\n";
     return "quillon: ended by " + std::string(how) +
-           " with unsaved changes, which could not be saved in " + path + ": " +
+           " with unsaved changes, which could not be saved in " + named + ": " +
            std::strerror(error) + "\n";
 }
 

@@ -92,6 +92,19 @@ TEST_F(Recovery, AHangUpWhileATextIsEditedKeepsWhatWasTyped) {
         ::testing::ExitedWithCode(0), "recovered: New Plan\n");
 }
 
+// The message of a hang-up names the recovery file on the user's terminal: control bytes in
+// the name are shown escaped.
+TEST_F(Recovery, TheMessageShowsControlBytesOfTheNameEscaped) {
+    start("");
+    files::setCurrentFileName("\x1B]2;X\x07.QLN");
+    runState.modified = true;
+    const std::string said = files::writeRecoveryFile(SIGHUP);
+    EXPECT_NE(said.find("the list was saved in " + root_.string() + "/\\x1B]2;X\\x07.QLN.recovered\n"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "\x1B]2;X\x07.QLN.recovered"));
+}
+
 // A private plan stays private in its recovery file, and the save's new file is made with the
 // mode it keeps, never readable by others on the way.
 TEST_F(Recovery, TakesTheTaskFilesModeAndIsPrivateWithoutOne) {

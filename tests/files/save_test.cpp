@@ -321,4 +321,21 @@ TEST_F(Save, SaveAsAsksForTheNameAndWritesUnderIt) {
     }
 }
 
+// The dialog's code goes on to the list only when the file was written: a save given up after
+// the name was accepted ends the command there.
+TEST_F(Save, SaveAsThatWritesNothingEndsWithDone) {
+    write("other.qln", "old contents");
+    ASSERT_EQ(::chmod("other.qln", 0444), 0);
+    // The name, then the protected file's message, the failed open's and the dialog again.
+    start("Tab End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace \"other.qln\" Enter "
+          "wait:0.1 Enter wait:0.1 Enter wait:0.1 Esc");
+    likeFixture();
+    settings.verifyFileActions = false;
+    Command result = 0;
+    ScreenDump shown = run([&] { result = files::saveTaskFileAs(); });
+    EXPECT_EQ(result, CMD_DONE) << shown.text();
+    EXPECT_EQ(read("other.qln"), "old contents");
+    EXPECT_TRUE(runState.modified);
+}
+
 }  // namespace
