@@ -1,6 +1,9 @@
 // Parsing the command line and reading the key script of a headless run.
 #include "app/cmdline.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -75,6 +78,13 @@ bool clockTime(const std::string& text, int64_t& micros) {
     return true;
 }
 
+std::string fromStartDirectory(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) == nullptr) return path;
+    return std::string(here) + "/" + path;
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -147,6 +157,10 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
         problem = "--dump and --screenshot go with --script";
     if (problem.empty() && !line.options.headless && line.options.startMicros >= 0)
         problem = "--clock goes with --script";
+    // The program changes its directory to the task file's (and Save As may change it again):
+    // names given relative to where it was started are taken from there.
+    line.options.dumpPath = fromStartDirectory(line.options.dumpPath);
+    line.options.screenshotPath = fromStartDirectory(line.options.screenshotPath);
     return problem;
 }
 
