@@ -592,6 +592,40 @@ INSTANTIATE_TEST_SUITE_P(Adapters, DiagramDelete,
                              return info.param == platform::Adapter::vga ? "Vga" : "Ega";
                          });
 
+// A row drawn again, as when the cursor passes over it, is drawn as the first drawing drew it:
+// the lines that tie critical sub-tasks to their master cross the rows between, and what those
+// rows show must not depend on which of them was drawn last.
+TEST_F(Diagram, ARowDrawnAgainIsTheRowOfTheFirstDrawing) {
+    start();
+    build({
+        {1, 0, 80},            // master
+        {2, 10, 30},           // rows the joints cross
+        {2, 20, 40},
+        {2, 30, 60, 0, 0, 1},  // critical, three rows down
+        {2, 5, 70, 0, 0, 2},   // critical, four rows down
+        {2, none, 50, 0, 0, 3},  // critical, without a start
+        {1, 40, 50},
+    });
+    enter();
+    const int width = platform::getmaxx() + 1, height = platform::getmaxy() + 1;
+    auto frame = [&] {
+        return std::vector<uint8_t>(platform::framebuffer(),
+                                    platform::framebuffer() + size_t(width) * height);
+    };
+    const std::vector<uint8_t> first = frame();
+    EXPECT_GT(countInStrip(2, red), 0);  // the ties cross the rows between
+    for (int n = 1; n <= 7; ++n) {
+        const int row = view::rowOf(n);
+        ASSERT_GE(row, 0);
+        view::drawRow(row, core::taskAt(n));
+        const std::vector<uint8_t> again = frame();
+        int differing = 0;
+        for (size_t i = 0; i < again.size(); ++i)
+            differing += again[i] != first[i];
+        EXPECT_EQ(differing, 0) << "task " << n;
+    }
+}
+
 struct NoGraphicsCase {
     const char* name;
     platform::Adapter adapter;
