@@ -140,10 +140,10 @@ bool mayOverwrite(const std::string& name) {
     if (!now.exists) return true;
     if (absolutePath(name) == known.path && (known.unreadable || now != known.identity)) {
         const char* question = known.unreadable ? unreadQuestion : changedQuestion;
-        return dialog::askYesNo(formatted(question, name).c_str()) == ANSWER_YES;
+        return dialog::askYesNo(formatted(question, dialog::literalText(name)).c_str()) == ANSWER_YES;
     }
     if (!settings.verifyFileActions) return true;
-    return dialog::askYesNo(formatted(existsQuestion, name).c_str()) == ANSWER_YES;
+    return dialog::askYesNo(formatted(existsQuestion, dialog::literalText(name)).c_str()) == ANSWER_YES;
 }
 
 // A file nobody may write to counts as protected also for the one user who could.
@@ -167,7 +167,7 @@ Command writeOpenedFile(PendingSave& save, const std::string& name, bool& writte
     }
     if (!complete) abandonSave(save);
     if (!complete || !finishSave(save)) {
-        dialog::msgBox((writeErrorText + name).c_str());
+        dialog::msgBox((writeErrorText + dialog::literalText(name)).c_str());
         return CMD_DONE;
     }
     screen::showStatus((name + savedText).c_str());
@@ -232,9 +232,9 @@ void reportReadFailure(ReadResult result, const LoadedFile& file, const std::str
     if (atStartUp && file.stage == LoadedFile::inTasks)
         dialog::msgBox(startFreshText);
     else if (atStartUp || file.stage == LoadedFile::beforeTasks)
-        dialog::msgBox(formatted(readErrorText, name).c_str());
+        dialog::msgBox(formatted(readErrorText, dialog::literalText(name)).c_str());
     else
-        dialog::msgBox(formatted(keptListText, name).c_str());
+        dialog::msgBox(formatted(keptListText, dialog::literalText(name)).c_str());
 }
 
 // Reads an opened file and, when all of it was sound, puts it in place of the list.
@@ -274,7 +274,7 @@ Command retrieveCurrent(bool atStartUp) {
             name = currentName;
             fd = openForReading(name);
             if (fd < 0) {
-                dialog::msgBox(formatted(cantOpenRetryText, name).c_str());
+                dialog::msgBox(formatted(cantOpenRetryText, dialog::literalText(name)).c_str());
                 consumeWaitingKey();
                 setFileDialogTitle(retrieveTitle);
                 if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
@@ -346,10 +346,10 @@ Command saveUnderCurrentName(bool& written) {
         std::string name = currentName;
         if (!mayOverwrite(name)) return CMD_DONE;
         bool isProtected = isReadOnly(name);
-        if (isProtected) dialog::msgBox(formatted(protectedText, name).c_str());
+        if (isProtected) dialog::msgBox(formatted(protectedText, dialog::literalText(name)).c_str());
         PendingSave save;
         if (!isProtected && beginSave(name, save)) return writeOpenedFile(save, name, written);
-        dialog::msgBox(formatted(cantOpenText, name).c_str());
+        dialog::msgBox(formatted(cantOpenText, dialog::literalText(name)).c_str());
         consumeWaitingKey();
         setFileDialogTitle(saveTitle);
         if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
@@ -477,14 +477,14 @@ bool offerRecoveredList() {
     std::string path = recoveryPath();
     if (!identityOf(path).exists) return false;
     std::string name = currentName;
-    if (dialog::askYesNo(formatted(recoveredQuestion, name).c_str()) != ANSWER_YES) {
+    if (dialog::askYesNo(formatted(recoveredQuestion, dialog::literalText(name)).c_str()) != ANSWER_YES) {
         recoveryDeclined = path;
         screen::showStatus(formatted(recoveryKeptText, path).c_str());
         return false;
     }
     int fd = openForReading(path);
     if (fd < 0) {
-        dialog::msgBox(formatted(cantOpenText, path).c_str());
+        dialog::msgBox(formatted(cantOpenText, dialog::literalText(path)).c_str());
         return false;
     }
     if (!readOpenedFile(fd, path, false)) return false;
