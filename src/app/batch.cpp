@@ -554,7 +554,8 @@ int runBatch(int argc, char** argv) {
         }
         return 0;
     } catch (const BatchError& e) {
-        std::fprintf(stderr, "quillon: %s\n", e.text.c_str());
+        // The text names files and options as given: nothing in it may act on the terminal.
+        std::fprintf(stderr, "quillon: %s\n", platform::printable(e.text).c_str());
         return 2;
     }
 }

@@ -1,6 +1,9 @@
 // Parsing the command line and reading the key script of a headless run.
 #include "app/cmdline.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -73,6 +76,13 @@ bool clockTime(const std::string& text, int64_t& micros) {
     if (seconds == static_cast<std::time_t>(-1) || t.tm_mday != day) return false;  // 31 April
     micros = static_cast<int64_t>(seconds) * 1'000'000;
     return true;
+}
+
+std::string fromStartDirectory(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) == nullptr) return path;
+    return std::string(here) + "/" + path;
 }
 
 }  // namespace
@@ -148,6 +158,10 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
         problem = "--dump and --screenshot go with --script";
     if (problem.empty() && !line.options.headless && line.options.startMicros >= 0)
         problem = "--clock goes with --script";
+    // The program changes its directory to the task file's (and Save As may change it again):
+    // names given relative to where it was started are taken from there.
+    line.options.dumpPath = fromStartDirectory(line.options.dumpPath);
+    line.options.screenshotPath = fromStartDirectory(line.options.screenshotPath);
     return problem;
 }
 

@@ -49,6 +49,8 @@ void leaveDiagram() {
 
 Command exitCommand(Command) {
     if (runState.modified && dialog::askYesNo(quitQuestion) != ANSWER_YES) return CMD_DONE;
+    // What the list held is saved or given up: nothing is left to recover.
+    files::dropKeptRecovery();
     leaveDiagram();
     // The screen is left in the colours it had before the program started.
     settings.colours.normal = screen::restoreVideoState();
@@ -61,6 +63,7 @@ Command exitCommand(Command) {
 
 Command newListCommand(Command) {
     if (runState.modified && dialog::askYesNo(clearQuestion) != ANSWER_YES) return CMD_DONE;
+    files::dropKeptRecovery();
     leaveDiagram();
     core::releaseAll();
     // Tasks still filtered out belong to the list being cleared: they are not carried into the

@@ -12,13 +12,22 @@
 #include "app/cmdline.h"
 #include "files/taskcommands.h"
 #include "platform/platform.h"
+#include "screen/input.h"
+
+namespace {
+
+// The recovery file is written once the program has waited this long after the last input.
+constexpr uint32_t recoveryDelayTicks = uint32_t(4 * platform::ticksPerSecond);
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (app::isBatch(argc, argv)) return app::runBatch(argc, argv);
     app::CommandLine line;
     std::string problem = app::parseCommandLine(argc, argv, line);
     if (!problem.empty()) {
-        std::fprintf(stderr, "quillon: %s\n%s", problem.c_str(), app::usageText());
+        std::fprintf(stderr, "quillon: %s\n%s", platform::printable(problem).c_str(),
+                     app::usageText());
         return 2;
     }
     if (line.showHelp) {
@@ -34,10 +43,12 @@ int main(int argc, char** argv) {
         platform::start(line.options);
     } catch (const std::exception& e) {
         // Nothing of the screen has been touched yet: a plain message and status 2.
-        std::fprintf(stderr, "quillon: %s\n", e.what());
+        std::fprintf(stderr, "quillon: %s\n", platform::printable(e.what()).c_str());
         return 2;
     }
-    // Ended from outside, the program keeps unsaved changes in a recovery file.
+    // Ended from outside, the program keeps unsaved changes in a recovery file; a crash or a
+    // kill loses no more than what was typed in the last seconds before the program last waited.
     app::setForcedEndHook(files::keepUnsavedList);
+    screen::setIdleTask(files::keepRecoveryUpToDate, recoveryDelayTicks);
     return app::run(line.taskFile);
 }

@@ -170,6 +170,8 @@ int run(const std::string& taskFile) {
         Command code = CMD_START;
         while ((code = listLoop(code)) != 0) {
         }
+        // A clean exit: whatever the list held is saved or given up.
+        files::dropKeptRecovery();
     } catch (const platform::EndRequested& end) {
         // Asked to end from outside: the hook keeps what must not be lost, then the program
         // ends as a shell reports a process ended by that signal.

@@ -21,6 +21,7 @@ namespace {
 const char outOfMemoryText[] = "Out of memory.  Need to delete at least one task.";
 
 MessageHook messageHook = nullptr;
+uint64_t recordChanges = 0;  // records made and freed
 
 void showMessage(const char* text) {
     if (messageHook) messageHook(text);
@@ -29,6 +30,7 @@ void showMessage(const char* text) {
 // A new record, or null when memory is short or the count would pass what it can hold.
 Task* newRecord() {
     if (taskList.count >= maxTasks) return nullptr;
+    ++recordChanges;
     return new (std::nothrow) Task;
 }
 
@@ -204,9 +206,14 @@ void appendChain(Task* first, Task* last, int count) {
 
 void freeTask(Task* task) {
     if (!task) return;
+    ++recordChanges;
     delete[] task->description;
     delete[] task->assignedTo;
     delete task;
+}
+
+uint64_t taskChanges() {
+    return recordChanges;
 }
 
 void releaseAll() {

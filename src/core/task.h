@@ -100,6 +100,9 @@ void setDescription(Task* task, const char* text);
 void setAssignedTo(Task* task, const char* text);
 // Free a record with its texts (it must already be unlinked).
 void freeTask(Task* task);
+// Counts every record made or freed: a table that keeps tasks trusts them only while the count
+// is what it was when they were kept, since a freed task may be anywhere in it.
+uint64_t taskChanges();
 // Release every record, from the tail to the head; count and current become 0.
 void releaseAll();
 

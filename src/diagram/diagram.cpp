@@ -57,11 +57,17 @@ std::vector<int> shownUpTo;  // per position: the shown tasks among positions 1 
 std::vector<CriticalLink> links;
 bool redrawing = false;  // a full redraw is drawing the rows
 uint64_t laidOutFor = 0;  // the key of what the last layout was made from
-// The task last drawn on each screen row, with its list index.
+// The task last drawn on each screen row, with its list index, and the records made and freed
+// by then: once a task was freed or made since, the row's task may be gone and its index off.
 struct DrawnRow {
     const Task* task = nullptr;
     int index = -1;
+    uint64_t changes = 0;
 };
+
+bool stillKnown(const DrawnRow& drawn) {
+    return drawn.task != nullptr && drawn.changes == core::taskChanges();
+}
 DrawnRow drawnRows[maxScreenRows];
 
 int ch() {
@@ -238,11 +244,51 @@ void linkAndThicken() {
     }
 }
 
-const CriticalLink* linkTo(const Task* sub) {
-    for (const CriticalLink& link : links) {
-        if (link.sub == sub) return &link;
+// The part of the line from (x0, y0) to (x1, y1) that falls on the row whose top is y. A row
+// draws only inside its own strip, so that drawing it again, with other rows drawn meanwhile,
+// gives what its first drawing gave.
+void lineInRow(int x0, int y0, int x1, int y1, int y) {
+    const int top = y, bottom = y + ch() - 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
     }
-    return nullptr;
+    if (y1 < top || y0 > bottom) return;
+    if (y0 == y1) {
+        platform::line(x0, y0, x1, y1);
+        return;
+    }
+    // A flat line crosses the edge between two rows in a run of pixels: each row takes its
+    // half of the run.
+    auto xAt = [&](double at) {
+        const double t = std::clamp((at - y0) / double(y1 - y0), 0.0, 1.0);
+        return x0 + int(std::lround((x1 - x0) * t));
+    };
+    const int from = std::max(y0, top), to = std::min(y1, bottom);
+    platform::line(from == y0 ? x0 : xAt(from - 0.5), from, to == y1 ? x1 : xAt(to + 0.5), to);
+}
+
+// The lines that tie a critical sub-task's bar to its master's, where they cross the row whose
+// top is y: drawn while both bars are on the screen and the master has a start date.
+void drawTies(const CriticalLink& link, int y) {
+    if (link.masterStart < 0) return;
+    // The rows below may not be drawn yet: the sub-task's row follows from the master's, since
+    // the list shows the shown tasks one to a row.
+    const int row = y / ch();
+    const int masterRow = view::rowOf(link.masterPos);
+    if (masterRow < 0 || masterRow > row) return;
+    const int subRow = masterRow + link.rows;
+    if (subRow >= screen::lastRow) return;
+    const int half = ch() / 2;
+    const int mx = offsetX(link.masterStart), my = masterRow * ch() + half;
+    const int ym = subRow * ch() + half;
+    if (link.subStart >= 0) {
+        lineInRow(mx, my, offsetX(link.subStart), ym, y);
+    } else if (link.subDue >= 0) {
+        lineInRow(mx, my, offsetX(link.subDue), ym, y);
+    }
+    if (link.subDue >= 0 && link.masterDue >= 0)
+        lineInRow(offsetX(link.subDue), ym, offsetX(link.masterDue), my, y);
 }
 
 // The joints of the critical path that cross the row of the task at position p.
@@ -251,6 +297,7 @@ void drawJoints(int p, int y) {
     platform::setcolor(criticalColour);
     for (const CriticalLink& link : links) {
         if (p < link.masterPos || p > link.subPos) continue;
+        drawTies(link, y);
         const double n = std::max(link.rows, 1);
         const int subStart = link.subStart >= 0 ? link.subStart : link.subDue;
         const bool starts = link.masterStart >= 0 && subStart >= 0;
@@ -259,23 +306,22 @@ void drawJoints(int p, int y) {
         const double v = (link.masterDue - link.subDue) / n;
         if (p == link.masterPos) {
             if (starts)
-                platform::line(offsetX(link.masterStart), y + half,
-                               offsetX(link.masterStart + u / 2), y + ch());
+                lineInRow(offsetX(link.masterStart), y + half, offsetX(link.masterStart + u / 2),
+                          y + ch(), y);
             if (dues)
-                platform::line(offsetX(link.masterDue), y + half, offsetX(link.masterDue - v / 2),
-                               y + ch());
+                lineInRow(offsetX(link.masterDue), y + half, offsetX(link.masterDue - v / 2),
+                          y + ch(), y);
         } else if (p == link.subPos) {
-            if (starts) platform::line(offsetX(subStart - u / 2), y, offsetX(subStart), y + half);
-            if (dues)
-                platform::line(offsetX(link.subDue + v / 2), y, offsetX(link.subDue), y + half);
+            if (starts) lineInRow(offsetX(subStart - u / 2), y, offsetX(subStart), y + half, y);
+            if (dues) lineInRow(offsetX(link.subDue + v / 2), y, offsetX(link.subDue), y + half, y);
         } else {
             const double i = shownUpTo[size_t(p)] - shownUpTo[size_t(link.masterPos)];
             if (starts)
-                platform::line(offsetX(link.masterStart + u * (i - 0.5)), y,
-                               offsetX(link.masterStart + u * (i + 0.5)), y + ch());
+                lineInRow(offsetX(link.masterStart + u * (i - 0.5)), y,
+                          offsetX(link.masterStart + u * (i + 0.5)), y + ch(), y);
             if (dues)
-                platform::line(offsetX(link.masterDue - v * (i - 0.5)), y,
-                               offsetX(link.masterDue - v * (i + 0.5)), y + ch());
+                lineInRow(offsetX(link.masterDue - v * (i - 0.5)), y,
+                          offsetX(link.masterDue - v * (i + 0.5)), y + ch(), y);
         }
     }
 }
@@ -539,20 +585,7 @@ int drawTaskBar(Task* task, int row, int index) {
     platform::setcolor(colour);
     platform::setfillstyle(platform::SOLID_FILL, colour);
 
-    // A critical task is tied to its master's bar when the master shows and has a start date.
-    bool tied = false;
-    int mx = 0, my = 0;
-    const Task* master = task->master;
-    if (critical && master != nullptr && hasDate(master->start)) {
-        const CriticalLink* link = linkTo(task);
-        const int masterRow = link != nullptr ? view::rowOf(link->masterPos) : -1;
-        if (masterRow >= 0) {
-            tied = true;
-            mx = dayX(dayOf(master->start));
-            my = masterRow * ch() + ch() / 2;
-        }
-    }
-
+    // The ties to a critical task's master are drawn with the joints, row by row.
     int result = st.diagramX;
     const bool started = hasDate(task->start);
     int xs = 0;
@@ -560,7 +593,6 @@ int drawTaskBar(Task* task, int row, int index) {
         const DayNumber s = dayOf(task->start);
         if (outOfRange(s)) return st.diagramX;
         xs = dayX(s);
-        if (tied) platform::line(mx, my, xs, ym);
         platform::line(xs, y, xs, y + ch() - 1);
         result = xs;
     }
@@ -576,10 +608,7 @@ int drawTaskBar(Task* task, int row, int index) {
             platform::bar(xs, ym - h, ax, ym + h);
         } else if (started) {
             platform::line(xs, ym, xe, ym);
-        } else if (tied) {
-            platform::line(mx, my, xe, ym);
         }
-        if (tied && hasDate(master->due)) platform::line(xe, ym, dayX(dayOf(master->due)), my);
         result = xe;
     }
     drawJoints(index + 1, y);
@@ -587,7 +616,7 @@ int drawTaskBar(Task* task, int row, int index) {
 }
 
 void drawRowBar(Task* task, int row, int index) {
-    if (row >= 0 && row < maxScreenRows) drawnRows[row] = {task, index};
+    if (row >= 0 && row < maxScreenRows) drawnRows[row] = {task, index, core::taskChanges()};
     drawTaskBar(task, row, index);
     if (task == nullptr || !task->done()) return;
     // A done task is struck through across the whole row, its text included.
@@ -600,9 +629,9 @@ void drawRowBar(Task* task, int row, int index) {
 
 int knownIndex(const Task* task, int row) {
     if (task == nullptr || row < 0 || row >= maxScreenRows) return -1;
-    if (drawnRows[row].task == task) return drawnRows[row].index;
+    if (stillKnown(drawnRows[row]) && drawnRows[row].task == task) return drawnRows[row].index;
     // Rows are drawn from the top down; hidden tasks may lie between two rows.
-    if (row > 0 && drawnRows[row - 1].task != nullptr) {
+    if (row > 0 && stillKnown(drawnRows[row - 1])) {
         const Task* t = drawnRows[row - 1].task;
         for (int steps = 1; steps <= 64 && t != nullptr; ++steps) {
             t = t->next;

@@ -22,6 +22,7 @@ namespace {
 
 constexpr char lineBreak = '\x0D';
 constexpr char centreMark = '\xA0';
+constexpr char literalLead = '\x1B';  // the next byte is shown as its glyph, whatever it is
 constexpr int boxTextWidth = 40;
 
 // clang-format off
@@ -37,15 +38,29 @@ MenuItem yesNoItems[] = {
 //  top  left bottom right items open
 Menu yesNoBar = {12, 10, 12, 69, yesNoItems, 0};
 
+// One glyph of a message text at text[at]: the byte, or the byte a literal lead stands before.
+// Moves at past it.
+char nextGlyph(const char* text, int& at) {
+    if (text[at] == literalLead && text[at + 1] != '\0') {
+        at += 2;
+        return text[at - 1];
+    }
+    return text[at++];
+}
+
 // A segment between line breaks takes one line for every whole 40 columns, plus one.
 int countLines(const char* text) {
-    int lines = 0;
-    for (;;) {
-        const char* end = std::strchr(text, lineBreak);
-        int length = end ? int(end - text) : int(std::strlen(text));
-        lines += length / boxTextWidth + 1;
-        if (!end) return lines;
-        text = end + 1;
+    int lines = 0, length = 0;
+    for (int at = 0;;) {
+        if (text[at] == '\0' || text[at] == lineBreak) {
+            lines += length / boxTextWidth + 1;
+            if (text[at] == '\0') return lines;
+            ++at;
+            length = 0;
+            continue;
+        }
+        nextGlyph(text, at);
+        ++length;
     }
 }
 
@@ -109,24 +124,39 @@ screen::Window openMessageWindow(const char* text) {
 }
 
 int takeLine(const char* text, int width, char* line) {
-    int remaining = int(std::strlen(text));
-    int n = std::min(remaining + 1, width + 1);
-    std::memcpy(line, text, size_t(n));
-    line[n] = '\0';
-    if (char* end = std::strchr(line, lineBreak)) {
-        *end = '\0';
-        return int(end - line) + 1;
+    // Where in the text each glyph of the line ends, to give back how much a cut line took.
+    std::unique_ptr<int[]> ends(new (std::nothrow) int[size_t(width) + 2]);
+    if (!ends) outOfMemoryQuit();
+    int at = 0, n = 0;
+    while (n < width + 1 && text[at] != '\0') {
+        if (text[at] == lineBreak) {
+            line[n] = '\0';
+            return at + 1;
+        }
+        line[n] = nextGlyph(text, at);
+        ends[n++] = at;
     }
-    if (n == width + 1) {
-        // A blank in the first place would leave an empty line, so only later ones count.
-        char* blank = std::strrchr(line + 1, ' ');
-        if (blank) {
-            *blank = '\0';
-            return int(blank - line) + 1;
+    line[n] = '\0';
+    // A line that fills the width breaks at its last blank, a blank in the first place aside:
+    // it would leave an empty line.
+    if (n >= width) {
+        for (int k = n - 1; k >= 1; --k) {
+            if (line[k] == ' ') {
+                line[k] = '\0';
+                return ends[k];
+            }
         }
     }
-    int length = int(std::strlen(line));
-    return length;
+    return at;
+}
+
+std::string literalText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == lineBreak || c == literalLead) out += literalLead;
+        out += c;
+    }
+    return out;
 }
 
 const char* layoutText(int row, int col, const char* text, int width, int lines, uint8_t attr) {

@@ -1,8 +1,10 @@
 // The message box, the yes/no prompt and the text layout all message texts follow: 0x0D ends a
-// line, a line holding 0xA0 is centred (its last 0xA0 shown as a blank), lines wrap at 40.
+// line, a line holding 0xA0 is centred (its last 0xA0 shown as a blank), lines wrap at 40; 0x1B
+// before a byte shows that byte as its glyph.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "screen/output.h"
 
@@ -15,6 +17,9 @@ const char* layoutText(int row, int col, const char* text, int width, int lines,
 // Cuts the next screen line of a message text into `line` (width + 3 bytes) as the layout wraps
 // it: at a line break, or at the last blank within the width. Gives how much text it consumed.
 int takeLine(const char* text, int width, char* line);
+// An outside text (a file name) for a message: a 0x0D in it shows as its glyph, as every other
+// byte does, instead of ending the line.
+std::string literalText(const std::string& text);
 [[noreturn]] void outOfMemoryQuit();
 // Routes the messages of the lower modules (task list, screen) to the message box.
 void installMessageHooks();

@@ -2,7 +2,9 @@
 // that writes a new file and renames it over the old one.
 #include "files/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,16 +55,58 @@ void syncDirectory(const std::string& directory) {
     ::close(fd);
 }
 
-// A kept file keeps its mode and, where the system allows it, its owner and group.
-void keepPermissions(int fd, const std::string& target) {
+// The mode a new file is made with, and the file whose owner and group it keeps (empty: none).
+struct Permissions {
+    mode_t mode = 0666;
+    std::string keptFrom;
+};
+
+Permissions permissionsFor(const std::string& target, const std::string& modeFrom) {
+    Permissions p;
+    const std::string& source = modeFrom.empty() ? target : modeFrom;
     struct stat old;
-    if (::stat(target.c_str(), &old) != 0) return;
-    ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(source.c_str(), &old) == 0) {
+        p.mode = old.st_mode & 07777;
+        p.keptFrom = source;
+    } else if (!modeFrom.empty()) {
+        p.mode = 0600;
+    }
+    return p;
+}
+
+// A kept file keeps its mode, which the umask may have narrowed at the open, and, where the
+// system allows it, its owner and group.
+void keepPermissions(int fd, const Permissions& p) {
+    struct stat old;
+    if (p.keptFrom.empty() || ::stat(p.keptFrom.c_str(), &old) != 0) return;
+    ::fchmod(fd, p.mode);
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         // Only the group may be ours to keep; a new owner is not.
         if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         }
     }
+}
+
+// ".NAME.pid.n.tmp" of a save of NAME: the pid, or 0 when the name is not one of them.
+long temporaryPid(const std::string& entry, const std::string& base) {
+    const std::string lead = "." + base + ".";
+    const std::string tail = ".tmp";
+    if (entry.size() <= lead.size() + tail.size() || entry.compare(0, lead.size(), lead) != 0 ||
+        entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
+        return 0;
+    const std::string middle =
+        entry.substr(lead.size(), entry.size() - lead.size() - tail.size());
+    const size_t point = middle.find('.');
+    if (point == 0 || point == std::string::npos || point + 1 == middle.size()) return 0;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        if (i != point && (middle[i] < '0' || middle[i] > '9')) return 0;
+    }
+    if (point > 9) return 0;
+    return std::strtol(middle.c_str(), nullptr, 10);
+}
+
+bool processGone(long pid) {
+    return pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -201,7 +245,7 @@ PendingSave::~PendingSave() {
     abandonSave(*this);
 }
 
-bool beginSave(const std::string& path, PendingSave& save) {
+bool beginSave(const std::string& path, PendingSave& save, const std::string& modeFrom) {
     save.target = resolvedTarget(path);
     // A device, a pipe or a directory is never renamed over: a save to /dev/full would replace
     // the device with a plain file.
@@ -210,6 +254,8 @@ bool beginSave(const std::string& path, PendingSave& save) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
+    removeStaleTemporaries(save.target);
+    const Permissions permissions = permissionsFor(save.target, modeFrom);
     std::string directory = directoryOf(save.target);
     std::string base = baseName(save.target);
     // A hidden name beside the target, so that the rename stays within one file system.
@@ -217,9 +263,10 @@ bool beginSave(const std::string& path, PendingSave& save) {
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", long(::getpid()), ++temporaryCounter);
         save.temporary = directory + "/." + base + suffix;
-        save.fd = ops.open(save.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        save.fd = ops.open(save.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           permissions.mode);
         if (save.fd >= 0) {
-            keepPermissions(save.fd, save.target);
+            keepPermissions(save.fd, permissions);
             return true;
         }
         if (errno != EEXIST) break;
@@ -249,6 +296,24 @@ void abandonSave(PendingSave& save) {
     save.fd = -1;
     if (!save.temporary.empty()) ::unlink(save.temporary.c_str());
     save.temporary.clear();
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    const std::string base = baseName(path);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const long pid = temporaryPid(name, base);
+        if (pid <= 0 || !processGone(pid)) continue;
+        // Only a plain file of this user's is taken away, never what a link points to.
+        const std::string full = directory + "/" + name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(full.c_str());
+    }
+    ::closedir(dir);
 }
 
 }  // namespace files

@@ -100,9 +100,9 @@ std::string resolvedTarget(const std::string& path);
 // Writes a file whole or not at all: the body writes into a new file beside the old one, which
 // is flushed, synced and renamed over the old one. The old file's permissions are kept. When
 // anything fails the new file is removed and the old one stays as it was. The body returns false
-// to give up.
+// to give up. modeFrom as for beginSave.
 template <class Body>
-bool saveAtomically(const std::string& path, Body&& body);
+bool saveAtomically(const std::string& path, Body&& body, const std::string& modeFrom = {});
 
 // The pieces saveAtomically is made of. A save that is neither finished nor abandoned when it
 // goes out of scope (an exception on the way) is abandoned then.
@@ -116,14 +116,20 @@ struct PendingSave {
     PendingSave(const PendingSave&) = delete;
     PendingSave& operator=(const PendingSave&) = delete;
 };
-bool beginSave(const std::string& path, PendingSave& save);
+// The new file is made with the mode it will keep: the target's, or, with modeFrom, the mode of
+// that file (0600 when it does not exist), so that a copy of a private file is private too.
+bool beginSave(const std::string& path, PendingSave& save, const std::string& modeFrom = {});
 bool finishSave(PendingSave& save);  // sync, close, rename over the target
 void abandonSave(PendingSave& save);
 
+// Removes the hidden files that saves of path left behind (".NAME.pid.n.tmp") when the process
+// that made them is gone: a save ended by a kill or a crash leaves its task data there.
+void removeStaleTemporaries(const std::string& path);
+
 template <class Body>
-bool saveAtomically(const std::string& path, Body&& body) {
+bool saveAtomically(const std::string& path, Body&& body, const std::string& modeFrom) {
     PendingSave save;
-    if (!beginSave(path, save)) return false;
+    if (!beginSave(path, save, modeFrom)) return false;
     bool written;
     {
         Output out(save.fd);

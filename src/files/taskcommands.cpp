@@ -70,6 +70,14 @@ struct KnownFile {
 
 // The recovery file whose list was taken at start-up: a save of the list makes it unneeded.
 std::string recoveryTaken;
+// A recovery file the user chose at start-up to keep: the list of this run is not written over
+// it while the program waits.
+std::string recoveryDeclined;
+// The recovery file this run keeps up to date while it waits, and what it holds.
+struct KeptRecovery {
+    std::string path;
+    std::string bytes;
+} kept;
 
 std::string absolutePath(const std::string& name) {
     std::string target = resolvedTarget(name);
@@ -91,16 +99,52 @@ bool writeList(Output& out) {
     return writeTaskFile(out, taskList.head, filter::filteredFirst(), currentFields());
 }
 
+char*& editedField(const view::TextBeingEdited& edit) {
+    return edit.description ? edit.task->description : edit.task->assignedTo;
+}
+
+// A text typed into a field and not yet kept counts as a change of the list.
+bool unsavedChanges() {
+    if (runState.modified) return true;
+    const view::TextBeingEdited* edit = view::textBeingEdited();
+    if (edit == nullptr) return false;
+    const char* before = editedField(*edit);
+    return std::strcmp(edit->text, before != nullptr ? before : "") != 0;
+}
+
+// The list as a task file holds it, with the text being edited in its field.
+bool writeListAsEdited(Output& out) {
+    const view::TextBeingEdited* edit = view::textBeingEdited();
+    if (edit == nullptr) return writeList(out);
+    std::string typed = edit->text;
+    char*& field = editedField(*edit);
+    char* const keptText = field;
+    field = typed.data();
+    const bool written = writeList(out);
+    field = keptText;
+    return written;
+}
+
+// The task file a recovery file takes its mode from.
+std::string taskFilePath() {
+    return absolutePath(currentName);
+}
+
+void dropKept() {
+    if (!kept.path.empty()) ::unlink(kept.path.c_str());
+    kept = KeptRecovery{};
+}
+
 // The questions before a file on disk is replaced; false when the user keeps it.
 bool mayOverwrite(const std::string& name) {
     FileIdentity now = identityOf(name);
     if (!now.exists) return true;
     if (absolutePath(name) == known.path && (known.unreadable || now != known.identity)) {
         const char* question = known.unreadable ? unreadQuestion : changedQuestion;
-        return dialog::askYesNo(formatted(question, name).c_str()) == ANSWER_YES;
+        return dialog::askYesNo(formatted(question, dialog::literalText(name)).c_str()) == ANSWER_YES;
     }
     if (!settings.verifyFileActions) return true;
-    return dialog::askYesNo(formatted(existsQuestion, name).c_str()) == ANSWER_YES;
+    return dialog::askYesNo(formatted(existsQuestion, dialog::literalText(name)).c_str()) == ANSWER_YES;
 }
 
 // A file nobody may write to counts as protected also for the one user who could.
@@ -116,21 +160,23 @@ void dropTakenRecovery() {
     recoveryTaken.clear();
 }
 
-Command writeOpenedFile(PendingSave& save, const std::string& name) {
-    bool written;
+Command writeOpenedFile(PendingSave& save, const std::string& name, bool& written) {
+    bool complete;
     {
         Output out(save.fd);
-        written = writeList(out) && out.flush();
+        complete = writeList(out) && out.flush();
     }
-    if (!written) abandonSave(save);
-    if (!written || !finishSave(save)) {
-        dialog::msgBox((writeErrorText + name).c_str());
+    if (!complete) abandonSave(save);
+    if (!complete || !finishSave(save)) {
+        dialog::msgBox((writeErrorText + dialog::literalText(name)).c_str());
         return CMD_DONE;
     }
     screen::showStatus((name + savedText).c_str());
+    written = true;
     runState.modified = false;
     remember(name, false);
     dropTakenRecovery();
+    dropKept();
     return CMD_DONE;
 }
 
@@ -187,9 +233,9 @@ void reportReadFailure(ReadResult result, const LoadedFile& file, const std::str
     if (atStartUp && file.stage == LoadedFile::inTasks)
         dialog::msgBox(startFreshText);
     else if (atStartUp || file.stage == LoadedFile::beforeTasks)
-        dialog::msgBox(formatted(readErrorText, name).c_str());
+        dialog::msgBox(formatted(readErrorText, dialog::literalText(name)).c_str());
     else
-        dialog::msgBox(formatted(keptListText, name).c_str());
+        dialog::msgBox(formatted(keptListText, dialog::literalText(name)).c_str());
 }
 
 // Reads an opened file and, when all of it was sound, puts it in place of the list.
@@ -229,7 +275,7 @@ Command retrieveCurrent(bool atStartUp) {
             name = currentName;
             fd = openForReading(name);
             if (fd < 0) {
-                dialog::msgBox(formatted(cantOpenRetryText, name).c_str());
+                dialog::msgBox(formatted(cantOpenRetryText, dialog::literalText(name)).c_str());
                 consumeWaitingKey();
                 setFileDialogTitle(retrieveTitle);
                 if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
@@ -292,7 +338,7 @@ void showRetrievedList(int topRow) {
     view::setCursorRow(listView.firstListRow);
 }
 
-Command saveUnderCurrentName() {
+Command saveUnderCurrentName(bool& written) {
     if (taskList.count + filter::filteredCount() > maxTasks) {
         dialog::msgBox(tooManyText);
         return CMD_DONE;
@@ -301,13 +347,24 @@ Command saveUnderCurrentName() {
         std::string name = currentName;
         if (!mayOverwrite(name)) return CMD_DONE;
         bool isProtected = isReadOnly(name);
-        if (isProtected) dialog::msgBox(formatted(protectedText, name).c_str());
+        if (isProtected) dialog::msgBox(formatted(protectedText, dialog::literalText(name)).c_str());
         PendingSave save;
-        if (!isProtected && beginSave(name, save)) return writeOpenedFile(save, name);
-        dialog::msgBox(formatted(cantOpenText, name).c_str());
+        if (!isProtected && beginSave(name, save)) return writeOpenedFile(save, name, written);
+        dialog::msgBox(formatted(cantOpenText, dialog::literalText(name)).c_str());
         consumeWaitingKey();
         setFileDialogTitle(saveTitle);
         if (askFileName(currentName) == CMD_DONE) return CMD_DONE;
+    }
+}
+
+// The save of both commands; written tells whether the file was written.
+Command saveCurrent(bool& written) {
+    written = false;
+    try {
+        return saveUnderCurrentName(written);
+    } catch (const std::bad_alloc&) {
+        dialog::msgBox(saveMemoryText);
+        return CMD_DONE;
     }
 }
 
@@ -318,20 +375,19 @@ void setTaskFileHooks(const TaskFileHooks& installed) {
 }
 
 Command saveTaskFile() {
-    try {
-        return saveUnderCurrentName();
-    } catch (const std::bad_alloc&) {
-        dialog::msgBox(saveMemoryText);
-        return CMD_DONE;
-    }
+    bool written;
+    return saveCurrent(written);
 }
 
 Command saveTaskFileAs() {
     setFileDialogTitle(saveTitle);
     Command result = askFileName(currentName);
     if (result == CMD_DONE) return CMD_DONE;
-    saveTaskFile();
-    return result;
+    bool written;
+    const Command saved = saveCurrent(written);
+    // The code that accepted the name goes on only after the file was written; a save given up
+    // or failed ends the command with what the save returned.
+    return written ? result : saved;
 }
 
 Command retrieveTaskFile(const char* name) {
@@ -361,6 +417,9 @@ bool namesNewFile(const std::string& name) {
 
 void startWithTaskFile(const char* name) {
     if (name && !takeGivenName(name)) return;
+    // What saves of the last run left behind when it was killed during one.
+    removeStaleTemporaries(taskFilePath());
+    removeStaleTemporaries(recoveryPath());
     if (offerRecoveredList()) return;
     if (!name) return;
     // A name that is not there yet starts a new plan under it, as an editor starts a new file.
@@ -401,6 +460,8 @@ TaskFileFields currentFields() {
 }
 
 void applyLoadedFile(LoadedFile& file) {
+    // The list kept for recovery is given up for the one read.
+    dropKept();
     core::releaseAll();
     filter::releaseFiltered();
     taskList.head = file.list;
@@ -433,13 +494,14 @@ bool offerRecoveredList() {
     std::string path = recoveryPath();
     if (!identityOf(path).exists) return false;
     std::string name = currentName;
-    if (dialog::askYesNo(formatted(recoveredQuestion, name).c_str()) != ANSWER_YES) {
+    if (dialog::askYesNo(formatted(recoveredQuestion, dialog::literalText(name)).c_str()) != ANSWER_YES) {
+        recoveryDeclined = path;
         screen::showStatus(formatted(recoveryKeptText, path).c_str());
         return false;
     }
     int fd = openForReading(path);
     if (fd < 0) {
-        dialog::msgBox(formatted(cantOpenText, path).c_str());
+        dialog::msgBox(formatted(cantOpenText, dialog::literalText(path)).c_str());
         return false;
     }
     if (!readOpenedFile(fd, path, false)) return false;
@@ -451,18 +513,46 @@ bool offerRecoveredList() {
     return true;
 }
 
+void keepRecoveryUpToDate() {
+    if (!unsavedChanges()) return;
+    const std::string path = recoveryPath();
+    if (path == recoveryDeclined) return;
+    std::string bytes;
+    {
+        Output out(bytes);
+        if (!writeListAsEdited(out)) return;
+    }
+    if (path == kept.path && bytes == kept.bytes) return;
+    auto body = [&bytes](Output& out) {
+        out.put(bytes.data(), bytes.size());
+        return out.ok();
+    };
+    // Nothing is said when it fails: the next wait tries again, and a save says what matters.
+    if (!saveAtomically(path, body, taskFilePath())) return;
+    // The list went to another name since: the file under the old one is not its any more.
+    if (!kept.path.empty() && kept.path != path) ::unlink(kept.path.c_str());
+    kept = KeptRecovery{path, std::move(bytes)};
+}
+
+void dropKeptRecovery() {
+    dropKept();
+}
+
 std::string writeRecoveryFile(int signal) {
-    if (!runState.modified) return "";
+    if (!unsavedChanges()) return "";
     const char* how = signal == SIGHUP   ? "a hang-up"
                       : signal == SIGINT ? "an interrupt"
                                          : "a termination signal";
     std::string path = recoveryPath();
-    if (saveAtomically(path, writeList))
+    const bool saved = saveAtomically(path, writeListAsEdited, taskFilePath());
+    const int error = errno;
+    // Said on standard error, where a name must not act on the terminal.
+    const std::string named = platform::printable(path);
+    if (saved)
         return "quillon: ended by " + std::string(how) +
-               " with unsaved changes; the list was saved in " + path + "\n";
-    int error = errno;
+               " with unsaved changes; the list was saved in " + named + "\n";
     return "quillon: ended by " + std::string(how) +
-           " with unsaved changes, which could not be saved in " + path + ": " +
+           " with unsaved changes, which could not be saved in " + named + ": " +
            std::strerror(error) + "\n";
 }
 
@@ -475,6 +565,8 @@ void resetTaskFile() {
     std::snprintf(currentName, sizeof currentName, "%s", "JOBS.QLN");
     known = KnownFile{};
     recoveryTaken.clear();
+    recoveryDeclined.clear();
+    kept = KeptRecovery{};
 }
 
 }  // namespace files

@@ -41,10 +41,18 @@ std::string recoveryPath();
 // At start-up: when a recovered list of the current task file exists, offers it; true when it
 // was taken (the list is then the recovered one, marked modified).
 bool offerRecoveredList();
-// Writes the list to the recovery file when it has unsaved changes. Called from the main loop
+// Writes the list to the recovery file when it has unsaved changes (a text being edited counts),
+// with the task file's mode (0600 when there is none yet). Called from the main loop
 // when a hang-up or termination signal ends the program. Returns the text for standard error
 // ("" when nothing was written).
 std::string writeRecoveryFile(int signal);
+// While the program waits for input: writes the list, with a text being edited in its field,
+// to the recovery file when it has changes the file does not hold yet. A crash or a kill then
+// loses only the last few seconds. Silent; it is not written over a recovery file the user
+// chose to keep at start-up.
+void keepRecoveryUpToDate();
+// On a clean exit: removes the recovery file this run wrote (a save removes it too).
+void dropKeptRecovery();
 // The program's forced-end hook: writes the recovery file, and when it did, ends the program as
 // that signal would, saying where the list went once the terminal is given back.
 void keepUnsavedList(int signal);

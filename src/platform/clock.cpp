@@ -24,6 +24,7 @@ int64_t ticksToMicros(uint32_t ticks) {
 }
 
 bool endUnwound = false;  // EndRequested has been thrown: the program is on its way out
+uint64_t inputsTaken = 0;  // input events the back end delivered
 
 // A request to end unwinds the program from the first wait that sees it. Afterwards a wait
 // (timeout not 0) finds an Esc at once, so whatever still asks for a key ends without
@@ -45,7 +46,13 @@ bool endOnItsWay(int64_t timeoutMicros) {
 
 }  // namespace
 
-void resetClock() {}
+void resetClock() {
+    inputsTaken = 0;
+}
+
+uint64_t inputEvents() {
+    return inputsTaken;
+}
 
 uint32_t biosTicks() {
     int64_t now = backend().nowMicros();
@@ -68,6 +75,7 @@ bool pumpInput(int64_t timeoutMicros) {
     if (endOnItsWay(timeoutMicros)) return true;
     InputEvent event;
     if (!backend().wait(timeoutMicros, event)) return endOnItsWay(timeoutMicros);
+    ++inputsTaken;
     // A new input ends the time in which the key just read still shows its shift flags.
     keyboardTimePassed();
     switch (event.kind) {

@@ -51,25 +51,32 @@ void escapeByte(std::string& out, unsigned char c) {
     out += hex;
 }
 
-// The token as an error message shows it: whole characters only, at most 40 of them; control
-// bytes, C1 controls and bytes that are not UTF-8 escaped, since a terminal would act on them.
-std::string shown(std::string_view token) {
-    constexpr int most = 40;
+// Whole characters of a text, at most `most` of them; control bytes, C1 controls and bytes
+// that are not UTF-8 escaped, since a terminal would act on them.
+std::string escaped(std::string_view text, size_t most, bool& cut) {
     std::string out;
     size_t i = 0;
-    for (int count = 0; i < token.size() && count < most; ++count) {
+    for (size_t count = 0; i < text.size() && count < most; ++count) {
         size_t start = i;
-        long u = decodeUtf8(token, i);
+        long u = decodeUtf8(text, i);
         if (u < 0) {
-            escapeByte(out, static_cast<unsigned char>(token[i++]));
+            escapeByte(out, static_cast<unsigned char>(text[i++]));
         } else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
             for (size_t k = start; k < i; ++k)
-                escapeByte(out, static_cast<unsigned char>(token[k]));
+                escapeByte(out, static_cast<unsigned char>(text[k]));
         } else {
-            out.append(token.substr(start, i - start));
+            out.append(text.substr(start, i - start));
         }
     }
-    if (i < token.size()) out += "...";
+    cut = i < text.size();
+    return out;
+}
+
+// The token as an error message shows it: at most 40 characters, escaped.
+std::string shown(std::string_view token) {
+    bool cut = false;
+    std::string out = escaped(token, 40, cut);
+    if (cut) out += "...";
     return out;
 }
 
@@ -374,6 +381,11 @@ std::string readScriptFile(const std::string& name) {
     close(fd);
     if (text.size() > maxScriptBytes) throw refuse("the key script is larger than 4 MB");
     return text;
+}
+
+std::string printable(std::string_view text) {
+    bool cut = false;
+    return escaped(text, text.size(), cut);
 }
 
 }  // namespace platform

@@ -150,6 +150,9 @@ void start(const StartOptions& o) {
     }
     // After the back end, whose terminal handlers these replace for the ending requests.
     if (!o.inProcess) catchEndRequests();
+    // A write past the file-size limit then fails with EFBIG as any write error does, and the
+    // save says so, instead of the signal ending the program with the unsaved list.
+    if (!o.inProcess) signal(SIGXFSZ, SIG_IGN);
 }
 
 void terminate(int status) {

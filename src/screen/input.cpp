@@ -37,6 +37,39 @@ struct MouseDriver {
 uint8_t altTracker = 0;
 int cursorRow = 0, cursorCol = 0;
 
+// The work done once the program has been left waiting long enough since the last input.
+struct IdleTask {
+    void (*run)() = nullptr;
+    uint32_t afterTicks = 0;
+    uint64_t inputsSeen = ~uint64_t(0);
+    uint32_t since = 0;  // the BIOS tick of the first wait after the last input
+    bool done = false;
+} idleTask;
+
+constexpr uint32_t ticksPerDay = 0x1800B0;  // the BIOS count goes back to 0 at midnight
+
+uint32_t ticksBetween(uint32_t from, uint32_t to) {
+    return to >= from ? to - from : to + ticksPerDay - from;
+}
+
+// Runs the idle task when it is due; else the ticks until it is, 0 for not at all.
+uint32_t idleTaskStep() {
+    if (idleTask.run == nullptr) return 0;
+    const uint64_t inputs = platform::inputEvents();
+    const uint32_t now = platform::biosTicks();
+    if (inputs != idleTask.inputsSeen) {
+        idleTask.inputsSeen = inputs;
+        idleTask.since = now;
+        idleTask.done = false;
+    }
+    if (idleTask.done) return 0;
+    const uint32_t passed = ticksBetween(idleTask.since, now);
+    if (passed < idleTask.afterTicks) return idleTask.afterTicks - passed;
+    idleTask.done = true;
+    idleTask.run();
+    return 0;
+}
+
 int toRow(int y) {
     const int row = mouse.cellHeight == 8 ? y >> 3 : y / std::max(mouse.cellHeight, 1);
     return std::clamp(row, 0, std::max(mouse.rows - 1, 0));
@@ -127,7 +160,14 @@ void idleWait(uint32_t maxTicks) {
     limit(gfxTicksToBlink());
     const double statusLeft = statusSecondsLeft();
     if (statusLeft >= 0) limit(ticksFor(statusLeft));
+    limit(idleTaskStep());
     platform::waitInput(wait);
+}
+
+void setIdleTask(void (*task)(), uint32_t afterTicks) {
+    idleTask = IdleTask{};
+    idleTask.run = task;
+    idleTask.afterTicks = afterTicks;
 }
 
 void setCursor(int row, int col) {
@@ -309,6 +349,7 @@ void resetInput() {
     mouse = MouseDriver{};
     altTracker = 0;
     cursorRow = cursorCol = 0;
+    idleTask = IdleTask{};
 }
 
 }  // namespace screen

@@ -25,6 +25,10 @@ uint8_t altState();  // 0 Alt up, 1 Alt seen down for the first time, 2 still do
 // arrives or the next timed event (a cursor blink, the end of a status message, `maxTicks`)
 // is due. maxTicks 0 sets no limit of the caller's own.
 void idleWait(uint32_t maxTicks = 0);
+// Work done once, when the program has waited `afterTicks` for input since the last input came
+// (the program keeps its recovery file up to date so); null for none. The wait stays one
+// blocking wait: it only ends early when the work is due.
+void setIdleTask(void (*task)(), uint32_t afterTicks);
 
 void setCursor(int row, int col);
 void getCursor(int& row, int& col);

@@ -10,6 +10,7 @@
 #include "dates/dateentry.h"
 #include "dialog/editfld.h"
 #include "dialog/message.h"
+#include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -69,7 +70,9 @@ class CellEdit {
 
     const char* text() const { return text_; }
     // The edit was kept (not left with Esc) and the text differs from the cell's.
-    bool changed() const { return code_ != CMD_DONE && std::strcmp(text_, before_) != 0; }
+    bool changed() const { return code_ != CMD_DONE && differs(); }
+    // The text differs from the cell's, however the edit ends.
+    bool differs() const { return std::strcmp(text_, before_) != 0; }
 
   private:
     const Cell& cell_;
@@ -78,6 +81,39 @@ class CellEdit {
     char before_[descriptionLength + 1] = "";
     Command code_ = CMD_DONE;
 };
+
+const TextBeingEdited* openTextEdit = nullptr;
+
+// Names the text edit open while it lasts.
+class OpenTextEdit {
+  public:
+    explicit OpenTextEdit(const TextBeingEdited& edit) { openTextEdit = &edit; }
+    ~OpenTextEdit() { openTextEdit = nullptr; }
+    OpenTextEdit(const OpenTextEdit&) = delete;
+    OpenTextEdit& operator=(const OpenTextEdit&) = delete;
+};
+
+void keepText(const Cell& cell, bool isDescription, const char* text) {
+    runState.modified = true;
+    if (isDescription) {
+        core::setDescription(cell.task, text);
+    } else {
+        core::setAssignedTo(cell.task, text);
+    }
+}
+
+// The text as typed so far; the program is asked to end from outside while it is edited, and
+// the recovery file written on the way out must hold it.
+Command runTextEdit(CellEdit& edit, const Cell& cell, bool isDescription) {
+    const TextBeingEdited open{cell.task, isDescription, edit.text()};
+    OpenTextEdit named(open);
+    try {
+        return edit.run("%s:");
+    } catch (const platform::EndRequested&) {
+        if (edit.differs()) keepText(cell, isDescription, edit.text());
+        throw;
+    }
+}
 
 Command editText(const Cell& cell, Command entry) {
     const bool isDescription = cell.field == FID_DESCRIPTION;
@@ -89,15 +125,8 @@ Command editText(const Cell& cell, Command entry) {
         const int end = cell.start + int(std::strlen(edit.text()));
         viewState.cursorCol = int16_t(std::max(cell.start, std::min(end, nextStart - 2)));
     }
-    const Command code = edit.run("%s:");
-    if (edit.changed()) {
-        runState.modified = true;
-        if (isDescription) {
-            core::setDescription(cell.task, edit.text());
-        } else {
-            core::setAssignedTo(cell.task, edit.text());
-        }
-    }
+    const Command code = runTextEdit(edit, cell, isDescription);
+    if (edit.changed()) keepText(cell, isDescription, edit.text());
     return code;
 }
 
@@ -347,3 +376,11 @@ Command editCell(Command code) {
 }
 
 }  // namespace view::parts
+
+namespace view {
+
+const TextBeingEdited* textBeingEdited() {
+    return parts::openTextEdit;
+}
+
+}  // namespace view

@@ -69,6 +69,15 @@ void endDrag();
 // Marks or unmarks task n, redrawing its row; the menu items that act on marks follow.
 void toggleMark(int n);
 
+// A description or Assigned to text while it is edited in place: typed, not yet in the task.
+struct TextBeingEdited {
+    Task* task;
+    bool description;  // else Assigned to
+    const char* text;
+};
+// The edit open now, or null; what a recovery file written meanwhile holds for that field.
+const TextBeingEdited* textBeingEdited();
+
 // Back to the state the program starts in, for a run that starts again in the same process.
 void resetListView();
 

@@ -274,6 +274,36 @@ TEST_F(Batch, BadInputIsNamedAndLeavesNoOutputBehind) {
 
 namespace {
 
+// A file name with control bytes in a message on standard error would act on the terminal
+// (here: set its title): they are shown escaped, as the script reader shows them.
+TEST_F(Batch, FileNamesInMessagesCannotActOnTheTerminal) {
+    const std::string hostile = "\x1B]2;X\x07\x9B.QLN";
+    const std::string shown = "\\x1B]2;X\\x07\\x9B.QLN";
+    writeText(dir + "/keys", "");
+    struct Case {
+        std::vector<std::string> args;
+        bool namesIt;  // the message shows the whole name
+    };
+    const Case cases[] = {
+        {{"--export", "csv", hostile}, true},
+        {{"--import", "csv", hostile}, true},
+        {{"--export", "csv", "--output", "no-such-dir/" + hostile, "PLAN.QLN"}, true},
+        {{"--script", hostile}, true},
+        {{"--script", "keys", "--dump", "no-such-dir/" + hostile}, true},
+        {{"--bad\x1B[2J"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ProcessResult r = quillon(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.stderrText.find_first_of("\x1B\x07\r"), std::string::npos) << r.stderrText;
+        EXPECT_NE(r.stderrText.find("\\x1B"), std::string::npos) << r.stderrText;
+        if (c.namesIt) {
+            EXPECT_NE(r.stderrText.find(shown), std::string::npos) << r.stderrText;
+        }
+    }
+}
+
 TEST_F(Batch, TextIsTheFilePortPrintoutAndPdfHoldsTheSamePages) {
     // Seventy tasks: more than a page of the default page options holds.
     std::string csv = "Level,Description\r\n";

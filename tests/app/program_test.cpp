@@ -95,6 +95,22 @@ TEST(CommandLine, AfterTwoDashesANameThatLooksLikeAnOptionIsTheTaskFile) {
     std::filesystem::remove_all(dir);
 }
 
+// The task file's directory becomes the current one (so can Save As's): the dump and the
+// screenshot named relative to where the program was started still go there.
+TEST(CommandLine, RelativeOutputsOfAScriptRunAreWhereTheProgramStarted) {
+    const std::string dir = makeTempDir();
+    std::filesystem::create_directory(dir + "/plans");
+    std::ofstream(dir + "/keys.txt") << "\"Report\" Enter\n";
+    ProcessResult run = runProgram({QUILLON_BINARY, "--script", "keys.txt", "--dump", "d.txt",
+                                    "--screenshot", "shot.png", "plans/JOBS.QLN"},
+                                   dir);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/d.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/shot.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/plans/d.txt"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CommandLine, ATerminalThatCannotShowAFullScreenIsToldSoWithStatusTwo) {
     const std::pair<const char*, const char*> cases[] = {
         {"env TERM=dumb", "the terminal (TERM=dumb) cannot show a full screen"},

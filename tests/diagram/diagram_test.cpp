@@ -17,6 +17,7 @@
 #include "dialog/message.h"
 #include "screen/modes.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listview.h"
@@ -52,12 +53,13 @@ struct Plan {
 
 class Diagram : public ::testing::Test {
   protected:
-    void start(platform::Adapter adapter = platform::Adapter::vga, bool twoLines = false) {
+    void start(platform::Adapter adapter = platform::Adapter::vga, bool twoLines = false,
+               const std::string& script = "") {
         if (taskList.count > 0) core::releaseAll();
         settings = Settings{};
         settings.twoLineHeader = twoLines;
         view::viewState.firstListRow = uint8_t(twoLines ? 4 : 3);
-        startHeadless("", adapter);
+        startHeadless(script, adapter);
         app::installHooks();
         app::startUp();
         dates::setToday(baseDay);
@@ -552,6 +554,76 @@ TEST_F(Diagram, AScrolledFrameIsTheFrameOfAFreshDrawing) {
         view::viewState.cursorRow = int16_t(cursorRow);
     }
     EXPECT_EQ(listView.rowTask[top], 2);
+}
+
+// A delete closes the task's row and draws the row that comes up from below the screen: the row
+// table must not lead the drawing through the freed task, and every bar keeps its thickness.
+class DiagramDelete : public Diagram, public ::testing::WithParamInterface<platform::Adapter> {};
+
+TEST_P(DiagramDelete, KeepsEveryOtherBarAsAFreshDrawingHasIt) {
+    std::string script;
+    const int downs = GetParam() == platform::Adapter::vga ? 24 : 19;
+    for (int i = 0; i < downs; ++i)
+        script += "Down ";
+    script += "C-Del Y Up";
+    start(GetParam(), false, script);
+    std::vector<Plan> plan;
+    for (int i = 0; i < 40; ++i)
+        plan.push_back({1, 0, 10 + i, float(1 + (i * 7) % 11)});  // each its own thickness
+    build(plan);
+    enter();
+    const int width = platform::getmaxx() + 1, height = platform::getmaxy() + 1;
+    runListLoop();
+    ASSERT_EQ(taskList.count, 39);
+    const std::vector<uint8_t> drawn(platform::framebuffer(),
+                                     platform::framebuffer() + size_t(width) * height);
+    diagram::redrawDiagram();
+    int differing = 0;
+    for (int y = listView.firstListRow * screen::charHeight;
+         y < screen::lastRow * screen::charHeight; ++y)
+        for (int x = columnX; x < width; ++x)
+            differing += drawn[size_t(y) * width + x] != platform::framebuffer()[y * width + x];
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, DiagramDelete,
+                         ::testing::Values(platform::Adapter::vga, platform::Adapter::ega),
+                         [](const auto& info) {
+                             return info.param == platform::Adapter::vga ? "Vga" : "Ega";
+                         });
+
+// A row drawn again, as when the cursor passes over it, is drawn as the first drawing drew it:
+// the lines that tie critical sub-tasks to their master cross the rows between, and what those
+// rows show must not depend on which of them was drawn last.
+TEST_F(Diagram, ARowDrawnAgainIsTheRowOfTheFirstDrawing) {
+    start();
+    build({
+        {1, 0, 80},            // master
+        {2, 10, 30},           // rows the joints cross
+        {2, 20, 40},
+        {2, 30, 60, 0, 0, 1},  // critical, three rows down
+        {2, 5, 70, 0, 0, 2},   // critical, four rows down
+        {2, none, 50, 0, 0, 3},  // critical, without a start
+        {1, 40, 50},
+    });
+    enter();
+    const int width = platform::getmaxx() + 1, height = platform::getmaxy() + 1;
+    auto frame = [&] {
+        return std::vector<uint8_t>(platform::framebuffer(),
+                                    platform::framebuffer() + size_t(width) * height);
+    };
+    const std::vector<uint8_t> first = frame();
+    EXPECT_GT(countInStrip(2, red), 0);  // the ties cross the rows between
+    for (int n = 1; n <= 7; ++n) {
+        const int row = view::rowOf(n);
+        ASSERT_GE(row, 0);
+        view::drawRow(row, core::taskAt(n));
+        const std::vector<uint8_t> again = frame();
+        int differing = 0;
+        for (size_t i = 0; i < again.size(); ++i)
+            differing += again[i] != first[i];
+        EXPECT_EQ(differing, 0) << "task " << n;
+    }
 }
 
 struct NoGraphicsCase {

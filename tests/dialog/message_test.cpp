@@ -1,5 +1,4 @@
 // Screen tests of the message box, the yes/no prompt and the text layout they share.
-#include "app/app.h"
 #include "dialog/message.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -114,6 +114,26 @@ TEST_F(Messages, LongTextWrapsAtTheLastBlankAndTheBoxGrowsByItsLength) {
     // A text of exactly 40 columns is counted as two lines.
     ScreenDump forty = boxScreen("Not enough room on the disk for a file.\xa0");
     EXPECT_EQ(forty.row(14)[18], '\xC0');
+}
+
+// A file name may hold any byte: put into a message as literal text, its CR shows as its glyph
+// as a newline does, and neither breaks the line nor makes the box taller.
+TEST_F(Messages, ALiteralTextShowsItsCarriageReturnAsItsGlyph) {
+    start("");
+    const std::string text = "Can't open " + dialog::literalText(
+                                                 "A\rB\nC\x1B"
+                                                 "D.QLN");
+    EXPECT_EQ(boxScreen(text.c_str()).picture(12, 18, 3, 45), picture(R"(
+┌───────────────────────────────────────────┐
+│ Can't open A♪B◙C←D.QLN                    │
+└───────────────────────────────────────────┘)"));
+    // Each glyph takes one column: 35 of them are one line.
+    const std::string counted =
+        "Error writing to " + dialog::literalText("\r\r\r\r\r") + "thirteen-char";
+    EXPECT_EQ(boxScreen(counted.c_str()).picture(12, 18, 3, 45), picture(R"(
+┌───────────────────────────────────────────┐
+│ Error writing to ♪♪♪♪♪thirteen-char       │
+└───────────────────────────────────────────┘)"));
 }
 
 TEST_F(Messages, LayoutStopsAtItsLineCountAndReturnsTheRest) {

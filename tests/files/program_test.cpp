@@ -61,6 +61,34 @@ TEST_F(TaskFileKeys, APipeNamedOnTheCommandLineIsRefusedWithoutWaitingForAWriter
     EXPECT_TRUE(holds(shown, "Can't open PIPE.QLN")) << shown.text();
 }
 
+// A write past the file-size limit fails as any write does: the signal it raises must not end
+// the program with the edits, and the old file stays as it was.
+TEST_F(TaskFileKeys, ASaveOverTheFileSizeLimitFailsWithTheWriteErrorAndKeepsTheList) {
+    const std::string path = (root_ / "BIG.QLN").string();
+    fixture::Bytes records;
+    constexpr unsigned count = 200;  // about 13 KB
+    for (unsigned i = 0; i < count; ++i) {
+        fixture::Record r;
+        r.description = "Task number " + std::to_string(i);
+        r.next = i + 1 < count;
+        records += fixture::record(r);
+    }
+    const fixture::Bytes original = fixture::file(count, 1, 1, records);
+    write(path, original);
+    const std::string keys = (root_ / "keys.txt").string();
+    const std::string dump = (root_ / "screen.dump").string();
+    write(keys, "\"New \" Enter F8 \"y\"");
+    // dash counts the limit in blocks of 512 bytes: 8 KB, more than the dump takes.
+    ProcessResult r = runProgram({"sh", "-c", "ulimit -f 16 && exec \"$0\" \"$@\"", QUILLON_BINARY,
+                                  "--script", keys, "--dump", dump, path},
+                                 root_.string());
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ScreenDump shown = parseDump(read(dump));
+    EXPECT_TRUE(holds(shown, "Error writing to BIG.QLN")) << shown.text();
+    EXPECT_TRUE(holds(shown, "New Task number 0")) << shown.text();
+    EXPECT_EQ(read(path), original);
+}
+
 TEST_F(TaskFileKeys, F8SavesShiftF8AsksForANameAndCtrlF8ReadsAFile) {
     const std::string path = (root_ / "JOBS.QLN").string();
     write(path, fixture::oneTask());

@@ -1,6 +1,7 @@
 // Saving the list: the file written, the questions before an existing file is replaced, a
 // protected file, and a failure at every system call of a save leaving the old file as it was.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +73,68 @@ TEST_F(Save, WritesTheFileSaysSoAndClearsTheChangedMark) {
     EXPECT_EQ(statusLine(shown).substr(0, 28), "JOBS.QLN successfully saved.");
     EXPECT_FALSE(runState.modified);
     EXPECT_EQ(entries(), std::vector<std::string>{"JOBS.QLN"});
+}
+
+mode_t openedWith = 0;
+int recordingOpen(const char* path, int flags, mode_t mode) {
+    openedWith = mode;
+    return files::systemFileOps().open(path, flags, mode);
+}
+
+// The new file is never, even for a moment, readable by more than the old one was.
+TEST_F(Save, TheNewFileIsMadeWithTheOldFilesMode) {
+    start("");
+    likeFixture();
+    write("JOBS.QLN", fixture::oneTask());
+    ASSERT_EQ(::chmod("JOBS.QLN", 0600), 0);
+    files::fileOps().open = recordingOpen;
+    settings.verifyFileActions = false;
+    run([] { files::saveTaskFile(); });
+    EXPECT_EQ(openedWith, mode_t(0600));
+    struct stat st {};
+    ASSERT_EQ(::stat("JOBS.QLN", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A save or a start ended by a kill leaves its hidden file of task data behind; the next save
+// or start of that file takes away those whose process is gone, and nothing else.
+TEST_F(Save, TemporariesOfSavesWhoseProcessIsGoneAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child), alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {".JOBS.QLN." + gone + ".3.tmp",
+                                            ".JOBS.QLN.recovered." + gone + ".1.tmp"};
+    const std::vector<std::string> kept = {
+        ".JOBS.QLN." + alive + ".1.tmp",   // its process still runs
+        ".OTHER.QLN." + gone + ".1.tmp",  // another file's
+        ".JOBS.QLN." + gone + ".tmp",     // not the name a save gives
+        ".JOBS.QLN.x" + gone + ".1.tmp",
+    };
+    for (const bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "start" : "save");
+        for (const std::string& name : stale)
+            write(name, "task data");
+        for (const std::string& name : kept)
+            write(name, "task data");
+        start("");
+        likeFixture();
+        settings.verifyFileActions = false;
+        if (atStart) {
+            write("JOBS.QLN", fixture::oneTask());
+            run([] { files::startWithTaskFile("JOBS.QLN"); });
+        } else {
+            run([] { files::saveTaskFile(); });
+            // The recovery file's own are left to its next write or the next start.
+            EXPECT_TRUE(std::filesystem::exists(stale[1]));
+            std::filesystem::remove(stale[1]);
+        }
+        EXPECT_FALSE(std::filesystem::exists(stale[0]));
+        EXPECT_FALSE(std::filesystem::exists(stale[1]));
+        for (const std::string& name : kept)
+            EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    }
 }
 
 TEST_F(Save, AsksBeforeReplacingAnExistingFileOnlyWithVerificationOn) {
@@ -256,6 +319,23 @@ TEST_F(Save, SaveAsAsksForTheNameAndWritesUnderIt) {
             EXPECT_STREQ(files::currentFileName(), "JOBS.QLN");
         }
     }
+}
+
+// The dialog's code goes on to the list only when the file was written: a save given up after
+// the name was accepted ends the command there.
+TEST_F(Save, SaveAsThatWritesNothingEndsWithDone) {
+    write("other.qln", "old contents");
+    ASSERT_EQ(::chmod("other.qln", 0444), 0);
+    // The name, then the protected file's message, the failed open's and the dialog again.
+    start("Tab End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace \"other.qln\" Enter "
+          "wait:0.1 Enter wait:0.1 Enter wait:0.1 Esc");
+    likeFixture();
+    settings.verifyFileActions = false;
+    Command result = 0;
+    ScreenDump shown = run([&] { result = files::saveTaskFileAs(); });
+    EXPECT_EQ(result, CMD_DONE) << shown.text();
+    EXPECT_EQ(read("other.qln"), "old contents");
+    EXPECT_TRUE(runState.modified);
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST(Harness, AFullDiskLeavesTheOldDumpAsItWasAndNoPartOfTheNewOne) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_EQ(read("status"), "1\n");
-    EXPECT_NE(read("stderr.txt").find("cannot write the dump screen.dump: File too large"),
+    // The name given relative to where the program started is named from there.
+    EXPECT_NE(read("stderr.txt").find("cannot write the dump " + dir + "/screen.dump: File too large"),
               std::string::npos)
         << read("stderr.txt");
     EXPECT_EQ(read("screen.dump"), "OLD");

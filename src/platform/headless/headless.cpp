@@ -81,8 +81,8 @@ bool HeadlessBackend::writeOutputs() {
     if (finished_) return outputsWritten_;
     finished_ = true;
     auto failed = [this](const char* what, const std::string& path, const std::string& why) {
-        std::fprintf(stderr, "quillon: cannot write the %s %s: %s\n", what, path.c_str(),
-                     why.c_str());
+        std::fprintf(stderr, "quillon: cannot write the %s %s: %s\n", what,
+                     printable(path).c_str(), why.c_str());
         outputsWritten_ = false;
     };
     std::string dump = dumpScreen();

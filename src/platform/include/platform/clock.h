@@ -24,6 +24,9 @@ int64_t calendarSeconds();   // the calendar clock in whole seconds
 // without a time limit. It returns true when input arrived.
 bool waitInput(uint32_t ticks);
 
+// Counts the input events taken in since the start: keys, shift changes and mouse changes.
+uint64_t inputEvents();
+
 // Presents the screen and lets `ticks` ticks pass; input that arrives meanwhile is kept.
 void sleepTicks(uint32_t ticks);
 

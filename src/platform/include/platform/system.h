@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/video.h"
 
@@ -65,6 +66,10 @@ void requestEnd(int signal);
 // with a message naming the file when it cannot be read, is something else (a directory, a
 // device) or is too big.
 std::string readScriptFile(const std::string& name);
+
+// A text for a message on standard error, control bytes, C1 controls and bytes that are not
+// UTF-8 shown as \x1B: a file name must not act on the user's terminal.
+std::string printable(std::string_view text);
 
 // Checks a key script without starting anything; throws ScriptError.
 void checkScript(const std::string& name, const std::string& text);
