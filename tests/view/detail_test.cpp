@@ -36,7 +36,7 @@ std::string tabs(int n) {
         script += "Tab ";
     return script;
 }
-constexpr int doneItem = 2, doneDateItem = 6, allowItem = 7, completedItem = 8;
+constexpr int doneItem = 2, allowItem = 7, completedItem = 8;
 
 class Detail : public ::testing::Test {
   protected:
@@ -123,7 +123,7 @@ TEST_F(Detail, CancelLeavesTheTaskAndTheModifiedMarkAsTheyWere) {
 
 // What a handler did to other tasks stays after Cancel, and so the list is changed.
 TEST_F(Detail, CancelAfterSubTasksWereMarkedDoneLeavesTheListModified) {
-    start("Tab Tab \"x\" \"y\" Esc", {{1, "Master"}, {2, "Sub-task"}});
+    start(tabs(doneItem) + "\"x\" \"y\" Esc", {{1, "Master"}, {2, "Sub-task"}});
     ASSERT_TRUE(zoom(1));
     EXPECT_EQ(result_, CMD_DONE);
     EXPECT_FALSE(taskList.head->done());
