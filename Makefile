@@ -14,9 +14,10 @@ deps:
 deps-test:
 	@sh scripts/deps.sh test
 
-# The program alone: what `make run` needs, without the tests and benchmarks.
+# The program alone: what `make run` needs, without the tests and benchmarks. Warnings do not
+# stop it in a new tree; one that `make test` made keeps its setting, so nothing is rebuilt.
 program: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Everything: the program, the tests and the benchmarks, with warnings as errors.
