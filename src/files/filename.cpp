@@ -214,7 +214,10 @@ void setDirectoryText(char* buffer) {
 
 bool changeDrive(char* text) {
     if (std::strlen(text) < 2 || text[1] != ':') return true;
-    int drive = text[0] & 0x0F;
+    // A letter names its drive, A being 1; the low four bits of its code would make "S:" drive
+    // C. Anything else names no drive, which is never ready.
+    const unsigned char letter = static_cast<unsigned char>(text[0]);
+    const int drive = std::isalpha(letter) ? std::toupper(letter) - 'A' + 1 : 0;
     if (screen::driveReady(drive) != 0) return false;
     if (text[2] == '\0') std::strcpy(text + 2, "/");
     return true;

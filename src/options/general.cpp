@@ -8,6 +8,7 @@
 #include "dialog/choices.h"
 #include "dialog/dialog.h"
 #include "dialog/message.h"
+#include "help/contexts.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -113,7 +114,26 @@ DialogItem generalItems[] = {
 };
 // clang-format on
 
-const DialogSpec generalForm = {4, 10, 22, generalItems, nullptr, " Set General Options "};
+// The dialog runs in the options' own help context. The engine pushes the context of dialogs
+// when the box opens; this one goes above it, so that F1 shows the options' topic and Prev the
+// one on dialogs.
+bool helpPushed = false;
+
+void pushOptionsHelp(const DialogSpec&) {
+    help::pushHelp(help::HELP_GENERAL_OPTIONS);
+    helpPushed = true;
+}
+
+const DialogSpec generalForm = {4, 10, 22, generalItems, pushOptionsHelp, " Set General Options "};
+
+Command runOptionsDialog() {
+    helpPushed = false;
+    const Command result = dialog::runDialog(generalForm);
+    // A box that could not open pushed nothing, and a pop would take someone else's context.
+    if (helpPushed) help::popHelp(help::HELP_GENERAL_OPTIONS);
+    helpPushed = false;
+    return result;
+}
 
 // Everything the dialog can change, to take back on Cancel.
 struct Saved {
@@ -232,7 +252,7 @@ Command setGeneralOptions(Command) {
     const Saved before = saveOptions();
     loadMarks();
     settings.rowsWanted = int16_t(currentRows());
-    if (dialog::runDialog(generalForm) == CMD_DONE) {
+    if (runOptionsDialog() == CMD_DONE) {
         // Cancel takes back everything typed.
         restoreOptions(before);
         settings.rowsWanted = int16_t(currentRows());

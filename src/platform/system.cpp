@@ -201,9 +201,10 @@ std::string dumpScreen() {
     return out;
 }
 
-int driveReady(int /*drive*/) {
-    // Every drive letter names the one file tree; only a current directory that has gone away
-    // makes it unreachable (80h: the drive timed out).
+int driveReady(int drive) {
+    // The one file tree is drive C; no other drive answers (80h: the drive timed out), and
+    // neither does C when the current directory has gone away.
+    if (drive != driveC) return 0x80;
     return access(".", X_OK) == 0 ? 0 : 0x80;
 }
 

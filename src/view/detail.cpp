@@ -354,10 +354,17 @@ Command zoomTask(Task* task) {
     if (task == nullptr) return 0;
     fillForm(task);
     workingCopy = &copy;
-    runState.modified = true;
+    const bool wasModified = runState.modified;
     redrawList = false;
     const Command result = dialog::runDialog(detailForm);
-    if (result != CMD_DONE) writeBack(task);
+    if (result != CMD_DONE) {
+        writeBack(task);
+        runState.modified = true;
+    } else {
+        // Cancel throws the copy away: the list is changed only when a handler changed other
+        // tasks, so that looking at a task and cancelling leaves nothing to save.
+        runState.modified = wasModified || redrawList;
+    }
     workingCopy = nullptr;
     if (redrawList) redrawAfter(task);
     return result;

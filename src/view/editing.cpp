@@ -243,6 +243,16 @@ void storeTime(Task* task, int field, float value) {
     timesChanged(task);
 }
 
+bool isTimeField(int field) {
+    return field == FID_ALLOW || field == FID_COMPLETED || field == FID_REMAINING;
+}
+
+// A time shows in its slot less the last column, which keeps it apart from the next one; it is
+// edited in the same cells and scrolls within them.
+int timeEditWidth(int visible) {
+    return std::min(visible, std::max(slotWidth(column) - 1, 1));
+}
+
 Command editTime(const Cell& cell) {
     Task* task = cell.task;
     const float value = cell.field == FID_ALLOW       ? task->allow
@@ -333,6 +343,7 @@ Command editCell(Command code) {
     if (task == nullptr || !chooseColumn(code, task)) return editNothing();
     Cell cell{task, fieldAtSlot(column), slotStart(column) + indentOf(task), 0};
     cell.width = visibleWidth(column, cell.start);
+    if (isTimeField(cell.field)) cell.width = timeEditWidth(cell.width);
     // Entering a column starts at its beginning; staying in it (after a move to another task,
     // Esc or a command) keeps the cursor where it was, and so does a click.
     const bool entered = column != before || (!fromMouse && columnDirection(code) != 0);

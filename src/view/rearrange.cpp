@@ -320,15 +320,24 @@ Command actOnKey(Selection& sel, KeyCode key, uint8_t shift) {
     return 0;
 }
 
-// The field-name list of the rename dialog: every heading from slot 0 up to the first empty
-// one. The chosen slot, or -1 when cancelled.
+// The end marker's slot holds no field: its heading is no field name to offer or rename.
+bool namesAField(int slot) {
+    return slot != shownCount();
+}
+
+// The field-name list of the rename dialog: every field's heading from slot 0 up to the first
+// empty one. The chosen slot, or -1 when cancelled.
 int chooseFieldName() {
     std::vector<const char*> list;
-    for (int slot = 0; slot < savedSlots && slotHeading(slot)[0] != '\0'; ++slot)
+    std::vector<int> slots;
+    for (int slot = 0; slot < savedSlots && slotHeading(slot)[0] != '\0'; ++slot) {
+        if (!namesAField(slot)) continue;
         list.push_back(slotHeading(slot));
+        slots.push_back(slot);
+    }
     list.push_back("");
     const int chosen = dialog::chooseFromList(list.data(), 13, fieldNamesTitle);
-    return chosen >= 0 ? chosen : -1;
+    return chosen >= 0 && chosen < int(slots.size()) ? slots[size_t(chosen)] : -1;
 }
 
 // Leaving the old-name item: the name is matched to a heading, or chosen from the list.
@@ -378,6 +387,7 @@ const DialogSpec renameForm = {5, 10, 13, renameItems, drawRenameHint, " Rename 
 
 int matchFieldName(const char* typed) {
     for (int slot = 0; slot < savedSlots; ++slot) {
+        if (!namesAField(slot)) continue;
         const char* heading = slotHeading(slot);
         int count = 0;
         while (typed[count] != '\0' && std::strchr(heading, typed[count]) != nullptr) ++count;
@@ -418,6 +428,8 @@ Command rearrangeFields(Command) {
 }
 
 Command renameField(Command) {
+    // Fields removed or added since the last rename can have left the marker in that slot.
+    if (!namesAField(renameSlot)) renameSlot = 0;
     std::snprintf(oldName, sizeof oldName, "%s", slotHeading(renameSlot));
     newName[0] = '\0';
     const Command result = dialog::runDialog(renameForm);

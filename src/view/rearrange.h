@@ -13,8 +13,9 @@ Command rearrangeFields(Command code);
 // CMD_RENAME: the " Rename a field " dialog. Always 27.
 Command renameField(Command code);
 
-// The first slot, from slot 0 on, whose heading holds each of more than two leading characters
-// of `typed` (counting stops at the first one it lacks; letter case counts); -1 for none.
+// The first slot of a field, from slot 0 on, whose heading holds each of more than two leading
+// characters of `typed` (counting stops at the first one it lacks; letter case counts); -1 for
+// none. The end marker's slot is passed over.
 int matchFieldName(const char* typed);
 
 // Back to the state the program starts in, for a run that starts again in the same process.

@@ -18,7 +18,7 @@
 namespace {
 
 // With the cursor in the upper half the calendar opens below: T = 14, L = 22.
-constexpr int monthRow = 12, headingRow = 13, firstWeek = 14, buttonRow = 21;
+constexpr int monthRow = 12, firstWeek = 14, buttonRow = 21;
 constexpr int left = 22;
 constexpr uint8_t helpAttr = 0x1E;
 

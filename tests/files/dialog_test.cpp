@@ -105,6 +105,32 @@ TEST_F(FileDialog, DirectoriesChangeWhenTheItemIsLeftOrTheDialogAccepted) {
     }
 }
 
+// The one file tree is drive C. Another letter, whatever the low bits of its code, names a
+// drive that is not ready: the message, and the dialog stays open where it was.
+TEST_F(FileDialog, OnlyDriveCIsTheRootAndAnotherDriveIsNotReady) {
+    struct Case {
+        const char* typed;
+        bool root;
+    };
+    const Case cases[] = {{"C:", true}, {"c:", true}, {"D:", false},
+                          {"d:\\\\TASKS", false}, {"S:", false}, {"#:", false}};
+    const size_t n = root_.string().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::filesystem::current_path(root_);
+        start(erase(n) + "\"" + c.typed + "\" Enter");
+        std::string name = "JOBS.QLN";
+        ScreenDump shown;
+        const Command result = ask(name, &shown);
+        EXPECT_EQ(here(), c.root ? "/" : root_.string());
+        EXPECT_EQ(holds(shown, "Disk drive not ready."), !c.root) << shown.text();
+        EXPECT_EQ(holds(shown, "Please check and try again."), !c.root);
+        if (c.root) {
+            EXPECT_EQ(result, CMD_ENTER | CMD_END_FLAG);
+        }
+    }
+}
+
 TEST_F(FileDialog, AMissingDirectoryIsReportedAndTheItemShowsTheCurrentOneAgain) {
     const std::string missing = (root_ / "nowhere").string();
     start(erase(root_.string().size()) + "\"" + missing + "\" Enter");

@@ -27,6 +27,10 @@ TEST(ContextHelp, F1ShowsTheTopicOfWhatTheUserIsDoing) {
         {"M-s F1", "The Sort/Filter menu"},
         {"S-F8 F1", "Dialog boxes"},
         {"F1 Up", "Using the mouse"},     // back along the stack: 15 under 5
+        // The general options dialog runs in its own context, above the one of dialogs.
+        {"M-o g F1", "General options"},
+        {"M-o g F1 Up", "Dialog boxes"},
+        {"M-o g Esc F1", "Working in the list"},  // and takes it away when it closes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

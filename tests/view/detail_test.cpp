@@ -36,7 +36,7 @@ std::string tabs(int n) {
         script += "Tab ";
     return script;
 }
-constexpr int doneItem = 2, doneDateItem = 6, allowItem = 7, completedItem = 8;
+constexpr int doneItem = 2, allowItem = 7, completedItem = 8;
 
 class Detail : public ::testing::Test {
   protected:
@@ -104,17 +104,46 @@ TEST_F(Detail, ATopLevelTaskIsNotSubordinate) {
     EXPECT_EQ(s.row(16).substr(45, 25), "Has subordinate task? Yes");
 }
 
-TEST_F(Detail, CancelLeavesTheTaskButSetsModified) {
-    start("\"b\" Tab \"7\" Tab Tab \"Other\" Esc", {{1, "Report"}});
-    const Task before = *taskList.head;
+TEST_F(Detail, CancelLeavesTheTaskAndTheModifiedMarkAsTheyWere) {
+    for (const bool modifiedBefore : {false, true}) {
+        SCOPED_TRACE(modifiedBefore);
+        start("\"b\" Tab \"7\" Tab Tab \"Other\" Esc", {{1, "Report"}});
+        runState.modified = modifiedBefore;
+        const Task before = *taskList.head;
+        ASSERT_TRUE(zoom(1));
+        EXPECT_EQ(result_, CMD_DONE);
+        const Task* task = taskList.head;
+        EXPECT_EQ(task->abc(), before.abc());
+        EXPECT_EQ(task->number, before.number);
+        EXPECT_STREQ(task->description, "Report");
+        EXPECT_EQ(runState.modified, modifiedBefore);
+        EXPECT_FALSE(holds(currentScreen(), "Complete Task Information"));
+    }
+}
+
+// What a handler did to other tasks stays after Cancel, and so the list is changed.
+TEST_F(Detail, CancelAfterSubTasksWereMarkedDoneLeavesTheListModified) {
+    start(tabs(doneItem) + "\"x\" \"y\" Esc", {{1, "Master"}, {2, "Sub-task"}});
     ASSERT_TRUE(zoom(1));
     EXPECT_EQ(result_, CMD_DONE);
-    const Task* task = taskList.head;
-    EXPECT_EQ(task->abc(), before.abc());
-    EXPECT_EQ(task->number, before.number);
-    EXPECT_STREQ(task->description, "Report");
+    EXPECT_FALSE(taskList.head->done());
+    EXPECT_TRUE(taskList.head->next->done());
     EXPECT_TRUE(runState.modified);
-    EXPECT_FALSE(holds(currentScreen(), "Complete Task Information"));
+}
+
+// In the program: F2 and Esc on a list just started, then Exit, which asks nothing.
+TEST(DetailInTheProgram, LookingAtATaskAndCancellingLeavesNothingToSave) {
+    const RunResult run = runQuillon("F2 Esc M-f \"x\"");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_FALSE(holds(run.screen, "Quit without saving?")) << run.screen.text();
+    EXPECT_FALSE(holds(run.screen, "QUILLON")) << run.screen.text();
+}
+
+TEST_F(Detail, AcceptSetsModified) {
+    start("Enter", {{1, "Report"}});
+    ASSERT_TRUE(zoom(1));
+    EXPECT_EQ(result_, CMD_ACCEPT);
+    EXPECT_TRUE(runState.modified);
 }
 
 TEST_F(Detail, AcceptWritesTheCopyBack) {

@@ -281,6 +281,41 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"Exponent", "\"9e38\" Enter Enter Enter", "   ", "   ", "    "}),
     caseName<TimeCase>);
 
+// A time is edited in the cells the list shows it in, the slot less its last column, and
+// scrolls there: the blank before the next column stays.
+TEST_F(ListView, ATimeBeingEditedStaysInItsCell) {
+    struct Case {
+        const char* name;
+        const char* script;  // with Allow 23 and Completed 2.5
+        const char* shown;   // from the Allow column to the end of Completed
+        int marker;          // the cursor's column
+    };
+    // clang-format off
+    //      name                   script                                                  shown       marker
+    const Case cases[] = {
+        { "EnteringIt",            "click:3,20",                                           "23. 2.5 ", 20 },
+        { "AtItsEnd",              "click:3,20 End",                                       ".0_ 2.5 ", 21 },
+        { "TypingAfterIt",         "click:3,20 End \"5\"",                                  "05_ 2.5 ", 21 },
+        { "TypingALongOne",        "click:3,20 End BSpace BSpace BSpace BSpace \"123.4\"",  ".4_ 2.5 ", 21 },
+        { "BackToItsStart",        "click:3,20 End Home",                                  "23. 2.5 ", 19 },
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.script);
+        taskList.head->allow = 23;
+        taskList.head->completed = 2.5f;
+        view::redrawFrom(1);
+        const ScreenDump screen = run();
+        EXPECT_EQ(cell(screen, firstRow, allowCol, 8), c.shown);
+        for (int col = allowCol; col < allowCol + 3; ++col) {
+            const uint8_t expected = col == c.marker ? (highlight | 0x80) : highlight;
+            EXPECT_EQ(screen.attr(firstRow, col), expected) << col;
+        }
+        EXPECT_EQ(screen.attr(firstRow, allowCol + 3), normal);
+    }
+}
+
 TEST_F(ListView, RemainingArithmeticIsStored) {
     start("S-Tab S-Tab S-Tab S-Tab \"5\" Enter \"1\" Enter Del Del Del \"6\" Enter");
     run();

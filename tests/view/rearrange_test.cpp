@@ -184,6 +184,43 @@ TEST(RenameField, OldNamesMatchByTheirLettersInSlotOrder) {
     EXPECT_EQ(view::matchFieldName("Done"), slotOf(FID_DESCRIPTION));
     EXPECT_EQ(view::matchFieldName("Pri"), slotOf(FID_PRIORITY));
     EXPECT_EQ(view::matchFieldName("Xyz"), -1);
+    // The end marker is no field.
+    EXPECT_EQ(view::matchFieldName("Last"), -1);
+}
+
+// The list offers the fields' headings, shown and hidden, and not the end marker's "Last";
+// an entry after the marker names the hidden field it shows.
+TEST(RenameField, TheListOffersEveryFieldButNotTheEndMarker) {
+    startProgram("S-F1");
+    CommandRun list = runCommandOpen([] { return view::renameField(CMD_RENAME); });
+    ASSERT_FALSE(list.finished);
+    EXPECT_EQ(list.screen.picture(4, 25, 18, 29), picture(R"(
+┌─────── Field Names ───────┐
+│ ABC                       │
+│ Has sub?                  │
+│ Start                     │
+│ Due                       │
+│ Allow                     │
+│ Completed                 │
+│ Remaining                 │
+│ Priority                  │
+│ Description               │
+│ Assigned to               │
+│ Created                   │
+│ Crit. Path                │
+│ Diagram                   │
+│ Done                      │
+│ Done?                     │
+│                           │
+└───────────────────────────┘)"));
+
+    std::string script = "S-F1";
+    for (int i = 0; i < 11; ++i) script += " Down";
+    startProgram(script + " Enter \"Critical\" Enter");
+    CommandRun renamed = runCommandOpen([] { return view::renameField(CMD_RENAME); });
+    ASSERT_TRUE(renamed.finished);
+    EXPECT_STREQ(view::slotHeading(slotOf(FID_CRITPATH)), "Critical");
+    EXPECT_STREQ(view::slotHeading(slotOf(FID_LAST)), "Last");
 }
 
 TEST(RenameField, TheNewNameReplacesTheMatchedHeading) {

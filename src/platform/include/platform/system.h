@@ -87,8 +87,9 @@ void start(const StartOptions& options);
 // The screen as the dump shows it: one UTF-8 line per row, "--", then the attribute rows.
 std::string dumpScreen();
 
-// 0 when the drive (1 = A, 2 = B, 3 = C, ...) is ready; on Linux every drive names the one
-// file tree, so only an unreachable current directory is not ready.
+// 0 when the drive (1 = A, 2 = B, 3 = C, ...) is ready. The one file tree is drive C: every
+// other drive is not ready, and neither is C when the current directory cannot be reached.
+constexpr int driveC = 3;
 int driveReady(int drive);
 
 }  // namespace platform
