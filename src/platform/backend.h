@@ -3,9 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
+
+// Text drawn at a pixel position (noteTextAt): its top-left pixel, attribute and characters.
+struct PixelText {
+    int x = 0, y = 0;
+    uint8_t attr = 0;
+    std::string text;
+};
 
 // A rectangle the BIOS scroll service moved since the last frame, in cells.
 struct ScrollOp {
@@ -30,6 +38,7 @@ struct Frame {
     int widthPx = 0, heightPx = 0;
     // The PC colour (0 to 15) each pixel index shows; setbkcolor changes entry 0.
     uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const std::vector<PixelText>* texts = nullptr;  // graphics: text drawn off the cell grid
     std::vector<ScrollOp> scrolls;  // in order, since the previous frame
 };
 
@@ -72,6 +81,13 @@ class Backend {
     virtual void bell() = 0;
     // The text rows the device can show at once; 0 when it sets no limit.
     virtual int displayRows() { return 0; }
+    // The size of the device in cells when it decides the text screen's size (false when it
+    // shows any size it is given).
+    virtual bool displaySize(int& columns, int& rows) {
+        (void)columns;
+        (void)rows;
+        return false;
+    }
     // Called once by terminate and on every way out: restore the device, write the dump. False
     // when something the run had to leave behind could not be written (said on stderr).
     virtual bool shutdown(int status) = 0;

@@ -128,6 +128,7 @@ void idleWait(uint32_t maxTicks) {
     const double statusLeft = statusSecondsLeft();
     if (statusLeft >= 0) limit(ticksFor(statusLeft));
     platform::waitInput(wait);
+    followDisplaySize();
 }
 
 void setCursor(int row, int col) {

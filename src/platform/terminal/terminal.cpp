@@ -366,6 +366,12 @@ struct TerminalBackend::State {
             return true;
         }
         while (parser.nextEvent(event)) {
+            if (painter.showingNote() && event.kind == InputEvent::key) {
+                // Nobody sees what a key would do to a screen that cannot be shown; Ctrl+C
+                // ends the program through its own way out, which keeps unsaved changes.
+                if ((event.keyCode & 0xFF) == 0x03) requestEnd(SIGINT);
+                continue;
+            }
             if (event.kind != InputEvent::mouse) return true;
             if (!haveFrame || painter.showingNote()) continue;
             if (beyondTheScreen(event)) continue;
@@ -565,6 +571,12 @@ bool TerminalBackend::shutdown(int) {
 
 int TerminalBackend::displayRows() {
     return s_->rows;
+}
+
+bool TerminalBackend::displaySize(int& columns, int& rows) {
+    columns = s_->columns;
+    rows = s_->rows;
+    return true;
 }
 
 void TerminalBackend::resized(int columns, int rows) {

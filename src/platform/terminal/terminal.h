@@ -52,6 +52,7 @@ class TerminalBackend final : public Backend {
     void sleep(int64_t micros) override;
     void bell() override;
     int displayRows() override;
+    bool displaySize(int& columns, int& rows) override;
     bool shutdown(int status) override;
 
     // The terminal has a new size, as SIGWINCH reports for a tty (the size is then asked of the
