@@ -101,6 +101,11 @@ void Painter::invalidate() {
     cursorShown_ = -1;
 }
 
+void Painter::forgetCursor() {
+    cursorRow_ = cursorCol_ = -1;
+    wrapPending_ = false;
+}
+
 uint32_t Painter::wanted(const Frame& frame, bool blinkOn, int row, int col) const {
     if (row >= frame.rows || col >= frame.columns) return DEFAULT_CELL;
     uint16_t v = frame.cells[static_cast<size_t>(row) * frame.columns + col];

@@ -28,6 +28,8 @@ class Painter {
     void setTerminalSize(int columns, int rows);
     // Forget what the terminal shows (it may have been changed behind our back).
     void invalidate();
+    // Forget where the terminal's cursor stands (something else was written, a picture).
+    void forgetCursor();
 
     // Appends to `out` what shows `frame` on the terminal. Cells whose attribute has the blink
     // bit show their character only while blinkOn. When the terminal is smaller than the frame,

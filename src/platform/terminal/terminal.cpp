@@ -501,6 +501,11 @@ void TerminalBackend::present(const Frame& given) {
             s.painter.paint(frame, s.blinkOn, out);
         }
         out += picture;
+        if (!picture.empty()) {
+            // The picture moved the cursor: it is placed again where the frame wants it.
+            s.painter.forgetCursor();
+            s.painter.paint(frame, s.blinkOn, out);
+        }
     }
     if (!out.empty()) writeAll(s.outFd, out);
 }
