@@ -85,6 +85,16 @@ std::string fromStartDirectory(const std::string& path) {
     return std::string(here) + "/" + path;
 }
 
+// "COLSxROWS" for a headless screen: 80 to 132 columns, 24 to 104 rows.
+bool screenSize(const std::string& text, int& columns, int& rows) {
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%3dx%3d%n", &columns, &rows, &consumed) != 2 ||
+        consumed != static_cast<int>(text.size()))
+        return false;
+    return columns >= platform::minColumns && columns <= platform::maxColumns &&
+           rows >= platform::minTextRows && rows <= platform::maxTextRows;
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -99,6 +109,7 @@ const char* usageText() {
            "  --clock TIME        with --script: start the clock at TIME (\"YYYY-MM-DD "
            "HH:MM:SS\")\n"
            "  --adapter KIND      display adapter: vga (default), ega, mcga, cga, mono, hercules\n"
+           "  --size COLSxROWS    with --script: a screen of that size (80x24 to 132x104)\n"
            "  --quiet             no bell\n"
            "  --truecolor         use 24-bit colour even when the terminal does not say it has it\n"
            "  --help              show this text\n"
@@ -108,9 +119,7 @@ const char* usageText() {
            "  In tmux inside an xterm that sends 8-bit meta characters, Alt+letter arrives as\n"
            "  accented letters: set XTerm*metaSendsEscape: true in ~/.Xresources.\n"
            "  rxvt-unicode keeps Alt+S for its scrollback search: turn it off with\n"
-           "  URxvt.perl-ext-common: default,-searchable-scrollback in ~/.Xresources.\n"
-           "  tmux's status line leaves 24 rows in a 25-row window: make the window taller or\n"
-           "  use 'set status off'.\n";
+           "  URxvt.perl-ext-common: default,-searchable-scrollback in ~/.Xresources.\n";
 }
 
 std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
@@ -145,6 +154,10 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
         } else if (optionValue(arg, "--adapter", i, argc, argv, value, problem)) {
             if (problem.empty() && !adapterFor(value, line.options.adapter))
                 problem = "unknown adapter \"" + value + "\"";
+        } else if (optionValue(arg, "--size", i, argc, argv, value, problem)) {
+            if (problem.empty() &&
+                !screenSize(value, line.options.displayColumns, line.options.displayHeight))
+                problem = "bad --size \"" + value + "\" (COLSxROWS, 80x24 to 132x104)";
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             problem = "unknown option \"" + arg + "\"";
         } else if (line.taskFile.empty()) {
@@ -162,6 +175,8 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line) {
     // names given relative to where it was started are taken from there.
     line.options.dumpPath = fromStartDirectory(line.options.dumpPath);
     line.options.screenshotPath = fromStartDirectory(line.options.screenshotPath);
+    if (problem.empty() && !line.options.headless && line.options.displayColumns > 0)
+        problem = "--size goes with --script";
     return problem;
 }
 

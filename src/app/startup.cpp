@@ -2,6 +2,7 @@
 // then runs the list loop until the program ends.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -83,6 +84,18 @@ void setHelpDataDirectory() {
     files::setDataDirectory(exe.substr(0, exe.rfind('/')) + "/../share/quillon");
 }
 
+// The screen as start-up leaves it, without the list: blank, title line, status line and its
+// indicators, headings.
+void drawStartScreenAgain() {
+    const int last = screen::lastRow;
+    screen::scrollArea(0, 0, 0, last, screen::screenWidth - 1, settings.colours.normal, 6);
+    screen::scrollArea(0, last, 0, last, screen::screenWidth - 1, settings.colours.editLine, 6);
+    menus::drawTitleLine();
+    screen::showInsertState(settings.insertOn);
+    screen::showAutoMode(settings.autoCalc);
+    view::drawHeadings();
+}
+
 void drawStartScreen() {
     const int last = screen::lastRow;
     screen::scrollArea(0, 0, 0, last, screen::screenWidth - 1, settings.colours.normal, 6);
@@ -96,9 +109,28 @@ void drawStartScreen() {
     view::drawHeadings();
 }
 
+// The screen took a new size (a terminal window resized): everything is drawn again at that
+// size, from the task on the first list row, unless the cursor's row is gone: then the list
+// starts as much lower as it takes to keep the cursor's task on the last list row.
+void redrawForNewSize() {
+    const int top = listView.firstListRow;
+    const int lastListRow = screen::lastRow - 1;
+    int first = listView.rowTask[top];
+    int cursorRow = listView.cursorRow;
+    if (cursorRow > lastListRow) {
+        first = listView.rowTask[std::min(top + cursorRow - lastListRow, maxScreenRows - 1)];
+        cursorRow = lastListRow;
+    }
+    if (first <= 0) first = taskList.current;
+    view::setCursorRow(std::clamp(cursorRow, top, lastListRow));
+    drawStartScreenAgain();
+    view::redrawFrom(first);
+}
+
 }  // namespace
 
 void installHooks() {
+    screen::setResizeHook(redrawForNewSize);
     dialog::installMessageHooks();
     dialog::setDateEntry(dates::editDate);
     dialog::setKeyMap(menus::commandForKey);

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int maxIndent = 10;
 constexpr int yearColumns = 4;
+const char windowRowsText[] =
+    "The window decides the rows here.\xa0\rMake it taller or shorter.\xa0";
 
 // The dialog edits bytes; flags and year bits are copied in and out around it.
 uint8_t autoCalcMark, verifyMark, twoLineMark;
@@ -84,7 +86,19 @@ int16_t textModeRows(int wanted) {
     return int16_t(rows);
 }
 
+// Where the display decides the screen's size (a terminal window), the rows are the window's:
+// the item says so and shows them again.
+Command windowRows(Command result, DialogItem& item) {
+    if (result != CMD_CHOICES && settings.rowsWanted == currentRows()) return result;
+    settings.rowsWanted = int16_t(currentRows());
+    drawNumber(item, settings.rowsWanted);
+    dialog::msgBox(windowRowsText);
+    return 0;
+}
+
 Command rowsCheck(Command result, DialogItem** current) {
+    if (result == CMD_DONE) return result;
+    if (platform::displaySetsSize()) return windowRows(result, **current);
     if (result == CMD_CHOICES) return offerRows(**current);
     if (result == CMD_DONE) return result;
     if (settings.rowsWanted == currentRows() || screen::graphicsText) return result;

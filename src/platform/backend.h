@@ -4,9 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
+
+// Text drawn at a pixel position (noteTextAt): its top-left pixel, attribute and characters.
+struct PixelText {
+    int x = 0, y = 0;
+    uint8_t attr = 0;
+    std::string text;
+};
 
 // A rectangle the BIOS scroll service moved since the last frame, in cells.
 struct ScrollOp {
@@ -31,6 +39,7 @@ struct Frame {
     int widthPx = 0, heightPx = 0;
     // The PC colour (0 to 15) each pixel index shows; setbkcolor changes entry 0.
     uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const std::vector<PixelText>* texts = nullptr;  // graphics: text drawn off the cell grid
     std::vector<ScrollOp> scrolls;  // in order, since the previous frame
 };
 
@@ -79,6 +88,13 @@ class Backend {
     // Input has come that wait would give at once; nothing is taken. A back end whose input
     // is delivered only when the program asks (a script) says false.
     virtual bool inputWaiting() { return false; }
+    // The size of the device in cells when it decides the text screen's size (false when it
+    // shows any size it is given).
+    virtual bool displaySize(int& columns, int& rows) {
+        (void)columns;
+        (void)rows;
+        return false;
+    }
     // Called once by terminate and on every way out: restore the device, write the dump. False
     // when something the run had to leave behind could not be written (said on stderr).
     virtual bool shutdown(int status) = 0;

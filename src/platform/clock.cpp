@@ -86,6 +86,9 @@ bool pumpInput(int64_t timeoutMicros) {
         case InputEvent::mouse:
             mouseEvent(event);
             break;
+        case InputEvent::resize:
+            noteDisplayResized();
+            break;
         default:
             break;
     }

@@ -61,6 +61,9 @@ int fontPoints = 16;
 int fontLastRow = 29;
 const uint16_t* shadowCells = nullptr;
 int shadowColumns = 0, shadowRows = 0;
+// Text drawn off the cell grid, newest last; a back end checks that its pixels are still there.
+std::vector<PixelText> pixelTexts;
+constexpr size_t mostPixelTexts = 512;
 
 int width() {
     return current ? current->width : 640;
@@ -214,6 +217,7 @@ bool drawing() {
 }  // namespace
 
 void resetGraphics() {
+    pixelTexts.clear();
     lastResult = grOk;
     registeredDrivers = 0;
     active = false;
@@ -286,6 +290,7 @@ void initgraph(int& driver, int& mode, const char* /*path*/) {
         return;
     }
     if (!active) savedTextMode = biosGetMode().mode;
+    pixelTexts.clear();
     biosSetMode(m->biosMode);
     current = m;
     active = true;
@@ -528,8 +533,17 @@ void biosLoadGraphicsFont(uint8_t al, uint8_t rows) {
     fontLastRow = rows > 0 ? rows - 1 : height() / fontPoints - 1;
 }
 
+void noteTextAt(int x, int y, uint8_t attr, const char* text, int length) {
+    if (!active || length <= 0) return;
+    // A text drawn again at its place replaces the old one there.
+    std::erase_if(pixelTexts, [&](const PixelText& t) { return t.x == x && t.y == y; });
+    if (pixelTexts.size() >= mostPixelTexts) pixelTexts.erase(pixelTexts.begin());
+    pixelTexts.push_back({x, y, attr, std::string(text, static_cast<size_t>(length))});
+}
+
 GraphicsView graphicsView() {
     GraphicsView v;
+    v.texts = &pixelTexts;
     v.active = active;
     v.pixels = pixels.data();
     v.widthPx = width();

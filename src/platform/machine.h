@@ -16,6 +16,8 @@ Frame currentFrame();
 void presentFrame();
 // Scrolls since the last frame; given to the next frame and then cleared (video.cpp).
 void noteScroll(const ScrollOp& op);
+// The back end reported a new size of the display (video.cpp).
+void noteDisplayResized();
 
 // The graphics library's side of the frame (graphics.cpp).
 struct GraphicsView {
@@ -25,6 +27,7 @@ struct GraphicsView {
     const uint8_t* palette = nullptr;
     const uint16_t* shadow = nullptr;
     int shadowColumns = 0, shadowRows = 0;
+    const std::vector<PixelText>* texts = nullptr;
 };
 GraphicsView graphicsView();
 // The graphics font of the current mode (graphics.cpp), for int 10h AX=1130h BH=1.

@@ -36,7 +36,7 @@ void clampState(MouseState& s) {
 void cellSize(const GraphicsView& g, int& w, int& h) {
     w = h = 8;
     if (!g.active) return;
-    int columns = g.shadowColumns > 0 ? g.shadowColumns : maxColumns;
+    int columns = g.shadowColumns > 0 ? g.shadowColumns : biosColumns();
     w = std::max(1, g.widthPx / columns);
     graphicsFont(h);
     h = std::max(1, h);
@@ -56,7 +56,7 @@ int mouseReset() {
     if (!present) return 0;
     GraphicsView g = graphicsView();
     minX = minY = 0;
-    maxX = g.active ? g.widthPx - 1 : maxColumns * 8 - 1;
+    maxX = g.active ? g.widthPx - 1 : biosColumns() * 8 - 1;
     maxY = g.active ? g.heightPx - 1 : screenHeight() * 8 - 1;
     showCounter = -1;
     pending.clear();

@@ -16,12 +16,15 @@ namespace {
 // One row more than the tallest text mode, for routines that read the row below the last.
 constexpr int memoryRows = maxTextRows + 2;
 constexpr uint16_t blankCell = 0x0720;
+constexpr int maxPcColumns = 80;
 
 Adapter adapterKind = Adapter::vga;
 uint16_t textCells[maxColumns * memoryRows];
 uint8_t biosMode = 3;
 uint8_t activePage = 0;
 int textRows = 25;
+int textColumns = 80;
+bool sizeChangeSeen = false;  // the display's size changed and the program has not asked yet
 uint8_t cursorRow[8], cursorCol[8];
 uint8_t cursorStart = 6, cursorEnd = 7;
 std::vector<ScrollOp> pendingScrolls;
@@ -40,7 +43,25 @@ void clearText() {
 }
 
 uint16_t& cell(int row, int col) {
-    return textCells[row * maxColumns + col];
+    return textCells[row * textColumns + col];
+}
+
+// The text screen's size the display asks for, within what the program lays itself out in;
+// false when the display takes any size.
+bool displayTextSize(int& columns, int& rows) {
+    int c = 0, r = 0;
+    if (!backend().displaySize(c, r)) return false;
+    columns = std::clamp(c, minColumns, maxColumns);
+    rows = std::clamp(r, minTextRows, maxTextRows);
+    return true;
+}
+
+// A text mode's size: the display's where it decides, else 80 columns and the given rows.
+void setTextSize(int pcRows) {
+    if (!displayTextSize(textColumns, textRows)) {
+        textColumns = maxPcColumns;
+        textRows = pcRows;
+    }
 }
 
 // The character height of the text font of the adapter at the current row count.
@@ -86,6 +107,8 @@ void resetVideo() {
     biosMode = 3;
     activePage = 0;
     textRows = 25;
+    textColumns = maxPcColumns;
+    sizeChangeSeen = false;
     std::fill(std::begin(cursorRow), std::end(cursorRow), 0);
     std::fill(std::begin(cursorCol), std::end(cursorCol), 0);
     cursorStart = 6;
@@ -112,7 +135,13 @@ void biosSetMode(uint8_t mode) {
     if (monochrome() && textModeNumber(mode)) mode = 7;
     biosMode = mode;
     activePage = 0;
-    textRows = 25;
+    // The graphics modes keep the PC's 80 columns of 8 pixels.
+    if (textModeNumber(mode)) {
+        setTextSize(25);
+    } else {
+        textColumns = maxPcColumns;
+        textRows = 25;
+    }
     std::fill(std::begin(cursorRow), std::end(cursorRow), 0);
     std::fill(std::begin(cursorCol), std::end(cursorCol), 0);
     if (mode == 7) {
@@ -158,14 +187,14 @@ void biosGetCursorShape(uint8_t& startLine, uint8_t& endLine) {
 
 uint16_t biosReadCharAttr(uint8_t page) {
     page &= 7;
-    if (cursorRow[page] >= memoryRows || cursorCol[page] >= maxColumns) return blankCell;
+    if (cursorRow[page] >= memoryRows || cursorCol[page] >= textColumns) return blankCell;
     return cell(cursorRow[page], cursorCol[page]);
 }
 
 void biosScroll(uint8_t direction, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
                 uint8_t bottom, uint8_t right) {
     int b = std::min<int>(bottom, textRows - 1);
-    int r = std::min<int>(right, maxColumns - 1);
+    int r = std::min<int>(right, textColumns - 1);
     if (top > b || left > r) return;
     int height = b - top + 1;
     uint16_t blank = static_cast<uint16_t>(attr << 8 | ' ');
@@ -244,7 +273,7 @@ uint16_t biosEquipmentWord() {
 }
 
 uint16_t biosColumns() {
-    return maxColumns;
+    return static_cast<uint16_t>(textColumns);
 }
 
 void textMode(int mode) {
@@ -253,7 +282,8 @@ void textMode(int mode) {
         return;
     }
     biosSetMode(3);
-    if (mode == C4350) {
+    // Where the display decides the size, the 43/50-line mode is the same screen.
+    if (mode == C4350 && !displaySetsSize()) {
         if (adapterKind == Adapter::ega) textRows = 43;
         if (adapterKind == Adapter::vga) textRows = 50;
     }
@@ -265,6 +295,40 @@ int screenHeight() {
 
 int displayRows() {
     return backend().displayRows();
+}
+
+bool displaySetsSize() {
+    int columns = 0, rows = 0;
+    return displayTextSize(columns, rows);
+}
+
+void noteDisplayResized() {
+    sizeChangeSeen = true;
+}
+
+bool displaySizeChanged() {
+    bool seen = sizeChangeSeen;
+    sizeChangeSeen = false;
+    return seen;
+}
+
+bool fitTextToDisplay() {
+    int columns = textColumns, rows = textRows;
+    if (graphicsActive() || !displayTextSize(columns, rows)) return false;
+    if (columns == textColumns && rows == textRows) return false;
+    // The cells that lie on both screens keep their places; the rest are blank.
+    std::vector<uint16_t> old(textCells, textCells + textColumns * memoryRows);
+    const int oldColumns = textColumns;
+    textColumns = columns;
+    textRows = rows;
+    clearText();
+    const int keepColumns = std::min(oldColumns, columns);
+    for (int r = 0; r < memoryRows; ++r)
+        std::copy_n(old.begin() + r * oldColumns, keepColumns, textCells + r * columns);
+    // Scrolls noted for the old size mean nothing on the new one.
+    pendingScrolls.clear();
+    scrollsDropped = true;
+    return true;
 }
 
 void noteScroll(const ScrollOp& op) {
@@ -290,7 +354,7 @@ Frame currentFrame() {
         f.rows = g.shadowRows;
     } else {
         f.cells = textCells;
-        f.columns = maxColumns;
+        f.columns = textColumns;
         f.rows = textRows;
     }
     if (g.active) {
@@ -298,6 +362,7 @@ Frame currentFrame() {
         f.widthPx = g.widthPx;
         f.heightPx = g.heightPx;
         std::copy(g.palette, g.palette + 16, f.palette);
+        f.texts = g.texts;
     }
     f.cursorRow = cursorRow[activePage];
     f.cursorCol = cursorCol[activePage];

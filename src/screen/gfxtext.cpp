@@ -105,7 +105,11 @@ void gfxDrawText(int row, int col, uint8_t attr, const char* text, int length) {
 }
 
 void gfxDrawTextAt(int y, int x, uint8_t attr, const char* text) {
-    drawGlyphs(y, x, attr, text, int(std::strlen(text)));
+    const int length = int(std::strlen(text));
+    drawGlyphs(y, x, attr, text, length);
+    // The text is in no cell: a display that cannot show these pixels is told where it stands,
+    // so that it can still be read there.
+    platform::noteTextAt(x, y, attr, text, length);
 }
 
 void gfxSetCursor(int row, int col, uint8_t attr, int rate) {

@@ -162,6 +162,7 @@ void idleWait(uint32_t maxTicks) {
     if (statusLeft >= 0) limit(ticksFor(statusLeft));
     limit(idleTaskStep());
     platform::waitInput(wait);
+    followDisplaySize();
 }
 
 void setIdleTask(void (*task)(), uint32_t afterTicks) {

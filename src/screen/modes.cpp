@@ -23,8 +23,14 @@ int16_t cellWidth = 8;
 
 namespace {
 
-// The text memory is always laid out 80 cells to a row.
-constexpr int textStride = 80;
+// The text memory is laid out as many cells to a row as the text mode has columns.
+int textStride() {
+    return platform::biosColumns();
+}
+
+int textCapacity() {
+    return textStride() * platform::maxTextRows;
+}
 
 struct PixelSize {
     int mode;
@@ -136,6 +142,21 @@ uint8_t fontForRows(int rows) {
     }
 }
 
+// Where the display decides the size, the graphics screen takes as many of its rows as the
+// pixel height holds in the smallest font, each in the tallest font that lets them all fit.
+void fitGraphicsRows() {
+    const int heightPx = platform::getmaxy() + 1;
+    const int rows =
+        std::min(std::max(platform::displayRows(), platform::minTextRows), heightPx / 8);
+    uint8_t font = 0x23;
+    if (rows * 16 <= heightPx) {
+        font = 0x24;
+    } else if (rows * 14 <= heightPx) {
+        font = 0x22;
+    }
+    platform::biosLoadGraphicsFont(font, uint8_t(rows));
+}
+
 void setDisplayKind(uint8_t kind, uint8_t colour) {
     textAdapter.kind = kind;
     textAdapter.colour = colour;
@@ -189,7 +210,7 @@ RectBlock saveCells(uint16_t* buffer, int stride, int capacity, int top, int lef
     if (rows <= 0 || cols <= 0) return nullptr;
     auto* block = new (std::nothrow) uint16_t[size_t(cols * rows + 5)];
     if (!block) return nullptr;
-    block[0] = uint16_t((top * textStride + left) * 2);
+    block[0] = uint16_t((top * stride + left) * 2);
     block[1] = uint16_t(rows);
     block[2] = uint16_t(cols);
     uint16_t* cells = block + 3;
@@ -204,7 +225,7 @@ void restoreCells(uint16_t* buffer, int stride, int capacity, RectBlock block) {
     int offset = block[0] / 2;
     int rows = block[1], cols = block[2];
     const uint16_t* cells = block + 3;
-    forEachCell(offset / textStride, offset % textStride, rows, cols, stride, capacity,
+    forEachCell(offset / stride, offset % stride, rows, cols, stride, capacity,
                 [&](int index, int at) { buffer[index] = cells[at]; });
     delete[] block;
 }
@@ -213,14 +234,14 @@ void restoreCells(uint16_t* buffer, int stride, int capacity, RectBlock block) {
 // in for them and holds fewer rows than graphics-text mode can have.
 int shadowCapacity(const uint16_t* shadow) {
     if (shadow == shadowCells) return shadowCellCount;
-    if (shadow == platform::textMemory()) return textStride * platform::maxTextRows;
+    if (shadow == platform::textMemory()) return textCapacity();
     return screenInfo.columns * (screenInfo.rows + 1);
 }
 
 }  // namespace
 
 int cellCount() {
-    return shadowCells ? shadowCellCount : textStride * platform::maxTextRows;
+    return shadowCells ? shadowCellCount : textCapacity();
 }
 
 void detectAdapter() {
@@ -260,6 +281,8 @@ ScreenInfo& queryScreen(ScreenInfo& info) {
 int16_t setRows(int16_t wanted) {
     queryScreen(screenInfo);
     if (wanted == screenInfo.rows) return wanted;
+    // Where the display decides the size (a terminal window), the rows are the window's.
+    if (platform::displaySetsSize()) return screenInfo.rows;
     const bool vga = screenInfo.adapter == ADAPTER_VGA;
     if (!vga && screenInfo.adapter != ADAPTER_EGA) return 0;
     const bool graphics = platform::graphicsActive();
@@ -295,7 +318,11 @@ int16_t setGraphicsMode(int16_t graphMode) {
         showMessageBox("Unable to initialize graphics.");
         return 27;
     }
-    if (options().rowsWanted > 30) setRows(options().rowsWanted);
+    if (platform::displaySetsSize()) {
+        fitGraphicsRows();
+    } else if (options().rowsWanted > 30) {
+        setRows(options().rowsWanted);
+    }
     startGraphicsText();
     platform::setbkcolor((options().colours.normal >> 4) & 7);
     platform::setcolor(options().colours.normal & 15);
@@ -316,6 +343,7 @@ void startGraphicsText() {
     shadowCellCount = count;
     fillCells(uint16_t(options().colours.normal << 8 | ' '), shadowCells, count);
     cellBuffer = shadowCells;
+    screenWidth = screenInfo.columns;
     cellWidth = int16_t(screenInfo.widthPx / screenInfo.columns);
     platform::setShadowCells(shadowCells, screenInfo.columns, screenInfo.rows);
     gfxTextInit(screenInfo);
@@ -333,7 +361,25 @@ void leaveGraphicsMode() {
     cursorFlags &= uint8_t(~(FLAG_TEXT_CURSOR | FLAG_MARKER));
     mouseInit(screenInfo);
     lastRow = uint8_t(screenInfo.rows - 1);
+    screenWidth = screenInfo.columns;
     detectAdapter();
+}
+
+bool fitScreenToDisplay() {
+    const int16_t oldRows = screenInfo.rows, oldColumns = screenInfo.columns;
+    if (graphicsText) {
+        if (!platform::displaySetsSize()) return false;
+        fitGraphicsRows();
+        queryScreen(screenInfo);
+        if (screenInfo.rows == oldRows) return false;
+        startGraphicsText();
+    } else {
+        if (!platform::fitTextToDisplay()) return false;
+        mouseInit(screenInfo);
+    }
+    lastRow = uint8_t(screenInfo.rows - 1);
+    screenWidth = screenInfo.columns;
+    return screenInfo.rows != oldRows || screenInfo.columns != oldColumns;
 }
 
 void saveVideoState() {
@@ -373,13 +419,13 @@ void videoStartUp() {
 }
 
 RectBlock saveRect(int top, int left, int bottom, int right, uint8_t attr) {
-    const int capacity = textStride * platform::maxTextRows;
     RectBlock block =
-        saveCells(platform::textMemory(), textStride, capacity, top, left, bottom, right);
+        saveCells(platform::textMemory(), textStride(), textCapacity(), top, left, bottom, right);
     if (!block) return nullptr;
     // The BIOS clears only what lies on the screen.
     const int lastScreenRow = platform::screenHeight() - 1;
-    const int clearBottom = std::min(bottom, lastScreenRow), clearRight = std::min(right, 79);
+    const int clearBottom = std::min(bottom, lastScreenRow);
+    const int clearRight = std::min(right, textStride() - 1);
     if (top <= clearBottom && left <= clearRight) {
         platform::biosScroll(6, 0, attr, uint8_t(top), uint8_t(left), uint8_t(clearBottom),
                              uint8_t(clearRight));
@@ -388,7 +434,7 @@ RectBlock saveRect(int top, int left, int bottom, int right, uint8_t attr) {
 }
 
 void restoreRect(RectBlock block) {
-    restoreCells(platform::textMemory(), textStride, textStride * platform::maxTextRows, block);
+    restoreCells(platform::textMemory(), textStride(), textCapacity(), block);
 }
 
 RectBlock saveShadowRect(uint16_t* shadow, int top, int left, int bottom, int right, uint8_t attr) {

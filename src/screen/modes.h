@@ -52,6 +52,10 @@ int16_t setRows(int16_t wanted);
 int16_t setGraphicsMode(int16_t graphMode);
 void startGraphicsText();
 void leaveGraphicsMode();
+// Gives the screen the display's present size where the display decides it (text mode: the
+// window's columns and rows; graphics-text mode: its rows); the screen description, lastRow and
+// screenWidth follow. True when the size changed.
+bool fitScreenToDisplay();
 void saveVideoState();
 // Gives back the mode and page saved at start-up, and the attribute the screen had then.
 uint8_t restoreVideoState();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "screen/gfxtext.h"
@@ -244,6 +245,9 @@ const ScreenOptions& options() {
 
 // A window: the cells it covers and, in graphics-text mode, the pixels it covers in bands.
 struct WindowData {
+    int top = 0, left = 0, bottom = 0, right = 0;  // the frame
+    uint8_t fillAttr = 0;
+    uint16_t* lifted = nullptr;  // the frame's cells while the screen changes size under it
     RectBlock saved = nullptr;
     bool graphics = false;
     int16_t topPx = 0, leftPx = 0;
@@ -254,8 +258,21 @@ struct WindowData {
 
 namespace {
 
+// The windows open now, oldest first: a change of the screen's size lifts them off and puts
+// them back at their places.
+std::vector<Window> openWindows;
+ResizeHook resizeHook = nullptr;
+bool resizePending = false;
+
+void forgetWindow(Window window) {
+    auto at = std::find(openWindows.begin(), openWindows.end(), window);
+    if (at != openWindows.end()) openWindows.erase(at);
+}
+
 void freeWindow(Window window) {
     if (!window) return;
+    forgetWindow(window);
+    delete[] window->lifted;
     delete[] window->saved;
     PixelBand* band = window->bands;
     while (band) {
@@ -406,7 +423,45 @@ Window openWindowHidden(int top, int left, int bottom, int right, uint8_t fillAt
     drawFrame(top, left, bottom, right, frameAttr);
     drawShadow(around, top, left, bottom, right);
     delete[] around.cells;
+    window->top = top;
+    window->left = left;
+    window->bottom = bottom;
+    window->right = right;
+    window->fillAttr = fillAttr;
+    openWindows.push_back(window);
     return window;
+}
+
+// Takes a text-mode window off the screen, keeping its frame's cells: the screen shows what
+// lay under it again.
+void liftWindow(Window w) {
+    const int rows = w->bottom - w->top + 1, cols = w->right - w->left + 1;
+    w->lifted = new (std::nothrow) uint16_t[size_t(rows * cols)];
+    if (w->lifted) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                w->lifted[r * cols + c] = cellAt(w->top + r, w->left + c);
+    }
+    restoreRect(w->saved);
+    w->saved = nullptr;
+}
+
+// Puts a lifted window back at its place over what is on the screen now, with its shadow drawn
+// from the new cells under it.
+void dropWindow(Window w) {
+    Surroundings around;
+    const bool haveAround = readSurroundings(around, w->top, w->left, w->bottom, w->right);
+    w->saved = saveRect(w->top, w->left, w->bottom + 1, w->right + 2, w->fillAttr);
+    const int rows = w->bottom - w->top + 1, cols = w->right - w->left + 1;
+    if (w->lifted) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                putCell(w->top + r, w->left + c, w->lifted[r * cols + c]);
+    }
+    delete[] w->lifted;
+    w->lifted = nullptr;
+    if (haveAround) drawShadow(around, w->top, w->left, w->bottom, w->right);
+    delete[] around.cells;
 }
 
 }  // namespace
@@ -732,7 +787,35 @@ void setOutOfMemoryHook(OutOfMemoryHook hook) {
     outOfMemoryHook = hook ? hook : endForWantOfMemory;
 }
 
+void setResizeHook(ResizeHook hook) {
+    resizeHook = hook;
+}
+
+void followDisplaySize() {
+    if (platform::displaySizeChanged()) resizePending = true;
+    if (!resizePending) return;
+    // The pixels under a graphics-mode window cannot move with the screen: the new size waits
+    // until the windows are closed.
+    if (graphicsText && !openWindows.empty()) return;
+    resizePending = false;
+    clearStatus();
+    mousePointer(2);
+    std::vector<Window> lifted;
+    for (auto w = openWindows.rbegin(); w != openWindows.rend(); ++w) {
+        if ((*w)->graphics || !(*w)->saved) continue;
+        liftWindow(*w);
+        lifted.push_back(*w);
+    }
+    if (fitScreenToDisplay() && resizeHook) resizeHook();
+    for (auto w = lifted.rbegin(); w != lifted.rend(); ++w)
+        dropWindow(*w);
+    mousePointer(1);
+}
+
 void resetOutput() {
+    openWindows.clear();
+    resizeHook = nullptr;
+    resizePending = false;
     delete[] statusSaved;
     statusSaved = nullptr;
     statusTime = 0;

@@ -59,6 +59,13 @@ void showMessageBox(const char* text);
 using OutOfMemoryHook = void (*)();
 void setOutOfMemoryHook(OutOfMemoryHook hook);
 
+// A change of the display's size (a terminal window resized) is taken in the one wait of every
+// loop: open windows are lifted off, the screen takes the display's size, the hook draws the
+// program's screen again at that size, and the windows go back on at their places, over it.
+using ResizeHook = void (*)();
+void setResizeHook(ResizeHook hook);
+void followDisplaySize();
+
 // Back to the state the program starts in, for a run that starts again in the same process.
 void resetOutput();
 

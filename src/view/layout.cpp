@@ -69,6 +69,9 @@ const DefaultSlot defaultSlots[savedSlots] = {
 
 ColumnLayout active;
 AsideLayout aside;
+// The PC's screen width, and the width the layouts were last fitted to.
+constexpr int pcColumns = 80;
+int fittedWidth = pcColumns;
 
 bool validSlot(int slot) {
     return slot >= 0 && slot < slotCount;
@@ -120,6 +123,7 @@ void initColumnLayout() {
     active.slotHeading[slotCount - 1][0] = '\0';
     active.slotStart[slotCount - 1] = active.slotStart[savedSlots - 1];
     active.slotStart[active.fieldSlot[FID_LAST]] = screen::screenWidth;
+    fittedWidth = screen::screenWidth;
 }
 
 int fieldSlot(FieldId field) {
@@ -205,6 +209,22 @@ void exchangeLayouts() {
     std::copy(aside.fieldSlot, aside.fieldSlot + fieldCount, wanted);
     std::copy(active.fieldSlot, active.fieldSlot + fieldCount, aside.fieldSlot);
     applyFieldOrder(wanted);
+}
+
+void fitColumnsToScreen() {
+    const int shown = shownCount();
+    const int width = screen::screenWidth;
+    if (shown < 0 || shown >= slotCount) return;
+    // A layout that reached the right edge of the screen it was made on (the PC's 80 columns,
+    // or the screen it was last fitted to) reaches this one's; a narrower one stays as it is,
+    // and one wider than the screen is cut at its edge.
+    const int edge = active.slotStart[shown];
+    const bool reachedEdge = edge == fittedWidth || edge == pcColumns;
+    fittedWidth = width;
+    if (!reachedEdge && edge <= width) return;
+    int fitted = width;
+    if (shown > 0) fitted = std::max(fitted, slotStart(shown - 1) + 1);
+    active.slotStart[shown] = int16_t(fitted);
 }
 
 int headerLines() {

@@ -79,6 +79,9 @@ bool isFieldOrder(const int16_t order[fieldCount]);
 bool applyFieldOrder(const int16_t wanted[fieldCount]);
 // Entering or leaving diagram mode: the active and the aside layouts change places.
 void exchangeLayouts();
+// The last shown column reaches the screen's right edge, whatever width the screen has now; a
+// layout whose last column starts beyond it keeps that column one character wide.
+void fitColumnsToScreen();
 
 // Number of heading lines: 1, or 2 with the two-line header option.
 int headerLines();

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// Rows of the task-per-row table: the tallest screen (60 graphics rows of the 8x8 font) + 1.
-constexpr int maxScreenRows = 61;
+// Rows of the task-per-row table: the tallest screen (104 text rows in a tall terminal) + 1.
+constexpr int maxScreenRows = 105;
 
 struct ListViewState {
     uint8_t firstListRow = 3;             // screen row of the first task: 3 + twoLineHeader

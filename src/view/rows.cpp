@@ -246,6 +246,9 @@ void drawRow(int row, Task* task) {
 }
 
 void drawHeadings() {
+    // The screen may have changed its width since the layout was made (a terminal resized, the
+    // diagram's graphics screen, a file from a wider screen).
+    fitColumnsToScreen();
     drawHeader();
     if (runState.diagramShown) drawDiagramScale();
 }

@@ -36,9 +36,9 @@ TEST(CommandLine, HelpAndVersionAnswerLikeCommandLinePrograms) {
     Plain help = runPlain("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: quillon"), std::string::npos);
-    // What users of tmux and rxvt-unicode must set for their keys and rows.
+    // What users of tmux and rxvt-unicode must set for their keys, and the scripted screen size.
     for (const char* told :
-         {"XTerm*metaSendsEscape: true", "-searchable-scrollback", "set status off"})
+         {"XTerm*metaSendsEscape: true", "-searchable-scrollback", "--size COLSxROWS"})
         EXPECT_NE(help.out.find(told), std::string::npos) << told;
     Plain version = runPlain("--version");
     EXPECT_EQ(version.status, 0);
@@ -60,6 +60,10 @@ TEST(CommandLine, BadArgumentsGiveStatusTwoAndSayWhy) {
         {"--script /", "/: is a directory, not a key script"},
         {"--script /dev/zero", "/dev/zero: a key script must be a file or a pipe"},
         {"--clock 2026-01-01", "--clock goes with --script"},
+        {"--size 100x40", "--size goes with --script"},
+        {"--script /dev/null --size 79x24", "bad --size \"79x24\""},
+        {"--script /dev/null --size 80x105", "bad --size \"80x105\""},
+        {"--script /dev/null --size 80x25x", "bad --size \"80x25x\""},
     };
     for (const Case& c : cases) {
         Plain run = runPlain(c.args);

@@ -207,4 +207,50 @@ TEST(DiagramScreenshot, TheScreenshotOfAScriptedRunIsTheFramebuffer) {
     EXPECT_EQ(cellsChecked, 96);
 }
 
+// A headless run given a screen of 80 x 24 or 80 x 25 shows the diagram in as many rows: the
+// graphics screen takes them in the 8x16 font, and each task's bar stands in its own row.
+class DiagramInASizedScreen : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Rows, DiagramInASizedScreen, ::testing::Values(24, 25));
+
+TEST_P(DiagramInASizedScreen, BarsStandInTheRowsOfTheirTasks) {
+    const int rows = GetParam();
+    const std::string dir = makeTempDir();
+    std::string csv = "Description,Start,Due\n";
+    for (int i = 1; i <= 30; ++i)
+        csv += "Task " + std::to_string(i) + ",2027-01-" + std::to_string(10 + i % 10) +
+               ",2027-02-" + std::to_string(10 + i % 10) + "\n";
+    std::ofstream(dir + "/plan.csv") << csv;
+    ProcessResult made =
+        runProgram({QUILLON_BINARY, "--import", "csv", "plan.csv", "--output", "PLAN.QLN"}, dir);
+    ASSERT_EQ(made.status, 0) << made.stderrText;
+    const std::string shot = testing::TempDir() + "diagram_sized_" + std::to_string(rows) + ".png";
+    std::remove(shot.c_str());
+    const RunResult run =
+        runQuillon("C-F2", {"--size", "80x" + std::to_string(rows), "--screenshot", shot, "--clock",
+                            "2027-01-04 09:00:00", dir + "/PLAN.QLN"});
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    ASSERT_EQ(run.screen.rowCount(), rows);
+    const Picture picture = readPicture(shot);
+    ASSERT_EQ(picture.width, 640);
+    auto yellowIn = [&](int row) {
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = 400; x < 640; ++x) {
+                const size_t at = (size_t(y) * 640 + size_t(x)) * 3;
+                if (picture.rgb[at] == 0xFF && picture.rgb[at + 1] == 0xFF &&
+                    picture.rgb[at + 2] == 0x55)
+                    return true;
+            }
+        return false;
+    };
+    for (int row = 3; row < rows - 1; ++row) {
+        EXPECT_NE(run.screen.row(row).find("Task " + std::to_string(row - 2)), std::string::npos)
+            << run.dumpText;
+        EXPECT_TRUE(yellowIn(row)) << "row " << row;
+    }
+    // Nothing is drawn below the status line's row.
+    EXPECT_FALSE(yellowIn(rows));
+    EXPECT_NE(run.screen.row(rows - 1).find("Insrt"), std::string::npos) << run.dumpText;
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// The built program in a tmux window of 80 x 50: General Options switches it to 50 rows, which
-// the window then shows from the title line down to the status line.
+// The built program in a tmux window: the window's rows are the screen's, from the title line
+// down to the status line, whatever General Options asks for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,11 +42,17 @@ TEST(RowsInTmux, FiftyRowsFillAFiftyRowWindow) {
     EXPECT_NE(rows[2].find("Description"), std::string::npos);
 }
 
-TEST(RowsInTmux, AWindowOfFortyRowsKeepsTwentyFive) {
+// The window decides: forty rows from the start, and the option says so when asked for more.
+TEST(RowsInTmux, AWindowOfFortyRowsHasFortyAndTheOptionSaysTheWindowDecides) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     Window w(40);
     ASSERT_NO_FATAL_FAILURE(w.askForFiftyRows());
-    ASSERT_TRUE(w.waitForText("This system does not support 50 row")) << w.screen();
+    ASSERT_TRUE(w.waitForText("The window decides the rows here.")) << w.screen();
+    std::vector<std::string> rows = w.lines();
+    ASSERT_EQ(rows.size(), 40u) << w.screen();
+    EXPECT_NE(rows[39].find("Insrt"), std::string::npos) << w.screen();
+    w.keys({"Enter"});  // the message goes; the item shows the window's rows again
+    EXPECT_TRUE(w.waitForText("Number of rows to use in display: 40")) << w.screen();
 }
 
 }  // namespace

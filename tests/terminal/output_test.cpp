@@ -310,8 +310,10 @@ TEST(TerminalOutput, SmallerTerminalShowsANoteUntilItIsLargeEnough) {
     std::string note;
     for (int r = 0; r < 20; ++r)
         note += rig.vt.text(r) + "\n";
-    EXPECT_NE(note.find("  Quillon needs a terminal of 80 x 25.  "), std::string::npos) << note;
+    EXPECT_NE(note.find("  Quillon needs a window of at least 80 x 25.  "), std::string::npos)
+        << note;
     EXPECT_NE(note.find("This one is 60 x 20."), std::string::npos) << note;
+    EXPECT_NE(note.find("Make it larger, or press Ctrl+C to quit."), std::string::npos) << note;
 
     // The program goes on drawing meanwhile; what it drew last comes back.
     s.put(4, 5, "Drawn while too small", 0x1E);
@@ -491,8 +493,16 @@ TEST(TerminalInput, MouseStaysInsideTheScreenAndIsIgnoredWhileTheNoteShows) {
     rig.type(
         "\x1b[<0;5;5m"
         "a");
+    // Neither the click nor the key reaches a screen that nobody can see.
+    EXPECT_FALSE(rig.backend->wait(100'000, e));
+    rig.vt.resize(25, 80);
+    rig.backend->resized(80, 25);
     ASSERT_TRUE(rig.backend->wait(1'000'000, e));
-    EXPECT_EQ(e.kind, InputEvent::key);  // the click was dropped, the key was not
+    EXPECT_EQ(e.kind, InputEvent::resize);
+    rig.pump();
+    rig.type("b");
+    ASSERT_TRUE(rig.backend->wait(1'000'000, e));
+    EXPECT_EQ(e.kind, InputEvent::key);
 }
 
 TEST(TerminalInput, PixelMouseReportsAreAskedForOnlyWhenTheTerminalKnowsThem) {

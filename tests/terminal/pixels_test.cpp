@@ -380,4 +380,44 @@ TEST_F(DiagramInTerminal, SixelsGoWhereTheTerminalSaysItDrawsThem) {
     EXPECT_NE(text.find("\x1b[2J"), std::string::npos);  // written again from a cleared screen
 }
 
+// A sixel picture covers its area whole in any cell height, though sixels come in bands of six
+// lines (19-line cells left a strip of the cells under it showing), and leaves the terminal's
+// saved cursor alone: foot gives that back to the shell when the alternate screen ends.
+TEST(SixelPicture, CoversWholeRowsAndSavesNoCursor) {
+    std::vector<uint8_t> pixels(640 * 480, 14);
+    platform::Frame frame;
+    frame.graphics = true;
+    frame.pixels = pixels.data();
+    frame.widthPx = 640;
+    frame.heightPx = 480;
+    frame.columns = 80;
+    frame.rows = 30;
+    struct Case {
+        int cellHeight, top, bottom;
+        bool cut;  // the area reaches the last row: nothing may go below it
+    } cases[] = {{19, 4, 24, false}, {16, 3, 28, false}, {17, 2, 9, false}, {19, 4, 29, true}};
+    for (const Case& c : cases) {
+        platform::ImageArea images;
+        images.setProtocol(platform::ImageProtocol::sixel);
+        images.setCellSize(10, c.cellHeight);
+        std::string out;
+        images.paint(frame, platform::CellArea{c.top, 50, c.bottom, 79}, out);
+        const size_t raster = out.find('"');
+        ASSERT_NE(raster, std::string::npos) << c.cellHeight;
+        int pan = 0, pad = 0, width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(out.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &width, &height),
+                  4);
+        const int covered = (c.bottom - c.top + 1) * c.cellHeight;
+        EXPECT_EQ(width, 300);
+        if (c.cut) {
+            EXPECT_LE(height, covered) << c.cellHeight;
+        } else {
+            EXPECT_GE(height, covered) << c.cellHeight << " " << c.top << "-" << c.bottom;
+            EXPECT_LT(height, covered + 6) << c.cellHeight;
+        }
+        EXPECT_EQ(out.find("\x1b" "7"), std::string::npos);
+        EXPECT_EQ(out.find("\x1b" "8"), std::string::npos);
+    }
+}
+
 }  // namespace

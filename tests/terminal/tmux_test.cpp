@@ -65,7 +65,7 @@ TEST(ProgramInTmux, TypingAndTheExitCommandLeaveTheShellAsItWas) {
     ASSERT_TRUE(t.waitForText("Report")) << t.screen();
     // Too small a terminal shows a note; the screen comes back whole when there is room again.
     t.tmux({"resize-window", "-t", "main", "-x", "60", "-y", "20"});
-    ASSERT_TRUE(t.waitForText("Quillon needs a terminal of 80 x 25.")) << t.screen();
+    ASSERT_TRUE(t.waitForText("Quillon needs a window of at least 80 x 24.")) << t.screen();
     EXPECT_NE(t.screen().find("This one is 60 x 20."), std::string::npos);
     t.tmux({"resize-window", "-t", "main", "-x", "80", "-y", "25"});
     ASSERT_TRUE(t.waitForText("Report")) << t.screen();
@@ -75,6 +75,20 @@ TEST(ProgramInTmux, TypingAndTheExitCommandLeaveTheShellAsItWas) {
     ASSERT_TRUE(t.waitForText("Quit without saving?")) << t.screen();
     t.keys({"y"});
     expectShellBack(t, 0);
+}
+
+// In a window too small for any screen the note says how to quit, and Ctrl+C does, through the
+// program's own way out: the shell gets its screen back as after an interrupt.
+TEST(ProgramInTmux, ATooSmallWindowSaysHowToQuitAndCtrlCQuits) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    ASSERT_NO_FATAL_FAILURE(prepareShell(t));
+    ASSERT_NO_FATAL_FAILURE(startProgram(t));
+    t.tmux({"resize-window", "-t", "main", "-x", "70", "-y", "30"});
+    ASSERT_TRUE(t.waitForText("press Ctrl+C to quit.")) << t.screen();
+    t.keys({"x", "Enter"});  // keys nobody can see the effect of are not taken
+    t.keys({"C-c"});
+    expectShellBack(t, 128 + SIGINT);
 }
 
 class EndingSignal : public ::testing::TestWithParam<int> {};

@@ -21,8 +21,23 @@ class HeadlessBackend : public Backend {
     int64_t nowMicros() override { return clock_; }
     void sleep(int64_t micros) override;
     void bell() override { ++bells_; }
-    int displayRows() override { return options_.displayRows; }
+    int displayRows() override {
+        return options_.displayHeight > 0 ? options_.displayHeight : options_.displayRows;
+    }
+    bool displaySize(int& columns, int& rows) override {
+        if (options_.displayColumns <= 0 || options_.displayHeight <= 0) return false;
+        columns = options_.displayColumns;
+        rows = options_.displayHeight;
+        return true;
+    }
     bool shutdown(int status) override;
+
+    // The pretend display takes another size, as a terminal window resized (benchmarks, tests);
+    // the program sees it at its next wait.
+    void resizeDisplay(int columns, int rows) {
+        options_.displayColumns = columns;
+        options_.displayHeight = rows;
+    }
 
     int bells() const { return bells_; }
     int frames() const { return frames_; }

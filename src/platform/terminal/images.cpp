@@ -5,6 +5,7 @@
 #include <chafa.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/terminal/painter.h"
@@ -46,9 +47,9 @@ uint64_t hashArea(const Frame& frame, const CellArea& area, int points) {
 // The area's pixels in the PC colours, row by row: three bytes to a pixel (RGB, for PNG) or
 // four (RGBA, opaque, as libchafa takes them).
 std::vector<uint8_t> areaPixels(const Frame& frame, const CellArea& area, int points,
-                                int channels) {
+                                int channels, int linesBelow = 0) {
     const int width = (area.right - area.left + 1) * cellPixels;
-    const int height = (area.bottom - area.top + 1) * points;
+    const int height = (area.bottom - area.top + 1) * points + linesBelow;
     std::vector<uint8_t> pixels(size_t(width) * height * channels, 0xFF);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = frame.pixels + size_t(area.top * points + y) * frame.widthPx;
@@ -104,25 +105,37 @@ void ImageArea::paintSixels(const Frame& frame, const CellArea& area, int points
     const int columns = area.right - area.left + 1, rows = area.bottom - area.top + 1;
     const int cellWidth = cellWidth_ > 0 ? cellWidth_ : cellPixels;
     const int cellHeight = cellHeight_ > 0 ? cellHeight_ : points;
+    // Sixels come in bands of six pixel lines, and libchafa cuts a picture down to whole bands:
+    // with cells of 19 lines the area's last row would keep a strip of what lies under the
+    // picture. The picture is made as many whole bands as cover the area, and the lines that
+    // reach into the row below show what the frame has there. At the screen's last row it
+    // stays cut, since a picture past the bottom would scroll the terminal.
+    const int covered = rows * cellHeight;
+    int height = covered, linesBelow = 0;
+    if (area.bottom + 1 < frame.rows && covered % 6 != 0) {
+        height = (covered + 5) / 6 * 6;
+        linesBelow = std::min((height - covered) * points / cellHeight + 1,
+                              frame.heightPx - (area.bottom + 1) * points);
+        if (linesBelow <= 0) height = covered, linesBelow = 0;
+    }
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, columns, rows);
-    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+    // One cell of the whole height: libchafa then makes the picture exactly that tall.
+    chafa_canvas_config_set_geometry(config, columns, 1);
+    chafa_canvas_config_set_cell_geometry(config, cellWidth, height);
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    const std::vector<uint8_t> rgba = areaPixels(frame, area, points, 4);
+    const std::vector<uint8_t> rgba = areaPixels(frame, area, points, 4, linesBelow);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                 columns * cellPixels, rows * points, columns * cellPixels * 4);
+                                 columns * cellPixels, rows * points + linesBelow,
+                                 columns * cellPixels * 4);
     ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     GString* sixels = chafa_canvas_print(canvas, info);
-    out +=
-        "\x1b"
-        "7\x1b[" +
-        std::to_string(area.top + 1) + ';' + std::to_string(area.left + 1) + 'H';
+    // No ESC 7 / ESC 8 around the picture: foot keeps one saved cursor, which leaving the
+    // alternate screen gives back, colours and all, to the shell. The painter places the cursor
+    // again after a picture.
+    out += "\x1b[" + std::to_string(area.top + 1) + ';' + std::to_string(area.left + 1) + 'H';
     out.append(sixels->str, sixels->len);
-    out +=
-        "\x1b"
-        "8";
     g_string_free(sixels, TRUE);
     chafa_term_info_unref(info);
     chafa_canvas_unref(canvas);
@@ -160,12 +173,9 @@ bool ImageArea::paint(const Frame& frame, const CellArea& area, std::string& out
 }
 
 void ImageArea::paintKitty(const CellArea& area, std::string& out) {
-    // The picture goes where the cursor is, over as many cells as the area; the cursor is saved
-    // and given back, so that the painter's idea of where it stands stays true.
-    out +=
-        "\x1b"
-        "7\x1b[" +
-        std::to_string(area.top + 1) + ';' + std::to_string(area.left + 1) + 'H';
+    // The picture goes where the cursor is, over as many cells as the area; the painter places
+    // the cursor again afterwards (C=1 leaves it where it was anyway).
+    out += "\x1b[" + std::to_string(area.top + 1) + ';' + std::to_string(area.left + 1) + 'H';
     std::string data;
     appendBase64(png_.data(), png_.size(), data);
     for (size_t at = 0; at < data.size(); at += chunkSize) {
@@ -180,9 +190,6 @@ void ImageArea::paintKitty(const CellArea& area, std::string& out) {
         out.append(data, at, chunkSize);
         out += "\x1b\\";
     }
-    out +=
-        "\x1b"
-        "8";
 }
 
 void ImageArea::forget() {

@@ -101,6 +101,11 @@ void Painter::invalidate() {
     cursorShown_ = -1;
 }
 
+void Painter::forgetCursor() {
+    cursorRow_ = cursorCol_ = -1;
+    wrapPending_ = false;
+}
+
 uint32_t Painter::wanted(const Frame& frame, bool blinkOn, int row, int col) const {
     if (row >= frame.rows || col >= frame.columns) return DEFAULT_CELL;
     uint16_t v = frame.cells[static_cast<size_t>(row) * frame.columns + col];
@@ -144,17 +149,19 @@ void Painter::clearScreen(std::string& out) {
 }
 
 void Painter::paintNote(const Frame& frame, std::string& out) {
-    if (noteShown_ && !fresh_ && noteFrameRows_ == frame.rows) return;
+    if (noteShown_ && !fresh_ && noteFrameRows_ == frame.rows && noteFrameColumns_ == frame.columns)
+        return;
     if (cursorShown_ != 0) out += "\x1b[?25l";
     cursorShown_ = 0;
     clearScreen(out);
-    std::string lines[2] = {
-        "Quillon needs a terminal of " + std::to_string(frame.columns) + " x " +
+    std::string lines[3] = {
+        "Quillon needs a window of at least " + std::to_string(frame.columns) + " x " +
             std::to_string(frame.rows) + ".",
         "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) + ".",
+        "Make it larger, or press Ctrl+C to quit.",
     };
     int top = std::max(0, rows_ / 2 - 1);
-    for (int i = 0; i < 2 && top + i < rows_; ++i) {
+    for (int i = 0; i < 3 && top + i < rows_; ++i) {
         std::string text = lines[i].substr(0, static_cast<size_t>(columns_));
         int col = (columns_ - static_cast<int>(text.size())) / 2;
         moveTo(top + i, col, out);
@@ -166,6 +173,7 @@ void Painter::paintNote(const Frame& frame, std::string& out) {
     noteShown_ = true;
     fresh_ = false;
     noteFrameRows_ = frame.rows;
+    noteFrameColumns_ = frame.columns;
 }
 
 int Painter::repaintCost(const Frame& frame, bool blinkOn, int top, int bottom) const {

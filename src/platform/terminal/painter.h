@@ -28,10 +28,12 @@ class Painter {
     void setTerminalSize(int columns, int rows);
     // Forget what the terminal shows (it may have been changed behind our back).
     void invalidate();
+    // Forget where the terminal's cursor stands (something else was written, a picture).
+    void forgetCursor();
 
     // Appends to `out` what shows `frame` on the terminal. Cells whose attribute has the blink
     // bit show their character only while blinkOn. When the terminal is smaller than the frame,
-    // a short note saying so is shown instead.
+    // a short note says how large a window is needed and how to quit.
     void paint(const Frame& frame, bool blinkOn, std::string& out);
 
     bool showingNote() const { return noteShown_; }
@@ -59,7 +61,7 @@ class Painter {
     std::vector<uint32_t> shown_;  // what each terminal cell shows (see the encoding in .cpp)
     bool fresh_ = true;            // the next paint clears the screen first
     bool noteShown_ = false;
-    int noteFrameRows_ = 0;
+    int noteFrameRows_ = 0, noteFrameColumns_ = 0;
     uint32_t pen_;                         // the terminal's current colours
     int cursorRow_ = -1, cursorCol_ = -1;  // -1: not known
     bool wrapPending_ = false;             // the last column was just written

@@ -235,8 +235,43 @@ const Frame& PixelCells::frameFor(const Frame& frame) {
         }
     }
     derived_.cursorBlock = false;
-    derived_.cells = cells_.data();
+    shown_ = cells_;
+    placeTexts(frame, font, points);
+    derived_.cells = shown_.data();
     return derived_;
+}
+
+void PixelCells::placeTexts(const Frame& frame, const uint8_t* font, int points) {
+    if (!frame.texts) return;
+    for (const PixelText& t : *frame.texts) {
+        const uint8_t fg = t.attr & 15, bg = (t.attr >> 4) & 7;
+        const int length = static_cast<int>(t.text.size());
+        if (t.x < 0 || t.y < 0 || t.y + points > frame.heightPx ||
+            t.x + length * cellPixels > frame.widthPx)
+            continue;
+        // Only a text whose pixels nothing has drawn over since, but for at most two scan lines
+        // crossed by a line of one colour (the frame of the diagram's scale).
+        bool intact = true;
+        for (int i = 0; i < length && intact; ++i) {
+            const uint8_t* glyph = font + static_cast<uint8_t>(t.text[size_t(i)]) * points;
+            int crossed = 0;
+            for (int line = 0; line < points && intact; ++line) {
+                const uint8_t* row =
+                    frame.pixels + size_t(t.y + line) * frame.widthPx + t.x + i * cellPixels;
+                const int rule = lineRule(row, glyph[line], fg, bg);
+                intact = rule < 0 || (rule <= 15 && ++crossed <= 2);
+            }
+        }
+        if (!intact) continue;
+        const int r = (t.y + points / 2) / points;
+        const int c0 = (t.x + cellPixels / 2) / cellPixels;
+        for (int i = 0; i < length; ++i) {
+            const int c = c0 + i;
+            if (r >= frame.rows || c >= frame.columns) break;
+            shown_[size_t(r) * frame.columns + c] =
+                static_cast<uint16_t>(static_cast<uint8_t>(t.text[size_t(i)]) | t.attr << 8);
+        }
+    }
 }
 
 uint16_t PixelCells::symbolFor(const uint8_t* block, int height, int background) {

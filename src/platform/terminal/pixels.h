@@ -32,10 +32,13 @@ class PixelCells {
   private:
     struct Chafa;
     uint16_t symbolFor(const uint8_t* block, int height, int background);
+    // Text drawn off the cell grid goes out as characters in the nearest cells.
+    void placeTexts(const Frame& frame, const uint8_t* font, int points);
 
     std::unique_ptr<Chafa> chafa_;
     Frame derived_;
     std::vector<uint16_t> cells_;
+    std::vector<uint16_t> shown_;      // cells_ with the texts placed over them
     std::vector<uint64_t> blockHash_;  // per cell: the pixels it was last worked out from
     std::vector<uint8_t> kind_;        // per cell: what those pixels were (see the .cpp)
     std::vector<uint8_t> palette_;

@@ -414,6 +414,12 @@ struct TerminalBackend::State {
             return true;
         }
         while (parser.nextEvent(event)) {
+            if (painter.showingNote() && event.kind == InputEvent::key) {
+                // Nobody sees what a key would do to a screen that cannot be shown; Ctrl+C
+                // ends the program through its own way out, which keeps unsaved changes.
+                if ((event.keyCode & 0xFF) == 0x03) requestEnd(SIGINT);
+                continue;
+            }
             if (event.kind != InputEvent::mouse) return true;
             if (!haveFrame || painter.showingNote()) continue;
             if (beyondTheScreen(event)) continue;
@@ -545,6 +551,11 @@ void TerminalBackend::present(const Frame& given) {
             s.painter.paint(frame, s.blinkOn, out);
         }
         out += picture;
+        if (!picture.empty()) {
+            // The picture moved the cursor: it is placed again where the frame wants it.
+            s.painter.forgetCursor();
+            s.painter.paint(frame, s.blinkOn, out);
+        }
     }
     if (!out.empty()) writeAll(s.outFd, out);
 }
@@ -629,6 +640,12 @@ size_t TerminalBackend::keyBufferSize() {
 
 int TerminalBackend::displayRows() {
     return s_->rows;
+}
+
+bool TerminalBackend::displaySize(int& columns, int& rows) {
+    columns = s_->columns;
+    rows = s_->rows;
+    return true;
 }
 
 void TerminalBackend::resized(int columns, int rows) {

@@ -54,6 +54,7 @@ class TerminalBackend final : public Backend {
     int displayRows() override;
     size_t keyBufferSize() override;
     bool inputWaiting() override;
+    bool displaySize(int& columns, int& rows) override;
     bool shutdown(int status) override;
 
     // The terminal has a new size, as SIGWINCH reports for a tty (the size is then asked of the

@@ -57,6 +57,11 @@ uint8_t* framebuffer();
 // graphics-text mode scrolls; a back end may move what it shows the same way.
 void noteCellScroll(int top, int left, int bottom, int right, int lines);
 
+// Text the program drew into the framebuffer at a pixel position off the cell grid, in the
+// graphics font. A back end that shows the pixels as block symbols shows such text as
+// characters in the nearest cells, for as long as its pixels are still there.
+void noteTextAt(int x, int y, uint8_t attr, const char* text, int length);
+
 // The program's shadow copy of the text cells in graphics-text mode; the back ends present these
 // cells as the text of the screen while graphics is active. Null gives the text memory back.
 void setShadowCells(const uint16_t* cells, int columns, int rows);

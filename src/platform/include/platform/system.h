@@ -21,6 +21,9 @@ struct StartOptions {
     bool forceTrueColour = false;
     bool mouse = true;  // false: no mouse driver is installed
     int displayRows = 0;  // headless: the rows its pretend display shows at once; 0 for any
+    // Headless (--size): the columns and rows of a pretend display that decides the text
+    // screen's size, as a terminal window does; 0 keeps the PC's 80 x 25.
+    int displayColumns = 0, displayHeight = 0;
     // Headless: the clock's start in microseconds since the Unix epoch (--clock); -1 starts it
     // at the system time, on its whole second, so that a run's timings never depend on when
     // in a second it began.

@@ -11,10 +11,14 @@ enum class Adapter { vga, ega, mcga, cga, mono, hercules };
 void setAdapter(Adapter kind);
 Adapter adapter();
 
-// Text video memory (the B800:0000 block): cells of 80 columns, row-major, character in the
-// low byte and attribute in the high byte. It holds at least maxTextRows rows.
-constexpr int maxColumns = 80;
-constexpr int maxTextRows = 50;
+// Text video memory (the B800:0000 block): cells of biosColumns() to a row, row-major,
+// character in the low byte and attribute in the high byte. It holds at least maxTextRows rows
+// of maxColumns cells.
+constexpr int maxColumns = 132;
+constexpr int maxTextRows = 104;
+// The smallest text screen the program lays itself out in.
+constexpr int minColumns = 80;
+constexpr int minTextRows = 24;
 uint16_t* textMemory();
 
 // int 10h AH=00h: set the video mode (3 = 80x25 colour text, 7 = monochrome text); clears the
@@ -79,5 +83,17 @@ int screenHeight();
 // The text rows the display in front of the user can show at once (a terminal's height); 0
 // when it sets no limit.
 int displayRows();
+
+// Whether the display in front of the user decides the text screen's size (a terminal window,
+// a headless run given --size). Then the text modes take its columns (80 to 132) and rows
+// (24 to 104) and the row switch has no effect; otherwise they are the PC's 80 columns and
+// 25, 43 or 50 rows.
+bool displaySetsSize();
+// The display changed its size since the last call (a terminal window resized); the text screen
+// keeps its size until the program takes the new one with fitTextToDisplay.
+bool displaySizeChanged();
+// Gives the text screen the display's present size, keeping the cells that lie on both the old
+// and the new screen. True when the size changed. Nothing happens while graphics is active.
+bool fitTextToDisplay();
 
 }  // namespace platform
