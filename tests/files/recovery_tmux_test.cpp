@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/tmux_session.h"
@@ -21,8 +20,7 @@ class Sessions : public TmuxServer {
     // Starts the program in a new session; its process id goes to the file "pid", what it
     // writes on standard error to "err".
     void startProgram(const std::string& name) {
-        start(name, 25,
-              std::string("sh -c 'echo $$ > pid; exec ") + QUILLON_BINARY + " 2> err'; sleep 60");
+        start(name, 25, programWritingPid(" 2> err") + "; sleep 60");
     }
 };
 
@@ -46,10 +44,7 @@ TEST_P(EndedFromOutside, LeavesTheListBesideItsFileAndOffersItAtTheNextStart) {
         // The terminal goes away under the program: a hang-up.
         s.tmux({"kill-session", "-t", "first"});
     } else {
-        pid_t pid = 0;
-        std::ifstream(s.dir() + "/pid") >> pid;
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        ASSERT_TRUE(s.signalProgram(SIGTERM));
     }
     const std::string recovered = s.dir() + "/JOBS.QLN.recovered";
     ASSERT_TRUE(s.waitFor([&] { return s.file("err").find('\n') != std::string::npos; }))
