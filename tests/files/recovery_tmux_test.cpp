@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/signal_name.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -27,9 +28,7 @@ class Sessions : public TmuxServer {
 class EndedFromOutside : public ::testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Recovery, EndedFromOutside, ::testing::Values(SIGHUP, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGHUP ? "hangup" : "sigterm");
-                         });
+                         signalTestName);
 
 TEST_P(EndedFromOutside, LeavesTheListBesideItsFileAndOffersItAtTheNextStart) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/signal_name.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -79,9 +80,7 @@ TEST(ProgramInTmux, TypingAndTheExitCommandLeaveTheShellAsItWas) {
 class EndingSignal : public ::testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Terminal, EndingSignal, ::testing::Values(SIGTERM, SIGSEGV),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "sigterm" : "sigsegv");
-                         });
+                         signalTestName);
 
 TEST_P(EndingSignal, LeavesTheShellAsItWas) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
