@@ -1,5 +1,6 @@
-// The menu bar, the seven pull-downs and the key map as static tables, and the menu items that
-// follow the program's state (marks, filtered tasks, the diagram, the shown levels).
+// The menu bar, the seven pull-downs and the one table of keys (the labels the menus show and
+// the key map) as static tables, and the menu items that follow the program's state (marks,
+// filtered tasks, the diagram, the shown levels).
 #include <algorithm>
 #include <array>
 #include <cstring>
