@@ -17,6 +17,7 @@
 #include "core/task.h"
 #include "dates/dates.h"
 #include "diagram/diagram.h"
+#include "longest_list.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/terminal/painter.h"
@@ -59,25 +60,13 @@ void fillList() {
     static bool filled = false;
     if (filled) return;
     filled = true;
-    platform::StartOptions options;
-    options.headless = true;
-    options.inProcess = true;
-    options.scriptName = "diagram_bench";
-    platform::start(options);
+    bench::startHeadless("diagram_bench");
     // Without the hooks the list would draw no bars and lay nothing out.
     app::installHooks();
     app::startUp();
     dates::setToday(Date{6, 1, 126});
-    char text[31];
     Task* master = nullptr;
-    for (int n = 1; n <= maxTasks; ++n) {
-        if (n > 1) {
-            if (!core::appendTask()) break;
-            core::initTask(taskList.tail);
-        }
-        Task* task = taskList.tail;
-        std::snprintf(text, sizeof text, "Task %05d of the longest list", n);
-        core::setDescription(task, text);
+    bench::fillLongestList("Task %05d of the longest list", [&](int n, Task* task) {
         const bool isMaster = n % 5 == 1;
         task->level = isMaster ? 1 : 2;
         task->master = isMaster ? nullptr : master;
@@ -89,8 +78,7 @@ void fillList() {
         dates::addDays(task->due, 5 + n % 40);
         task->allow = float(1 + n % 9);
         task->setCritPath(n % 5 == 3 ? 1 : 0);
-    }
-    taskList.current = 1;
+    });
     view::redrawFrom(1);
     platform::installBackend(std::make_unique<FrameRecorder>());
 }

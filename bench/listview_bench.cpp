@@ -11,6 +11,7 @@
 #include "core/commands.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "longest_list.h"
 #include "platform/platform.h"
 #include "screen/modes.h"
 #include "view/listview.h"
@@ -40,22 +41,9 @@ void fillList() {
     static bool filled = false;
     if (filled) return;
     filled = true;
-    platform::StartOptions options;
-    options.headless = true;
-    options.inProcess = true;
-    options.scriptName = "listview_bench";
-    platform::start(options);
+    bench::startHeadless("listview_bench");
     app::startUp();
-    char text[31];
-    for (int n = 1; n <= maxTasks; ++n) {
-        if (n > 1) {
-            if (!core::appendTask()) break;
-            core::initTask(taskList.tail);
-        }
-        std::snprintf(text, sizeof text, "Task %05d of the longest list", n);
-        core::setDescription(taskList.tail, text);
-    }
-    taskList.current = 1;
+    bench::fillLongestList("Task %05d of the longest list", [](int, Task*) {});
     view::redrawFrom(1);
 }
 

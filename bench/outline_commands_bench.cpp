@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "deep_outline.h"
+#include "longest_list.h"
 #include "platform/platform.h"
 #include "view/listview.h"
 #include "view/outlinecmds.h"
@@ -29,12 +30,7 @@ void startOnce() {
     static bool started = false;
     if (started) return;
     started = true;
-    platform::StartOptions options;
-    options.headless = true;
-    options.inProcess = true;
-    options.scriptName = "outline_commands_bench";
-    options.scriptText = answers();
-    platform::start(options);
+    bench::startHeadless("outline_commands_bench", answers());
     app::installHooks();
     app::startUp();
 }

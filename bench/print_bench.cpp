@@ -12,39 +12,25 @@
 #include "core/printdef.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "longest_list.h"
 #include "print/print.h"
 #include "view/layout.h"
 
 namespace {
-
-std::string directory() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/qpb-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
-    return dir;
-}
 
 void fillList() {
     static bool filled = false;
     if (filled) return;
     filled = true;
     view::initColumnLayout();
-    char text[31];
-    for (int n = 1; n <= maxTasks; ++n) {
-        core::appendTask();
-        core::initTask(taskList.tail);
-        taskList.tail->level = uint8_t(n % 5 == 1 ? 1 : 2);
-        std::snprintf(text, sizeof text, "Task number %05d of the list.", n);
-        core::setDescription(taskList.tail, text);
-    }
-    taskList.current = 1;
+    bench::fillLongestList("Task number %05d of the list.",
+                           [](int n, Task* task) { task->level = uint8_t(n % 5 == 1 ? 1 : 2); });
     core::notePrinterDefined();
 }
 
 void BM_PrintIntoAFile(benchmark::State& state) {
     fillList();
-    const std::string port = directory() + "/printout.txt";
+    const std::string port = bench::scratchDirectory() + "/printout.txt";
     std::snprintf(printerDef.portName, sizeof printerDef.portName, "%s", port.c_str());
     for (auto _ : state)
         print::printTasks(print::allLevels);
@@ -56,13 +42,13 @@ BENCHMARK(BM_PrintIntoAFile)->Unit(benchmark::kMillisecond);
 
 void BM_PrintThroughTheSpooler(benchmark::State& state) {
     fillList();
-    const std::string lp = directory() + "/lp";
+    const std::string lp = bench::scratchDirectory() + "/lp";
     if (std::FILE* out = std::fopen(lp.c_str(), "w")) {
         std::fputs("#!/bin/sh\ncat > /dev/null\n", out);
         std::fclose(out);
     }
     chmod(lp.c_str(), 0755);
-    setenv("PATH", (directory() + ":/usr/bin:/bin").c_str(), 1);
+    setenv("PATH", (bench::scratchDirectory() + ":/usr/bin:/bin").c_str(), 1);
     std::snprintf(printerDef.portName, sizeof printerDef.portName, "lpt1:");
     for (auto _ : state)
         print::printTasks(print::allLevels);

@@ -14,19 +14,13 @@
 #include "files/fileio.h"
 #include "files/taskfile.h"
 #include "filter/filtered.h"
+#include "longest_list.h"
 #include "view/layout.h"
 
 namespace {
 
-std::string directory() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/quillon-bench-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
-    return dir;
-}
 std::string taskPath() {
-    return directory() + "/JOBS.QLN";
+    return bench::scratchDirectory() + "/JOBS.QLN";
 }
 
 files::TaskFileFields fields() {
@@ -49,15 +43,8 @@ void fillList() {
     filled = true;
     dates::setToday(Date{12, 20, 126});
     view::initColumnLayout();
-    char text[31];
-    for (int n = 1; n <= maxTasks; ++n) {
-        core::appendTask();
-        core::initTask(taskList.tail);
-        std::snprintf(text, sizeof text, "Task number %05d of the list.", n);
-        core::setDescription(taskList.tail, text);
-        taskList.tail->level = uint8_t(n % 3 == 0 ? 2 : 1);
-    }
-    taskList.current = 1;
+    bench::fillLongestList("Task number %05d of the list.",
+                           [](int n, Task* task) { task->level = uint8_t(n % 3 == 0 ? 2 : 1); });
 }
 
 bool save() {
@@ -101,8 +88,8 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 void programPeak(benchmark::State& state, const char* keys) {
     fillList();
     save();
-    const std::string script = directory() + "/peak.keys";
-    const std::string report = directory() + "/rss.txt";
+    const std::string script = bench::scratchDirectory() + "/peak.keys";
+    const std::string report = bench::scratchDirectory() + "/rss.txt";
     if (std::FILE* out = std::fopen(script.c_str(), "w")) {
         std::fputs(keys, out);
         std::fclose(out);
@@ -138,7 +125,7 @@ BENCHMARK(BM_ProgramReplacingTheList)->Iterations(3)->Unit(benchmark::kMilliseco
 void BM_CopyWithCp(benchmark::State& state) {
     fillList();
     save();
-    const std::string command = "cp " + taskPath() + " " + directory() + "/copy.qln";
+    const std::string command = "cp " + taskPath() + " " + bench::scratchDirectory() + "/copy.qln";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
     }

@@ -175,6 +175,20 @@ void reportRead(FileRead result, const std::string& name) {
     }
 }
 
+// Asks for the file until one opens, reads it and says how that went; the command that accepted
+// the name, or CMD_DONE when the dialog was cancelled.
+template <class Read>
+Command readAndReport(const char* title, const char* defaultName, Read read) {
+    FileName name(defaultName);
+    Command result;
+    std::FILE* in = askFileToRead(title, name, result);
+    if (!in) return CMD_DONE;
+    const FileRead outcome = read(in);
+    std::fclose(in);
+    reportRead(outcome, name.str());
+    return result;
+}
+
 }  // namespace
 
 Command saveLogic(Command) {
@@ -188,13 +202,7 @@ Command saveLogic(Command) {
 }
 
 Command retrieveLogic(Command) {
-    FileName name(logicDefault);
-    Command result;
-    std::FILE* in = askFileToRead(logicTitle, name, result);
-    if (!in) return CMD_DONE;
-    reportRead(readLogicFile(in), name.str());
-    std::fclose(in);
-    return result;
+    return readAndReport(logicTitle, logicDefault, readLogicFile);
 }
 
 Command archiveFiltered(Command) {
@@ -227,15 +235,13 @@ Command archiveFiltered(Command) {
 }
 
 Command retrieveArchive(Command) {
-    FileName name(archiveDefault);
-    Command result;
-    std::FILE* in = askFileToRead(archiveTitle, name, result);
-    if (!in) return CMD_DONE;
     int appended = 0;
-    FileRead read = readArchiveFile(in, appended);
-    std::fclose(in);
-    if (appended > 0) runState.modified = true;
-    reportRead(read, name.str());
+    const Command result = readAndReport(archiveTitle, archiveDefault, [&](std::FILE* in) {
+        FileRead read = readArchiveFile(in, appended);
+        if (appended > 0) runState.modified = true;
+        return read;
+    });
+    if (result == CMD_DONE) return CMD_DONE;
     int top = listView.rowTask[listView.firstListRow];
     view::redrawFrom(top > 0 ? top : 1);
     return result;

@@ -7,25 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "support/screen_harness.h"
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A plan imported from CSV: the test's own starting point in every format.
 const char* const planCsv =
@@ -40,7 +29,7 @@ class Batch : public ::testing::Test {
     std::string dir;
     void SetUp() override {
         dir = makeTempDir();
-        writeText(dir + "/plan.csv", planCsv);
+        writeFile(dir + "/plan.csv", planCsv);
         ProcessResult r = quillon({"--import", "csv", "plan.csv", "--output", "PLAN.QLN"});
         ASSERT_EQ(r.status, 0) << r.stderrText;
     }
@@ -87,7 +76,7 @@ TEST_F(Batch, JsonIsReadByPythonAndComesBackToTheSameTaskFile) {
     EXPECT_EQ(check.stdoutText, "ok\n") << check.stderrText;
     r = quillon({"--import", "json", "plan.json", "--output", "AGAIN.QLN"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_EQ(readText(dir + "/AGAIN.QLN"), readText(dir + "/PLAN.QLN"));
+    EXPECT_EQ(readFile(dir + "/AGAIN.QLN"), readFile(dir + "/PLAN.QLN"));
 }
 
 TEST_F(Batch, IcsIsReadByPythonIcalendar) {
@@ -109,7 +98,7 @@ TEST_F(Batch, IcsIsReadByPythonIcalendar) {
     EXPECT_EQ(check.stdoutText, "ok\n") << check.stderrText;
     r = quillon({"--export", "ics", "PLAN.QLN"});
     EXPECT_NE(r.stdoutText.find("UID:"), std::string::npos);  // the same UIDs on standard output
-    EXPECT_NE(readText(dir + "/plan.ics").find(r.stdoutText.substr(r.stdoutText.find("UID:"), 30)),
+    EXPECT_NE(readFile(dir + "/plan.ics").find(r.stdoutText.substr(r.stdoutText.find("UID:"), 30)),
               std::string::npos);
 }
 
@@ -152,7 +141,7 @@ TEST_F(Batch, SortAndLevelShapeWhatIsExported) {
 
 TEST_F(Batch, ATaskwarriorExportMovesOver) {
     // A small database made by the real Taskwarrior, in a directory of the test's own.
-    writeText(dir + "/taskrc", "data.location=" + dir + "/taskdata\nconfirmation=off\nverbose=nothing\n");
+    writeFile(dir + "/taskrc", "data.location=" + dir + "/taskdata\nconfirmation=off\nverbose=nothing\n");
     auto task = [&](std::vector<std::string> args) {
         args.insert(args.begin(), {"task", "rc:" + dir + "/taskrc", "rc.hooks=off"});
         return runProgram(args, dir);
@@ -162,7 +151,7 @@ TEST_F(Batch, ATaskwarriorExportMovesOver) {
     ASSERT_EQ(task({"add", "Call Anna"}).status, 0);
     ProcessResult exported = task({"export"});
     ASSERT_EQ(exported.status, 0) << exported.stderrText;
-    writeText(dir + "/tw.json", exported.stdoutText);
+    writeFile(dir + "/tw.json", exported.stdoutText);
 
     ProcessResult r = quillon({"--import", "taskwarrior", "tw.json", "--output", "TW.QLN"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
@@ -179,11 +168,11 @@ TEST_F(Batch, ATaskwarriorExportMovesOver) {
 // huge times is refused by those exports, naming the task, and the JSON import refuses such a
 // number rather than keep it as an infinity.
 TEST_F(Batch, ATimePastAFloatsRangeIsRefusedNotWritten) {
-    writeText(dir + "/huge.csv",
+    writeFile(dir + "/huge.csv",
               "Level,Description,Allow\r\n1,Sum,0\r\n2,a,3e38\r\n2,b,3e38\r\n");
     ASSERT_EQ(quillon({"--import", "csv", "huge.csv", "--output", "HUGE.QLN"}).status, 0);
     // The master sums its sub-tasks (F6), and the list is saved over the file (F8, Yes).
-    writeText(dir + "/keys.txt", "F6 F8 \"y\"\n");
+    writeFile(dir + "/keys.txt", "F6 F8 \"y\"\n");
     ProcessResult run = quillon({"--script", "keys.txt", "--dump", "screen.txt", "HUGE.QLN"});
     ASSERT_EQ(run.status, 0) << run.stderrText;
     for (const char* format : {"csv", "json", "ics"}) {
@@ -198,7 +187,7 @@ TEST_F(Batch, ATimePastAFloatsRangeIsRefusedNotWritten) {
     std::string json = quillon({"--export", "json", "PLAN.QLN"}).stdoutText;
     const size_t allow = json.find("\"allow\": 10,");
     ASSERT_NE(allow, std::string::npos) << json;
-    writeText(dir + "/huge.json", json.replace(allow, 13, "\"allow\": 3.5e38,"));
+    writeFile(dir + "/huge.json", json.replace(allow, 13, "\"allow\": 3.5e38,"));
     ProcessResult r = quillon({"--import", "json", "huge.json", "--output", "HUGE2.QLN"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.stderrText.find("\"allow\" must be a number"), std::string::npos) << r.stderrText;
@@ -238,9 +227,9 @@ TEST_F(Batch, AFileCutAfterItsTasksIsExportedWithTheDefaultColumns) {
 }
 
 TEST_F(Batch, BadInputIsNamedAndLeavesNoOutputBehind) {
-    writeText(dir + "/broken.QLN", "QLN1.1" + std::string(40, '\0'));
-    writeText(dir + "/plan.QLN", "already here");
-    writeText(dir + "/deep.csv", "Level,Description\n1,a\n3,b\n");
+    writeFile(dir + "/broken.QLN", "QLN1.1" + std::string(40, '\0'));
+    writeFile(dir + "/plan.QLN", "already here");
+    writeFile(dir + "/deep.csv", "Level,Description\n1,a\n3,b\n");
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -308,12 +297,12 @@ TEST_F(Batch, TextIsTheFilePortPrintoutAndPdfHoldsTheSamePages) {
     // Seventy tasks: more than a page of the default page options holds.
     std::string csv = "Level,Description\r\n";
     for (int i = 1; i <= 70; ++i) csv += "1,Task number " + std::to_string(i) + "\r\n";
-    writeText(dir + "/long.csv", csv);
+    writeFile(dir + "/long.csv", csv);
     ASSERT_EQ(quillon({"--import", "csv", "long.csv", "--output", "LONG.QLN"}).status, 0);
 
     ProcessResult txt = quillon({"--export", "txt", "--output", "long.txt", "LONG.QLN"});
     ASSERT_EQ(txt.status, 0) << txt.stderrText;
-    const std::string text = readText(dir + "/long.txt");
+    const std::string text = readFile(dir + "/long.txt");
     EXPECT_NE(text.find("Task number 1 "), std::string::npos);
     EXPECT_NE(text.find("Task number 70"), std::string::npos);
     EXPECT_NE(text.find("Page 1"), std::string::npos);
@@ -322,7 +311,7 @@ TEST_F(Batch, TextIsTheFilePortPrintoutAndPdfHoldsTheSamePages) {
 
     // Letters beyond ASCII come out in UTF-8, as in every other export: ë, and the arrow that
     // code page 437 keeps among its control bytes.
-    writeText(dir + "/marks.csv", "Level,Description\r\n1,Zo\xC3\xAB \xE2\x86\x92 done\r\n");
+    writeFile(dir + "/marks.csv", "Level,Description\r\n1,Zo\xC3\xAB \xE2\x86\x92 done\r\n");
     ASSERT_EQ(quillon({"--import", "csv", "marks.csv", "--output", "MARKS.QLN"}).status, 0);
     ProcessResult marks = quillon({"--export", "txt", "MARKS.QLN"});
     ASSERT_EQ(marks.status, 0) << marks.stderrText;

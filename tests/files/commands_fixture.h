@@ -20,6 +20,8 @@
 #include "files/filename.h"
 #include "files/taskcommands.h"
 #include "support/dialog_left_open.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
 
@@ -41,12 +43,8 @@ class FileCommands : public ::testing::Test {
 
     // Starts the program on a script, with one task described "Plan" as the list.
     void start(const std::string& script) {
-        if (taskList.count > 0) core::releaseAll();
-        settings = Settings{};
         runState = RunState{};
-        startHeadless(script);
-        app::installHooks();
-        app::startUp();
+        startProgram(script);
         files::setCurrentFileName("JOBS.QLN");
         core::setDescription(taskList.head, "Plan");
         view::redrawFrom(1);
@@ -60,13 +58,8 @@ class FileCommands : public ::testing::Test {
         return currentScreen();
     }
 
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    static std::string read(const std::string& path) { return readFile(path); }
+    static void write(const std::string& path, const std::string& bytes) { writeFile(path, bytes); }
     // The names in the working directory, hidden ones included.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "support/signal_name.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -21,17 +21,14 @@ class Sessions : public TmuxServer {
     // Starts the program in a new session; its process id goes to the file "pid", what it
     // writes on standard error to "err".
     void startProgram(const std::string& name) {
-        start(name, 25,
-              std::string("sh -c 'echo $$ > pid; exec ") + QUILLON_BINARY + " 2> err'; sleep 60");
+        start(name, 25, programWritingPid(" 2> err") + "; sleep 60");
     }
 };
 
 class EndedFromOutside : public ::testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Recovery, EndedFromOutside, ::testing::Values(SIGHUP, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGHUP ? "hangup" : "sigterm");
-                         });
+                         signalTestName);
 
 TEST_P(EndedFromOutside, LeavesTheListBesideItsFileAndOffersItAtTheNextStart) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
@@ -46,10 +43,7 @@ TEST_P(EndedFromOutside, LeavesTheListBesideItsFileAndOffersItAtTheNextStart) {
         // The terminal goes away under the program: a hang-up.
         s.tmux({"kill-session", "-t", "first"});
     } else {
-        pid_t pid = 0;
-        std::ifstream(s.dir() + "/pid") >> pid;
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        ASSERT_TRUE(s.signalProgram(SIGTERM));
     }
     const std::string recovered = s.dir() + "/JOBS.QLN.recovered";
     ASSERT_TRUE(s.waitFor([&] { return s.file("err").find('\n') != std::string::npos; }))

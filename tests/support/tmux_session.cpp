@@ -1,6 +1,8 @@
 // A tmux server for the tests that run the program in a real terminal.
 #include "support/tmux_session.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -88,4 +90,14 @@ bool TmuxServer::waitForText(const std::string& session, const std::string& text
 std::string TmuxServer::file(const std::string& name) const {
     std::ifstream in(dir_ + "/" + name);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string TmuxServer::programWritingPid(const std::string& redirect) {
+    return std::string("sh -c 'echo $$ > pid; exec ") + QUILLON_BINARY + redirect + "'";
+}
+
+bool TmuxServer::signalProgram(int signal) const {
+    pid_t pid = 0;
+    std::ifstream(dir_ + "/pid") >> pid;
+    return pid > 0 && kill(pid, signal) == 0;
 }

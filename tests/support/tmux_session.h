@@ -36,6 +36,13 @@ class TmuxServer {
     bool waitForText(const std::string& text) { return waitForText("main", text); }
     bool waitForText(const std::string& session, const std::string& text);
 
+    // A shell command that runs the built program with `redirect` (" 2> err", or nothing) after
+    // its process id is written into the file "pid" of dir(); for signalProgram.
+    static std::string programWritingPid(const std::string& redirect = "");
+    // Sends the signal to the process whose id is in the file "pid"; false when the file holds
+    // no id or the signal could not be sent.
+    bool signalProgram(int signal) const;
+
     const std::string& dir() const { return dir_; }
     // The contents of a file in dir(), empty when there is none.
     std::string file(const std::string& name) const;

@@ -6,10 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/signal_name.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -30,7 +30,7 @@ void prepareShell(Tmux& t) {
 
 // The program started from the shell; its process id lands in the file "pid".
 void startProgram(Tmux& t) {
-    t.typeLine(std::string("sh -c 'echo $$ > pid; exec ") + QUILLON_BINARY + "'; echo STATUS-$?");
+    t.typeLine(TmuxServer::programWritingPid() + "; echo STATUS-$?");
     ASSERT_TRUE(t.waitFor([&] {
         return t.flag("alternate_on") == "1" && t.screen().find("Description") != std::string::npos;
     })) << t.screen();
@@ -94,19 +94,14 @@ TEST(ProgramInTmux, ATooSmallWindowSaysHowToQuitAndCtrlCQuits) {
 class EndingSignal : public ::testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Terminal, EndingSignal, ::testing::Values(SIGTERM, SIGSEGV),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "sigterm" : "sigsegv");
-                         });
+                         signalTestName);
 
 TEST_P(EndingSignal, LeavesTheShellAsItWas) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
     ASSERT_NO_FATAL_FAILURE(prepareShell(t));
     ASSERT_NO_FATAL_FAILURE(startProgram(t));
-    pid_t pid = 0;
-    std::ifstream(t.dir() + "/pid") >> pid;
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, GetParam()), 0);
+    ASSERT_TRUE(t.signalProgram(GetParam()));
     // The shell reports a process ended by signal n as status 128 + n.
     expectShellBack(t, 128 + GetParam());
 }
