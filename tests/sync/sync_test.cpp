@@ -20,20 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "support/screen_harness.h"
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 int freePort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -75,14 +65,14 @@ class Sync : public ::testing::Test {
     void SetUp() override {
         dir = makeTempDir();
         std::filesystem::create_directory(dir + "/home");
-        writeText(dir + "/users", "alice:secret\n");
-        writeText(dir + "/home/.netrc", "machine 127.0.0.1 login alice password secret\n");
+        writeFile(dir + "/users", "alice:secret\n");
+        writeFile(dir + "/home/.netrc", "machine 127.0.0.1 login alice password secret\n");
         ::chmod((dir + "/home/.netrc").c_str(), 0600);
         ::setenv("HOME", (dir + "/home").c_str(), 1);
         ::unsetenv("QUILLON_PASSWORD");
         startServer();
         url = "http://127.0.0.1:" + std::to_string(port) + "/alice/plan/";
-        writeText(dir + "/plan.csv", planCsv);
+        writeFile(dir + "/plan.csv", planCsv);
         ASSERT_EQ(quillon({"--import", "csv", "plan.csv", "--output", "A.QLN"}).status, 0);
     }
     void TearDown() override {
@@ -95,7 +85,7 @@ class Sync : public ::testing::Test {
 
     void startServer() {
         port = freePort();
-        writeText(dir + "/radicale.conf",
+        writeFile(dir + "/radicale.conf",
                   "[server]\nhosts = 127.0.0.1:" + std::to_string(port) +
                       "\n[auth]\ntype = htpasswd\nhtpasswd_filename = " + dir +
                       "/users\nhtpasswd_encryption = plain\n[rights]\ntype = owner_only\n"
@@ -108,7 +98,7 @@ class Sync : public ::testing::Test {
         ::kill(server, SIGTERM);
         ::waitpid(server, nullptr, 0);
         port = freePort();
-        writeText(dir + "/fake.py", fakeServer);
+        writeFile(dir + "/fake.py", fakeServer);
         startProcess({"/usr/bin/python3", dir + "/fake.py", std::to_string(port), mode});
         url = "http://127.0.0.1:" + std::to_string(port) + "/alice/plan/";
     }
@@ -173,11 +163,11 @@ http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
         // Polled, not waited for: ready as soon as it takes a connection, given up after a
         // bounded number of tries or when it ended.
         for (int attempt = 0; attempt < 3000 && !accepts(port); ++attempt) {
-            ASSERT_EQ(::waitpid(server, nullptr, WNOHANG), 0) << readText(dir + "/radicale.log");
+            ASSERT_EQ(::waitpid(server, nullptr, WNOHANG), 0) << readFile(dir + "/radicale.log");
             std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_TRUE(accepts(port)) << readText(dir + "/radicale.log");
+        ASSERT_TRUE(accepts(port)) << readFile(dir + "/radicale.log");
     }
 
     ProcessResult quillon(std::vector<std::string> args) {
@@ -225,11 +215,11 @@ TEST_F(Sync, TwoTaskFilesHoldTheSameTasksThroughTheServer) {
     EXPECT_NE(r.stdoutText.find("B.QLN made from http://127.0.0.1:"), std::string::npos);
     EXPECT_EQ(csv("B.QLN"), csv("A.QLN"));
     // A sync with nothing new sends nothing and leaves the bytes of the task file alone.
-    const std::string before = readText(dir + "/A.QLN");
+    const std::string before = readFile(dir + "/A.QLN");
     r = sync("A.QLN");
     EXPECT_NE(r.stdoutText.find("0 sent, 0 received, 0 deleted here, 0 deleted there"),
               std::string::npos) << r.stdoutText;
-    EXPECT_EQ(readText(dir + "/A.QLN"), before);
+    EXPECT_EQ(readFile(dir + "/A.QLN"), before);
 
     // A: the roof renamed, the fence moved to the top, the walls deleted.
     edit("A.QLN", "t[2]['description'] = 'Roof tiles'\nfence = t.pop(3)\ndel t[1]\nt.insert(0, fence)");
@@ -270,7 +260,7 @@ TEST_F(Sync, AChangeOnBothSidesKeepsBoth) {
 TEST_F(Sync, ASecondClientAddsChangesAndDeletes) {
     sync("A.QLN");
     // The UID of the shed, from the sync state beside the task file.
-    const std::string state = readText(dir + "/A.QLN.sync");
+    const std::string state = readFile(dir + "/A.QLN.sync");
     const size_t shed = state.find("Build the shed");
     const size_t line = state.rfind("\ntask\t", shed) + 6;
     const std::string shedUid = state.substr(line, state.find('\t', line) - line);
@@ -317,7 +307,7 @@ TEST_F(Sync, ASecondClientAddsChangesAndDeletes) {
 TEST_F(Sync, FailuresLeaveTheFilesAsTheyWere) {
     sync("A.QLN");
     edit("A.QLN", "t[0]['description'] = 'Changed here'");
-    const std::string file = readText(dir + "/A.QLN"), state = readText(dir + "/A.QLN.sync");
+    const std::string file = readFile(dir + "/A.QLN"), state = readFile(dir + "/A.QLN.sync");
     const std::string server = "http://127.0.0.1:" + std::to_string(port);
     const int closed = freePort();
     struct Case {
@@ -338,18 +328,18 @@ TEST_F(Sync, FailuresLeaveTheFilesAsTheyWere) {
          "A.QLN is synchronised with http://127.0.0.1:"},
     };
     for (const Case& c : cases) {
-        if (c.netrc) writeText(dir + "/home/.netrc", c.netrc);
+        if (c.netrc) writeFile(dir + "/home/.netrc", c.netrc);
         ProcessResult r = quillon(c.args);
-        writeText(dir + "/home/.netrc", "machine 127.0.0.1 login alice password secret\n");
+        writeFile(dir + "/home/.netrc", "machine 127.0.0.1 login alice password secret\n");
         EXPECT_EQ(r.status, 2) << c.message << ": " << r.stdoutText;
         EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << c.message << " / " << r.stderrText;
         EXPECT_EQ(r.stderrText.find("secret"), std::string::npos) << r.stderrText;
-        EXPECT_EQ(readText(dir + "/A.QLN"), file) << c.message;
-        EXPECT_EQ(readText(dir + "/A.QLN.sync"), state) << c.message;
+        EXPECT_EQ(readFile(dir + "/A.QLN"), file) << c.message;
+        EXPECT_EQ(readFile(dir + "/A.QLN.sync"), state) << c.message;
         EXPECT_FALSE(std::filesystem::exists(dir + "/C.QLN")) << c.message;
     }
     // The password from the environment, with --user, does the same as .netrc.
-    writeText(dir + "/home/.netrc", "");
+    writeFile(dir + "/home/.netrc", "");
     ::setenv("QUILLON_PASSWORD", "secret", 1);
     ProcessResult r = quillon({"--sync", url, "--user", "alice", "A.QLN"});
     EXPECT_EQ(r.status, 0) << r.stderrText;
@@ -368,7 +358,7 @@ TEST_F(Sync, BadAnswersAreRefused) {
         {"many", "the answer lists more than 32767 items"},
         {"conflict", "412: the task changed on the server meanwhile"},
     };
-    const std::string file = readText(dir + "/A.QLN");
+    const std::string file = readFile(dir + "/A.QLN");
     for (const auto& c : cases) {
         startFakeServer(c.mode);
         ProcessResult r = quillon({"--sync", url, "A.QLN"});
@@ -376,7 +366,7 @@ TEST_F(Sync, BadAnswersAreRefused) {
         EXPECT_NE(r.stderrText.find("quillon: http://127.0.0.1:" + std::to_string(port) + ": "),
                   std::string::npos) << r.stderrText;
         EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << c.mode << ": " << r.stderrText;
-        EXPECT_EQ(readText(dir + "/A.QLN"), file) << c.mode;
+        EXPECT_EQ(readFile(dir + "/A.QLN"), file) << c.mode;
         EXPECT_FALSE(std::filesystem::exists(dir + "/A.QLN.sync")) << c.mode;
     }
 }
