@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "app/menus.h"
@@ -80,12 +81,17 @@ constexpr BoundKey boundKeys[] = {
 // The key column of a menu item that shows its command's key from the table above.
 constexpr char bound[] = "bound";
 
+// Told by its letters: pointers to different texts do not compare in a constant expression.
+constexpr bool isBound(const char* label) {
+    return label != nullptr && std::string_view(label) == bound;
+}
+
 // The item table with each `bound` key replaced by its command's label; a command the table
 // gives no label stops the build, since the tables below are constinit.
 template <size_t N>
 constexpr std::array<MenuItem, N> withKeys(std::array<MenuItem, N> items) {
     for (MenuItem& item : items) {
-        if (item.keyLabel != bound) continue;
+        if (!isBound(item.keyLabel)) continue;
         item.keyLabel = nullptr;
         for (const BoundKey& key : boundKeys) {
             if (key.code == item.code && key.label != nullptr) item.keyLabel = key.label;
