@@ -109,14 +109,14 @@ TEST_F(Batch, IcsComesBackAsTheSamePlanAndEventsAreCounted) {
     EXPECT_EQ(r.stderrText, "");
     EXPECT_EQ(quillon({"--export", "json", "BACK.QLN"}).stdoutText,
               quillon({"--export", "json", "PLAN.QLN"}).stdoutText);
-    std::string ics = readText(dir + "/plan.ics");
+    std::string ics = readFile(dir + "/plan.ics");
     ics.insert(ics.find("BEGIN:VTODO"), "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20261201T100000Z\r\n"
                                          "SUMMARY:Party\r\nEND:VEVENT\r\n");
-    writeText(dir + "/events.ics", ics);
+    writeFile(dir + "/events.ics", ics);
     r = quillon({"--import", "ics", "events.ics", "--output", "EVENTS.QLN"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
     EXPECT_EQ(r.stderrText, "quillon: skipped 1 calendar component that is no to-do\n");
-    writeText(dir + "/loop.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:a\r\nRELATED-TO:a\r\n"
+    writeFile(dir + "/loop.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:a\r\nRELATED-TO:a\r\n"
                                  "SUMMARY:Me\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
     r = quillon({"--import", "ics", "loop.ics", "--output", "LOOP.QLN"});
     EXPECT_EQ(r.status, 2);
@@ -214,12 +214,12 @@ TEST_F(Batch, AnOutputThatIsAPipeIsWrittenIntoNotReplaced) {
 }
 
 TEST_F(Batch, AFileCutAfterItsTasksIsExportedWithTheDefaultColumns) {
-    const std::string whole = readText(dir + "/PLAN.QLN");
+    const std::string whole = readFile(dir + "/PLAN.QLN");
     ProcessResult sound = quillon({"--export", "csv", "PLAN.QLN"});
     ASSERT_EQ(sound.status, 0) << sound.stderrText;
     // Without the display level, and cut inside the layouts.
     for (size_t cut : {size_t(1), size_t(100)}) {
-        writeText(dir + "/CUT.QLN", whole.substr(0, whole.size() - cut));
+        writeFile(dir + "/CUT.QLN", whole.substr(0, whole.size() - cut));
         ProcessResult r = quillon({"--export", "csv", "CUT.QLN"});
         ASSERT_EQ(r.status, 0) << r.stderrText;
         EXPECT_EQ(r.stdoutText, sound.stdoutText) << cut;
@@ -268,7 +268,7 @@ namespace {
 TEST_F(Batch, FileNamesInMessagesCannotActOnTheTerminal) {
     const std::string hostile = "\x1B]2;X\x07\x9B.QLN";
     const std::string shown = "\\x1B]2;X\\x07\\x9B.QLN";
-    writeText(dir + "/keys", "");
+    writeFile(dir + "/keys", "");
     struct Case {
         std::vector<std::string> args;
         bool namesIt;  // the message shows the whole name
