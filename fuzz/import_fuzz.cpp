@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/calendar.h"
 #include "core/task.h"
 #include "files/import.h"
 
@@ -23,6 +24,11 @@ void check(bool ok, const files::Imported& imported, const std::string& error) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    app::installCalendar();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

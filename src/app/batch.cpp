@@ -24,6 +24,7 @@
 #include "core/task.h"
 #include "files/export.h"
 #include "files/fileio.h"
+#include "files/icscalls.h"
 #include "files/import.h"
 #include "files/taskfile.h"
 #include "filter/archive.h"
@@ -43,6 +44,8 @@ namespace app {
 namespace {
 
 constexpr size_t maxImportBytes = 256u << 20;  // far beyond 32,767 tasks in any format
+
+SyncCall syncCall = nullptr;  // installed by quillon-calendar
 
 struct BatchError {
     std::string text;
@@ -514,7 +517,7 @@ void runSync(const BatchOptions& o) {
     options.insecureHttp = o.insecureHttp;
     caldav::SyncReport r;
     try {
-        r = caldav::synchronise(options, today());
+        r = syncCall(options, today());
     } catch (const caldav::SyncError& e) {
         refuse(e.what());
     }
@@ -526,7 +529,28 @@ void runSync(const BatchOptions& o) {
                     task.c_str());
 }
 
+bool needsCalendar(const BatchOptions& o) {
+    return o.exportFormat == "ics" || o.importFormat == "ics" || !o.syncUrl.empty();
+}
+
+// The calendar program beside this one's own file takes over the run with the same arguments;
+// it is a separate program so that no other run loads its libraries.
+[[noreturn]] void handToCalendar(char** argv) {
+    const std::string name = "quillon-calendar";
+    std::error_code failed;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) refuse("cannot find " + name + " (" + failed.message() + ")");
+    const std::string path = (self.parent_path() / name).string();
+    ::execv(path.c_str(), argv);
+    if (errno == ENOENT)
+        refuse(name + " is missing beside " + self.string() +
+               "; --sync, --import ics and --export ics run in it");
+    refuse(path + ": " + std::strerror(errno));
+}
+
 }  // namespace
+
+void setSyncCall(SyncCall call) { syncCall = call; }
 
 bool isBatch(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -542,6 +566,8 @@ bool isBatch(int argc, char** argv) {
 int runBatch(int argc, char** argv) {
     try {
         const BatchOptions o = parseOptions(argc, argv);
+        if (needsCalendar(o) && (syncCall == nullptr || files::icsCalls().parse == nullptr))
+            handToCalendar(argv);
         settings = Settings{};
         dates::setToday(today());
         view::initColumnLayout();

@@ -5,6 +5,9 @@
 //   quillon --import csv|json|taskwarrior FILE [--output NEW.QLN]
 #pragma once
 
+#include "dates/dates.h"
+#include "sync/sync.h"
+
 namespace app {
 
 // True when the command line asks for --export or --import.
@@ -12,5 +15,12 @@ bool isBatch(int argc, char** argv);
 // Runs it: 0 when done, 2 with a message on standard error naming the file and the problem.
 // Nothing is left behind by a run that fails: outputs are written whole or not at all.
 int runBatch(int argc, char** argv);
+
+// --sync, --import ics and --export ics need libical and libcurl, which only quillon-calendar
+// links: its main installs the sync here (and the iCalendar calls, files/icscalls.h). Without
+// it, runBatch hands those runs to the quillon-calendar beside the program's own file, with the
+// same arguments.
+using SyncCall = caldav::SyncReport (*)(const caldav::SyncOptions& options, const Date& today);
+void setSyncCall(SyncCall call);
 
 }  // namespace app

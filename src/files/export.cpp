@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/task.h"
-#include "files/icalendar.h"
+#include "files/icscalls.h"
 #include "files/json.h"
 #include "platform/platform.h"
 
@@ -240,7 +240,7 @@ void exportJson(const ExportSource& source, const ExportSink& sink) {
 }
 
 std::string exportIcs(const ExportSource& source, const std::string& stamp) {
-    return exportIcsList(source.tasks, stamp);
+    return icsCalls().exportList(source.tasks, stamp);
 }
 
 }  // namespace files

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/task.h"
-#include "files/icalendar.h"
+#include "files/icscalls.h"
 #include "files/json.h"
 #include "files/jsonstream.h"
 #include "files/taskcommands.h"
@@ -788,10 +788,11 @@ bool importTaskwarrior(std::string_view text, const Date& today, Imported& resul
 bool importIcs(std::string_view text, const Date& today, Imported& result, std::string& error) {
     clear(result);
     ParsedCalendar calendar;
-    if (!parseCalendar(text, calendar, error)) return false;
+    const IcsCalls& ics = icsCalls();
+    if (!ics.parse(text, calendar, error)) return false;
     result.skippedComponents = calendar.skipped;
     std::vector<OutlinePlace> order;
-    if (!outlineOf(calendar.todos, false, order, error)) return fail(result, error, error);
+    if (!ics.outline(calendar.todos, false, order, error)) return fail(result, error, error);
     Builder builder(result);
     for (const OutlinePlace& place : order) {
         const Todo& todo = calendar.todos[place.todo];
@@ -799,7 +800,7 @@ bool importIcs(std::string_view text, const Date& today, Imported& result, std::
         Task* t = builder.add(place.level, false, where, error);
         if (t == nullptr) return fail(result, error, error);
         t->created = today;
-        applyTodo(todo, *t, result.missingCharacters);
+        ics.apply(todo, *t, result.missingCharacters);
     }
     if (result.file.listCount == 0) return fail(result, error, "the calendar holds no to-do");
     markMasters(result.file.list);

@@ -164,6 +164,33 @@ TEST_F(Batch, ATaskwarriorExportMovesOver) {
     EXPECT_NE(r.stdoutText.find("Call Anna"), std::string::npos);
 }
 
+// The calendar's libraries are loaded by the calendar runs only: the program links none of them
+// and hands those runs to quillon-calendar beside it, and without that program it says so.
+TEST_F(Batch, TheCalendarRunsAreHandedToQuillonCalendar) {
+    ProcessResult libraries = runProgram({"/usr/bin/ldd", QUILLON_BINARY}, dir);
+    ASSERT_EQ(libraries.status, 0) << libraries.stderrText;
+    for (const char* library : {"libical", "libcurl", "libexpat", "libicu"})
+        EXPECT_EQ(libraries.stdoutText.find(library), std::string::npos) << library;
+
+    std::filesystem::create_directory(dir + "/alone");
+    std::filesystem::copy_file(QUILLON_BINARY, dir + "/alone/quillon");
+    const std::string alone = dir + "/alone/quillon";
+    writeFile(dir + "/plan.ics", quillon({"--export", "ics", "PLAN.QLN"}).stdoutText);
+    const std::vector<std::vector<std::string>> calendarRuns = {
+        {alone, "--export", "ics", "PLAN.QLN"},
+        {alone, "--import", "ics", "plan.ics", "--output", "BACK.QLN"},
+        {alone, "--sync", "http://127.0.0.1:9/cal/", "PLAN.QLN"}};
+    for (const auto& args : calendarRuns) {
+        ProcessResult r = runProgram(args, dir);
+        EXPECT_EQ(r.status, 2) << args[1];
+        EXPECT_EQ(r.stderrText, "quillon: quillon-calendar is missing beside " + alone +
+                                    "; --sync, --import ics and --export ics run in it\n");
+        EXPECT_EQ(r.stdoutText, "") << args[1];
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/BACK.QLN"));
+    EXPECT_EQ(runProgram({alone, "--export", "csv", "PLAN.QLN"}, dir).status, 0);
+}
+
 // A time past a float's range has no form in CSV, JSON or iCalendar: a master that sums two
 // huge times is refused by those exports, naming the task, and the JSON import refuses such a
 // number rather than keep it as an infinity.
