@@ -26,6 +26,7 @@
 #include "files/fileio.h"
 #include "files/icscalls.h"
 #include "files/import.h"
+#include "files/taskcommands.h"
 #include "files/taskfile.h"
 #include "filter/archive.h"
 #include "filter/filtered.h"
@@ -203,15 +204,7 @@ const char* readProblem(files::ReadResult r) {
 void useDefaultLayouts(files::TaskFileFields& fields) {
     view::initColumnLayout();
     if (fields.diagramShown != 0) view::exchangeLayouts();
-    const ColumnLayout& active = view::columnLayout();
-    const AsideLayout& aside = view::asideLayout();
-    for (int slot = 0; slot < savedSlots; ++slot)
-        std::snprintf(fields.headings[slot], sizeof fields.headings[slot], "%s",
-                      view::slotHeading(slot));
-    std::memcpy(fields.activeStart, active.slotStart, sizeof fields.activeStart);
-    std::memcpy(fields.activeSlot, active.fieldSlot, sizeof fields.activeSlot);
-    std::memcpy(fields.asideStart, aside.slotStart, sizeof fields.asideStart);
-    std::memcpy(fields.asideSlot, aside.fieldSlot, sizeof fields.asideSlot);
+    files::putLayouts(fields);
 }
 
 // The task file becomes the program's list and filtered tasks, as "Get file" would make them.

@@ -16,15 +16,14 @@
 
 namespace files {
 
-namespace {
-
 std::string utf8(const char* cp437) { return platform::cp437ToUtf8(cp437 ? cp437 : ""); }
 
-// A text as the list shows it: the single blank of an untouched text is no text.
 std::string shownText(const char* cp437) {
     std::string text = utf8(cp437);
     return text == " " ? "" : text;
 }
+
+namespace {
 
 // The shortest decimal text that reads back as the same float.
 std::string floatText(float value) {

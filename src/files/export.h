@@ -34,6 +34,11 @@ void exportCsv(const ExportSource& source, const ExportSink& sink);
 std::string exportJson(const ExportSource& source);
 void exportJson(const ExportSource& source, const ExportSink& sink);
 
+// A task text in UTF-8, and as the list shows it: the single blank of an untouched text is no
+// text.
+std::string utf8(const char* cp437);
+std::string shownText(const char* cp437);
+
 // One VTODO per task in a VCALENDAR, written by files/icalendar. `stamp` is the DTSTAMP of every to-do, in the form
 // YYYYMMDDTHHMMSSZ.
 std::string exportIcs(const ExportSource& source, const std::string& stamp);

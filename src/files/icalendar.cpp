@@ -17,19 +17,12 @@
 #include <unordered_map>
 
 #include "core/task.h"
+#include "files/export.h"
 #include "platform/platform.h"
 
 namespace files {
 
 namespace {
-
-std::string utf8(const char* cp437) { return platform::cp437ToUtf8(cp437 ? cp437 : ""); }
-
-// A text as the list shows it: the single blank of an untouched text is no text.
-std::string shownText(const char* cp437) {
-    std::string text = utf8(cp437);
-    return text == " " ? "" : text;
-}
 
 bool isCalendarDay(const Date& d) {
     return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.year >= 1;

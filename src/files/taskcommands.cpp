@@ -438,15 +438,9 @@ void setCurrentFileName(const char* name) {
     std::snprintf(currentName, sizeof currentName, "%s", name);
 }
 
-TaskFileFields currentFields() {
-    TaskFileFields fields;
+void putLayouts(TaskFileFields& fields) {
     const ColumnLayout& active = view::columnLayout();
     const AsideLayout& aside = view::asideLayout();
-    fields.current = uint16_t(taskList.current);
-    int top = listView.rowTask[listView.firstListRow];
-    fields.topRow = uint16_t(top > 0 ? top : 1);
-    packPageOptions(fields.pageOptions);
-    fields.diagramShown = runState.diagramShown ? 1 : 0;
     for (int slot = 0; slot < savedSlots; ++slot)
         std::snprintf(fields.headings[slot], sizeof fields.headings[slot], "%s",
                       view::slotHeading(slot));
@@ -454,6 +448,16 @@ TaskFileFields currentFields() {
     std::memcpy(fields.activeSlot, active.fieldSlot, sizeof fields.activeSlot);
     std::memcpy(fields.asideStart, aside.slotStart, sizeof fields.asideStart);
     std::memcpy(fields.asideSlot, aside.fieldSlot, sizeof fields.asideSlot);
+}
+
+TaskFileFields currentFields() {
+    TaskFileFields fields;
+    fields.current = uint16_t(taskList.current);
+    int top = listView.rowTask[listView.firstListRow];
+    fields.topRow = uint16_t(top > 0 ? top : 1);
+    packPageOptions(fields.pageOptions);
+    fields.diagramShown = runState.diagramShown ? 1 : 0;
+    putLayouts(fields);
     fields.yearFlags = settings.yearFlags;
     fields.displayLevel = settings.displayLevel;
     return fields;

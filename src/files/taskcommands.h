@@ -34,6 +34,8 @@ void setCurrentFileName(const char* name);
 
 // The program's state as a task file holds it, and putting a file read in its place.
 TaskFileFields currentFields();
+// The headings and both column layouts as the view holds them, into the fields of a file.
+void putLayouts(TaskFileFields& fields);
 void applyLoadedFile(LoadedFile& file);
 
 // The recovery file of the current task file (beside it), and whether one is waiting there.
