@@ -84,18 +84,33 @@ const uint8_t* romFont(int points) {
     return font8x8;
 }
 
+// The rectangle's part of one row, from another row or blank: whole runs of cells at a time, since
+// the list clears and scrolls its rows on every redraw.
+void copyRowPart(int to, int from, int left, int right) {
+    const uint16_t* source = &cell(from, left);
+    std::copy(source, source + (right - left + 1), &cell(to, left));
+}
+void blankRowPart(int row, uint16_t blank, int left, int right) {
+    uint16_t* start = &cell(row, left);
+    std::fill(start, start + (right - left + 1), blank);
+}
+
 void scrollUp(int lines, uint16_t blank, int top, int left, int bottom, int right) {
     for (int r = top; r <= bottom; ++r) {
-        for (int c = left; c <= right; ++c) {
-            cell(r, c) = r + lines <= bottom ? cell(r + lines, c) : blank;
+        if (r + lines <= bottom) {
+            copyRowPart(r, r + lines, left, right);
+        } else {
+            blankRowPart(r, blank, left, right);
         }
     }
 }
 
 void scrollDown(int lines, uint16_t blank, int top, int left, int bottom, int right) {
     for (int r = bottom; r >= top; --r) {
-        for (int c = left; c <= right; ++c) {
-            cell(r, c) = r - lines >= top ? cell(r - lines, c) : blank;
+        if (r - lines >= top) {
+            copyRowPart(r, r - lines, left, right);
+        } else {
+            blankRowPart(r, blank, left, right);
         }
     }
 }
