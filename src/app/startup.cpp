@@ -168,8 +168,7 @@ void installHooks() {
 
 // Everything of the start-up but the help contexts, which stay on the stack for the whole run.
 void startAgain() {
-    taskList.head = taskList.tail = nullptr;
-    taskList.count = 0;
+    core::adoptList(nullptr, nullptr, 0);
     screen::videoStartUp();
     readToday();
     screen::mouseInit(screen::screenInfo);

@@ -204,6 +204,36 @@ void appendChain(Task* first, Task* last, int count) {
     taskList.count = int16_t(taskList.count + count);
 }
 
+void adoptList(Task* head, Task* tail, int count) {
+    if (head) head->prev = nullptr;
+    if (tail) tail->next = nullptr;
+    taskList.head = head;
+    taskList.tail = tail;
+    taskList.count = int16_t(count);
+}
+
+void takeOut(Task* first, Task* last, int count) {
+    Task* before = first->prev;
+    Task* after = last->next;
+    (before ? before->next : taskList.head) = after;
+    (after ? after->prev : taskList.tail) = before;
+    taskList.count = int16_t(taskList.count - count);
+}
+
+void chainBehind(Task*& head, Task*& tail, Task* first, Task* last) {
+    first->prev = tail;
+    (tail ? tail->next : head) = first;
+    last->next = nullptr;
+    tail = last;
+}
+
+void chainInOrder(Task* const* order, int n, Task* before) {
+    for (int i = 0; i < n; ++i) {
+        order[i]->prev = i == 0 ? before : order[i - 1];
+        order[i]->next = i + 1 < n ? order[i + 1] : nullptr;
+    }
+}
+
 void freeTask(Task* task) {
     if (!task) return;
     ++recordChanges;
