@@ -180,6 +180,16 @@ Task* currentTask() {
     return taskAt(taskList.current);
 }
 
+void copyFields(Task* task, const Task& from) {
+    const Task kept = *task;
+    *task = from;
+    task->next = kept.next;
+    task->prev = kept.prev;
+    task->master = kept.master;
+    task->description = kept.description;
+    task->assignedTo = kept.assignedTo;
+}
+
 void setDescription(Task* task, const char* text) {
     char* copy = copyText(text);
     delete[] task->description;

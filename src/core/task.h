@@ -107,6 +107,9 @@ void chainBehind(Task*& head, Task*& tail, Task* first, Task* last);
 // keeps its own next), the last with no next: a chain the caller then links in or adopts.
 void chainInOrder(Task* const* order, int n, Task* before);
 
+// A task takes every field of `from` but its place in the outline (links and master) and its
+// texts, which stay its own.
+void copyFields(Task* task, const Task& from);
 // Replace a task's texts with new heap copies; the program ends with status 1 when the copy
 // cannot be allocated.
 void setDescription(Task* task, const char* text);

@@ -313,12 +313,7 @@ void fillForm(const Task* task) {
 // The copy goes back over the task; the task keeps its place in the list and gets new texts.
 void writeBack(Task* task) {
     const Task before = *task;
-    copy.master = before.master;
-    copy.next = before.next;
-    copy.prev = before.prev;
-    copy.description = before.description;
-    copy.assignedTo = before.assignedTo;
-    *task = copy;
+    core::copyFields(task, copy);
     core::setDescription(task, description);
     core::setAssignedTo(task, assigned);
     // The roll-up during the dialog saw the task's old values: the master is recomputed once

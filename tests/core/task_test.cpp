@@ -361,3 +361,23 @@ TEST_F(TaskListTest, ChainInOrderHangsTheFirstBehindBefore) {
     core::adoptList(tasks[0], tasks[1], 3);
     EXPECT_EQ(chain(), (std::vector<Task*>{tasks[0], tasks[3], tasks[1]}));
 }
+
+TEST_F(TaskListTest, CopyFieldsKeepsThePlaceAndTheTexts) {
+    std::vector<Task*> tasks = build({1, 2, 2});
+    core::setDescription(tasks[2], "kept");
+    Task from = *tasks[1];
+    from.due = Date{9, 3, 2031};
+    from.number = 7;
+    from.setAbc(2);
+    from.description = nullptr;
+    from.master = from.prev = nullptr;
+    from.next = tasks[0];
+    core::copyFields(tasks[2], from);
+    EXPECT_EQ(tasks[2]->due, from.due);
+    EXPECT_EQ(tasks[2]->number, 7);
+    EXPECT_EQ(tasks[2]->abc(), 2);
+    EXPECT_STREQ(tasks[2]->description, "kept");
+    EXPECT_EQ(tasks[2]->master, tasks[0]);
+    EXPECT_EQ(tasks[2]->prev, tasks[1]);
+    EXPECT_EQ(chain(), tasks);
+}
