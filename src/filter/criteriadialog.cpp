@@ -428,11 +428,11 @@ Command editFilterCriteria(Command) {
     fillTexts();
     doneListUsed = false;
     const DialogSpec form = {3, 5, 22, items, openForm, " Filter Criteria "};
-    const bool insert = settings.insertOn;
-    settings.insertOn = false;
+    const bool insert = runState.insertOn;
+    runState.insertOn = false;
     screen::showInsertState(false);
     Command result = dialog::runDialog(form);
-    settings.insertOn = insert;
+    runState.insertOn = insert;
     screen::showInsertState(insert);
     return result == CMD_DONE ? CMD_DONE : CMD_MENU_SORT;
 }

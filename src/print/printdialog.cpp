@@ -257,8 +257,8 @@ Command installPrinter(Command) {
 }
 
 Command setPageOptions(Command) {
-    const bool insert = settings.insertOn;
-    settings.insertOn = false;
+    const bool insert = runState.insertOn;
+    runState.insertOn = false;
     screen::showInsertState(false);
     const PageOptions before = pageOptions;
     char headerBefore[headerTextSize];
@@ -268,7 +268,7 @@ Command setPageOptions(Command) {
         pageOptions = before;
         std::memcpy(headerText, headerBefore, sizeof headerBefore);
     }
-    settings.insertOn = insert;
+    runState.insertOn = insert;
     screen::showInsertState(insert);
     return CMD_DONE;
 }

@@ -86,11 +86,11 @@ Command sortCommand(Command) {
 
 Command setSortOrder(Command) {
     prepareItems();
-    const bool insert = settings.insertOn;
-    settings.insertOn = false;
+    const bool insert = runState.insertOn;
+    runState.insertOn = false;
     screen::showInsertState(false);
     Command result = dialog::runDialog(priorityForm);
-    settings.insertOn = insert;
+    runState.insertOn = insert;
     screen::showInsertState(insert);
     if (result != CMD_DONE) sortCommand(result);
     return CMD_DONE;

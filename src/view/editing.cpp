@@ -134,11 +134,11 @@ Command editText(const Cell& cell, Command entry) {
 Command editOneChar(const Cell& cell, char& ch, const char* labelFormat) {
     const char shown[2] = {ch, '\0'};
     CellEdit edit(cell, shown, 1);
-    const bool insert = settings.insertOn;
-    settings.insertOn = false;
+    const bool insert = runState.insertOn;
+    runState.insertOn = false;
     const Command code = edit.run(labelFormat);
-    const bool toggled = settings.insertOn;
-    settings.insertOn = insert;
+    const bool toggled = runState.insertOn;
+    runState.insertOn = insert;
     if (toggled) screen::showInsertState(insert);
     ch = edit.text()[0] != '\0' ? edit.text()[0] : ' ';
     return code;

@@ -64,7 +64,7 @@ void clearListAndStatus() {
     screen::scrollArea(0, listTop(), 0, listBottom(), right, settings.colours.normal, 6);
     screen::clearStatus();
     screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, right, settings.colours.editLine, 6);
-    screen::showInsertState(settings.insertOn);
+    screen::showInsertState(runState.insertOn);
     screen::showAutoMode(settings.autoCalc);
 }
 
