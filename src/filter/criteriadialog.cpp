@@ -428,12 +428,7 @@ Command editFilterCriteria(Command) {
     fillTexts();
     doneListUsed = false;
     const DialogSpec form = {3, 5, 22, items, openForm, " Filter Criteria "};
-    const bool insert = runState.insertOn;
-    runState.insertOn = false;
-    screen::showInsertState(false);
-    Command result = dialog::runDialog(form);
-    runState.insertOn = insert;
-    screen::showInsertState(insert);
+    Command result = dialog::runDialogTypingOver(form);
     return result == CMD_DONE ? CMD_DONE : CMD_MENU_SORT;
 }
 

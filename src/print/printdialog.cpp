@@ -257,19 +257,14 @@ Command installPrinter(Command) {
 }
 
 Command setPageOptions(Command) {
-    const bool insert = runState.insertOn;
-    runState.insertOn = false;
-    screen::showInsertState(false);
     const PageOptions before = pageOptions;
     char headerBefore[headerTextSize];
     std::memcpy(headerBefore, headerText, sizeof headerBefore);
-    if (dialog::runDialog(pageForm) == CMD_DONE) {
+    if (dialog::runDialogTypingOver(pageForm) == CMD_DONE) {
         // Cancel takes back everything typed, the page title as well.
         pageOptions = before;
         std::memcpy(headerText, headerBefore, sizeof headerBefore);
     }
-    runState.insertOn = insert;
-    screen::showInsertState(insert);
     return CMD_DONE;
 }
 
