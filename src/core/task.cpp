@@ -190,6 +190,16 @@ void copyFields(Task* task, const Task& from) {
     task->assignedTo = kept.assignedTo;
 }
 
+int abcOfLetter(char letter) {
+    if (letter >= 'a' && letter <= 'c') return letter - 'a' + 1;
+    if (letter >= 'A' && letter <= 'C') return letter - 'A' + 1;
+    return 0;
+}
+
+char abcLetter(int abc) {
+    return abc >= 1 && abc <= 3 ? char('A' + abc - 1) : ' ';
+}
+
 void setDescription(Task* task, const char* text) {
     char* copy = copyText(text);
     delete[] task->description;

@@ -110,6 +110,12 @@ void chainInOrder(Task* const* order, int n, Task* before);
 // A task takes every field of `from` but its place in the outline (links and master) and its
 // texts, which stay its own.
 void copyFields(Task* task, const Task& from);
+// The A-B-C priority a typed letter stands for: 1 to 3 for a, b or c in either case, 0 (none)
+// for anything else.
+int abcOfLetter(char letter);
+// The letter an A-B-C priority is shown with, a space for none.
+char abcLetter(int abc);
+
 // Replace a task's texts with new heap copies; the program ends with status 1 when the copy
 // cannot be allocated.
 void setDescription(Task* task, const char* text);

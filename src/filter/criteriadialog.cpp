@@ -278,9 +278,7 @@ uint8_t parseDoneJoin(const char* text) {
 char parseLetter(const char* text) {
     while (*text == ' ')
         ++text;
-    char c = *text;
-    if (c >= 'a' && c <= 'c') c = char(c - 'a' + 'A');
-    return c >= 'A' && c <= 'C' ? c : ' ';
+    return core::abcLetter(core::abcOfLetter(*text));
 }
 
 // Offers a choice list; the chosen text goes into the item. False when it was cancelled.

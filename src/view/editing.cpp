@@ -151,9 +151,7 @@ Command editAbc(const Cell& cell) {
     char ch = shown;
     Command code = editOneChar(cell, ch, "%s Priority:");
     if (ch == shown) return code;
-    if (ch >= 'a' && ch <= 'c') ch = char(ch - 'a' + 'A');
-    if (ch < 'A' || ch > 'C') ch = ' ';
-    task->setAbc(ch & TASK_ABC_MASK);
+    task->setAbc(core::abcOfLetter(ch));
     runState.modified = true;
     drawRow(viewState.cursorRow, task);
     if (settings.autoCalc) {

@@ -124,8 +124,7 @@ int shownOrZero() {
 int cellText(char* out, const Task* task, int field, int width) {
     switch (field) {
         case FID_ABC:
-            out[0] =
-                task->master == nullptr && task->abc() != 0 ? char('A' + task->abc() - 1) : ' ';
+            out[0] = task->master == nullptr ? core::abcLetter(task->abc()) : ' ';
             return 1;
         case FID_DONE:
             out[0] = task->done() ? checkMark : ' ';

@@ -381,3 +381,14 @@ TEST_F(TaskListTest, CopyFieldsKeepsThePlaceAndTheTexts) {
     EXPECT_EQ(tasks[2]->prev, tasks[1]);
     EXPECT_EQ(chain(), tasks);
 }
+
+TEST(AbcLetterTest, LettersInEitherCaseAndNothingElse) {
+    const std::pair<char, int> cases[] = {{'A', 1}, {'b', 2}, {'C', 3}, {'c', 3}, {'D', 0},
+                                          {'d', 0}, {'@', 0}, {' ', 0}, {'\0', 0}, {'1', 0}};
+    for (auto [letter, abc] : cases)
+        EXPECT_EQ(core::abcOfLetter(letter), abc) << "letter " << int(letter);
+    std::string shown;
+    for (int abc = 0; abc <= 4; ++abc)
+        shown += core::abcLetter(abc);
+    EXPECT_EQ(shown, " ABC ");
+}
