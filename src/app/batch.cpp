@@ -219,9 +219,7 @@ files::TaskFileFields loadTaskFile(const std::string& path) {
     }
     ::close(fd);
     if (result != files::ReadResult::ok) refuse(path + ": " + readProblem(result));
-    taskList.head = file.list;
-    taskList.tail = file.listTail;
-    taskList.count = int16_t(file.listCount);
+    core::adoptList(file.list, file.listTail, file.listCount);
     taskList.current = 1;
     filter::setFilteredFirst(file.filtered);
     files::TaskFileFields fields = file.fields;
@@ -282,9 +280,7 @@ void keepLevels(int level) {
     for (Task* t = taskList.head; t;) {
         Task* next = t->next;
         if (t->level > level) {
-            (t->prev ? t->prev->next : taskList.head) = t->next;
-            (t->next ? t->next->prev : taskList.tail) = t->prev;
-            --taskList.count;
+            core::takeOut(t, t, 1);
             core::freeTask(t);
         } else if (t->level == level) {
             t->setHasSubtasks(false);

@@ -91,7 +91,7 @@ void drawStartScreenAgain() {
     screen::scrollArea(0, 0, 0, last, screen::screenWidth - 1, settings.colours.normal, 6);
     screen::scrollArea(0, last, 0, last, screen::screenWidth - 1, settings.colours.editLine, 6);
     menus::drawTitleLine();
-    screen::showInsertState(settings.insertOn);
+    screen::showInsertState(runState.insertOn);
     screen::showAutoMode(settings.autoCalc);
     view::drawHeadings();
 }
@@ -103,7 +103,7 @@ void drawStartScreen() {
     menus::drawTitleLine();
     screen::mousePointer(1);
     screen::mouseMoveTo(0, 0);
-    settings.insertOn = true;
+    runState.insertOn = true;
     screen::showInsertState(true);
     screen::showAutoMode(settings.autoCalc);
     view::drawHeadings();
@@ -168,8 +168,7 @@ void installHooks() {
 
 // Everything of the start-up but the help contexts, which stay on the stack for the whole run.
 void startAgain() {
-    taskList.head = taskList.tail = nullptr;
-    taskList.count = 0;
+    core::adoptList(nullptr, nullptr, 0);
     screen::videoStartUp();
     readToday();
     screen::mouseInit(screen::screenInfo);

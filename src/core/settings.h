@@ -17,7 +17,6 @@ struct Settings : screen::ScreenOptions {
     bool verifyFileActions = true;  // ask before a file action discards changes
     uint8_t yearFlags = 0x01;       // two bits per date column: Start, Due, Created, Done
     int16_t defaultDueDays = 0;     // days from today to a new task's due date; 0 = no dates
-    bool insertOn = true;           // field editing inserts ("Insrt"/"Ovrw")
     bool twoLineHeader = false;     // column headings on two lines
 };
 extern Settings settings;
@@ -26,5 +25,6 @@ extern Settings settings;
 struct RunState {
     bool modified = false;      // changed since loaded or saved
     bool diagramShown = false;  // the timeline diagram is on screen
+    bool insertOn = true;       // field editing inserts ("Insrt"/"Ovrw"); never saved
 };
 extern RunState runState;

@@ -180,6 +180,26 @@ Task* currentTask() {
     return taskAt(taskList.current);
 }
 
+void copyFields(Task* task, const Task& from) {
+    const Task kept = *task;
+    *task = from;
+    task->next = kept.next;
+    task->prev = kept.prev;
+    task->master = kept.master;
+    task->description = kept.description;
+    task->assignedTo = kept.assignedTo;
+}
+
+int abcOfLetter(char letter) {
+    if (letter >= 'a' && letter <= 'c') return letter - 'a' + 1;
+    if (letter >= 'A' && letter <= 'C') return letter - 'A' + 1;
+    return 0;
+}
+
+char abcLetter(int abc) {
+    return abc >= 1 && abc <= 3 ? char('A' + abc - 1) : ' ';
+}
+
 void setDescription(Task* task, const char* text) {
     char* copy = copyText(text);
     delete[] task->description;
@@ -202,6 +222,36 @@ void appendChain(Task* first, Task* last, int count) {
     last->next = nullptr;
     taskList.tail = last;
     taskList.count = int16_t(taskList.count + count);
+}
+
+void adoptList(Task* head, Task* tail, int count) {
+    if (head) head->prev = nullptr;
+    if (tail) tail->next = nullptr;
+    taskList.head = head;
+    taskList.tail = tail;
+    taskList.count = int16_t(count);
+}
+
+void takeOut(Task* first, Task* last, int count) {
+    Task* before = first->prev;
+    Task* after = last->next;
+    (before ? before->next : taskList.head) = after;
+    (after ? after->prev : taskList.tail) = before;
+    taskList.count = int16_t(taskList.count - count);
+}
+
+void chainBehind(Task*& head, Task*& tail, Task* first, Task* last) {
+    first->prev = tail;
+    (tail ? tail->next : head) = first;
+    last->next = nullptr;
+    tail = last;
+}
+
+void chainInOrder(Task* const* order, int n, Task* before) {
+    for (int i = 0; i < n; ++i) {
+        order[i]->prev = i == 0 ? before : order[i - 1];
+        order[i]->next = i + 1 < n ? order[i + 1] : nullptr;
+    }
 }
 
 void freeTask(Task* task) {

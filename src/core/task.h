@@ -93,6 +93,28 @@ int taskCount();
 Task* currentTask();
 // Links a chain of count tasks held apart, first to last, behind the list's last task.
 void appendChain(Task* first, Task* last, int count);
+// The list becomes the chain of count tasks from head to tail (both null for none), which nobody
+// else holds: the ends lose their outer links. The tasks it had must already be released or
+// held elsewhere. current stays as it is; the caller sets it for the new list.
+void adoptList(Task* head, Task* tail, int count);
+// Takes the chain first..last (count tasks of the list) out of the list; their neighbours are
+// linked to each other and the chain keeps its inner links. current stays as it is.
+void takeOut(Task* first, Task* last, int count);
+// Links the chain first..last behind a chain held apart from head to tail (both null while it is
+// empty), which then ends at last; the list is not touched.
+void chainBehind(Task*& head, Task*& tail, Task* first, Task* last);
+// Links the n tasks one behind another in the given order, the first behind `before` (which
+// keeps its own next), the last with no next: a chain the caller then links in or adopts.
+void chainInOrder(Task* const* order, int n, Task* before);
+
+// A task takes every field of `from` but its place in the outline (links and master) and its
+// texts, which stay its own.
+void copyFields(Task* task, const Task& from);
+// The A-B-C priority a typed letter stands for: 1 to 3 for a, b or c in either case, 0 (none)
+// for anything else.
+int abcOfLetter(char letter);
+// The letter an A-B-C priority is shown with, a space for none.
+char abcLetter(int abc);
 
 // Replace a task's texts with new heap copies; the program ends with status 1 when the copy
 // cannot be allocated.

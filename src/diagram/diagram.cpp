@@ -472,7 +472,7 @@ bool startGraphics() {
 }
 
 bool stopGraphics() {
-    screen::setCursorShape(settings.insertOn);
+    screen::setCursorShape(runState.insertOn);
     screen::setGraphicsMode(3);
     return screen::graphicsText == 0;
 }

@@ -676,6 +676,16 @@ Command runDialog(const DialogSpec& form) {
     return result == CMD_CANCEL ? CMD_DONE : result;
 }
 
+Command runDialogTypingOver(const DialogSpec& form) {
+    const bool insert = runState.insertOn;
+    runState.insertOn = false;
+    screen::showInsertState(false);
+    const Command result = runDialog(form);
+    runState.insertOn = insert;
+    screen::showInsertState(insert);
+    return result;
+}
+
 Command toggleMarkItem(char* scratch, Command result, const DialogItem& item) {
     uint8_t& var = byteVar(item);
     uint8_t value = static_cast<uint8_t>(item.maxLen);

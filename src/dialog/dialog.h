@@ -74,6 +74,9 @@ int firstBadLink(const DialogSpec& form);
 // Runs the dialog; 27 when it was cancelled (Esc, [Cancel], a click outside the box, or the box
 // could not be opened), any other value when it was accepted.
 Command runDialog(const DialogSpec& form);
+// runDialog with the insert mode off, for forms whose fields are typed over; the mode and its
+// status word are given back afterwards.
+Command runDialogTypingOver(const DialogSpec& form);
 
 // Selects or clears a mark item: a variable that equals the item's value becomes 1 when that
 // value is 0 and 0 otherwise; any other variable gets the item's value. The mark is redrawn from

@@ -224,7 +224,7 @@ Command FieldEditor::waitForInput() {
 
 Command FieldEditor::typeChar(char ch) {
     const int len = length();
-    if (settings.insertOn || (index_ == len && index_ < maxLen_)) {
+    if (runState.insertOn || (index_ == len && index_ < maxLen_)) {
         insertChar(text_, index_, ch, maxLen_);
     } else if (index_ < len) {
         text_[index_] = ch;
@@ -289,8 +289,8 @@ Command FieldEditor::extendedKey(uint8_t scan, uint8_t shift) {
             if (length() > 0) deleteChar(text_, index_);
             return 0;
         case SCAN_INS:
-            settings.insertOn = !settings.insertOn;
-            screen::showInsertState(settings.insertOn);
+            runState.insertOn = !runState.insertOn;
+            screen::showInsertState(runState.insertOn);
             return 0;
         case SCAN_CTRL_LEFT:
             // On the second character the cursor leaves for the previous word; on the first it

@@ -316,7 +316,7 @@ void MenuRun::close() {
         screen::putCells(menu_.top, menu_.left, saved.barCells.data());
         saved.barCells.clear();
     }
-    screen::setCursorShape(settings.insertOn);
+    screen::setCursorShape(runState.insertOn);
 }
 
 Command MenuRun::loop() {

@@ -52,9 +52,7 @@ class Builder {
             return nullptr;
         }
         t->level = uint8_t(level);
-        t->prev = last;
-        (last ? last->next : first) = t;
-        last = t;
+        core::chainBehind(first, last, t, t);
         ++count;
         // The master is the latest task one level up: a stack of the latest task at each level.
         std::vector<Task*>& latest = filtered ? filteredLatest_ : listLatest_;

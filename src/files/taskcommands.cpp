@@ -468,9 +468,7 @@ void applyLoadedFile(LoadedFile& file) {
     dropKept();
     core::releaseAll();
     filter::releaseFiltered();
-    taskList.head = file.list;
-    taskList.tail = file.listTail;
-    taskList.count = int16_t(file.listCount);
+    core::adoptList(file.list, file.listTail, file.listCount);
     taskList.current = int16_t(file.fields.current);
     filter::setFilteredFirst(file.filtered);
     file.release();

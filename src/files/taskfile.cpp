@@ -107,13 +107,7 @@ ReadResult takeRecord(Input& in, Task*& head, Task*& tail, bool& endsList) {
         return result;
     }
     endsList = allZero(image + nextOffset, 4);
-    task->prev = tail;
-    if (tail) {
-        tail->next = task;
-    } else {
-        head = task;
-    }
-    tail = task;
+    core::chainBehind(head, tail, task, task);
     return ReadResult::ok;
 }
 

@@ -147,11 +147,7 @@ void putValue(Task& value, const Record& read, bool withAbc) {
 bool appendRecord(const Record& record, core::OutlineBuilder& outline) {
     if (!core::appendTask()) return false;
     Task* task = taskList.tail;
-    Task* prev = task->prev;
-    *task = record.task;
-    task->prev = prev;
-    task->next = nullptr;
-    task->description = task->assignedTo = nullptr;
+    core::copyFields(task, record.task);
     core::setDescription(task, record.description.data());
     core::setAssignedTo(task, record.assignedTo.data());
     outline.add(task);

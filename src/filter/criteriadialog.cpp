@@ -278,9 +278,7 @@ uint8_t parseDoneJoin(const char* text) {
 char parseLetter(const char* text) {
     while (*text == ' ')
         ++text;
-    char c = *text;
-    if (c >= 'a' && c <= 'c') c = char(c - 'a' + 'A');
-    return c >= 'A' && c <= 'C' ? c : ' ';
+    return core::abcLetter(core::abcOfLetter(*text));
 }
 
 // Offers a choice list; the chosen text goes into the item. False when it was cancelled.
@@ -428,12 +426,7 @@ Command editFilterCriteria(Command) {
     fillTexts();
     doneListUsed = false;
     const DialogSpec form = {3, 5, 22, items, openForm, " Filter Criteria "};
-    const bool insert = settings.insertOn;
-    settings.insertOn = false;
-    screen::showInsertState(false);
-    Command result = dialog::runDialog(form);
-    settings.insertOn = insert;
-    screen::showInsertState(insert);
+    Command result = dialog::runDialogTypingOver(form);
     return result == CMD_DONE ? CMD_DONE : CMD_MENU_SORT;
 }
 

@@ -53,14 +53,7 @@ void limitCurrent() {
 }
 
 void appendGroup(Task* head, Task* tail) {
-    head->prev = last;
-    if (last) {
-        last->next = head;
-    } else {
-        first = head;
-    }
-    tail->next = nullptr;
-    last = tail;
+    core::chainBehind(first, last, head, tail);
 }
 
 void followFiltered() {
@@ -132,35 +125,22 @@ Task* takeOut(Task* task, int& counter) {
     const int level = task->level;
 
     Task* groupLast = task;
+    int size = 1;
     if (task->hasSubtasks()) {
         for (Task* t = task->next; t && t->level > level; t = t->next) {
             t->level = uint8_t(t->level - level + 1);
             t->setMarked(false);
             if (t == findPosition) findPosition = nullptr;
-            ++counter;
-            --taskList.count;
+            ++size;
             groupLast = t;
         }
     }
     Task* before = task->prev;
     Task* after = groupLast->next;
     filteredChain.places[task] = TakenFrom{before, task->master};
-    if (before) {
-        before->next = after;
-    } else {
-        taskList.head = after;
-    }
-    if (after) {
-        after->prev = before;
-    } else {
-        taskList.tail = before;
-    }
-
-    --taskList.count;
-    ++counter;
-    ++count;
-    for (Task* t = task->next; t != after; t = t->next)
-        ++count;
+    core::takeOut(task, groupLast, size);
+    counter += size;
+    count += size;
     if (taskList.count == 0 && core::appendTask()) {
         core::initTask(taskList.tail);
         placeholder = taskList.tail;

@@ -240,7 +240,7 @@ bool changeRows() {
                        6);
     screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, screen::screenWidth - 1,
                        settings.colours.editLine, 6);
-    screen::showInsertState(settings.insertOn);
+    screen::showInsertState(runState.insertOn);
     screen::showAutoMode(settings.autoCalc);
     redrawScreen(first);
     screen::mousePointer(1);

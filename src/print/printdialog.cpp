@@ -257,19 +257,14 @@ Command installPrinter(Command) {
 }
 
 Command setPageOptions(Command) {
-    const bool insert = settings.insertOn;
-    settings.insertOn = false;
-    screen::showInsertState(false);
     const PageOptions before = pageOptions;
     char headerBefore[headerTextSize];
     std::memcpy(headerBefore, headerText, sizeof headerBefore);
-    if (dialog::runDialog(pageForm) == CMD_DONE) {
+    if (dialog::runDialogTypingOver(pageForm) == CMD_DONE) {
         // Cancel takes back everything typed, the page title as well.
         pageOptions = before;
         std::memcpy(headerText, headerBefore, sizeof headerBefore);
     }
-    settings.insertOn = insert;
-    screen::showInsertState(insert);
     return CMD_DONE;
 }
 

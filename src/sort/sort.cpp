@@ -308,11 +308,7 @@ SortedRun sortTaskList(Task* first, int n) {
         sorter.sortRange(0, n);
         const std::vector<Task*>& order = sorter.order();
         // Nothing is relinked until the whole new order is known.
-        Task* before = first->prev;
-        for (int i = 0; i < n; ++i) {
-            order[i]->prev = i == 0 ? before : order[i - 1];
-            order[i]->next = i + 1 < n ? order[i + 1] : nullptr;
-        }
+        core::chainInOrder(order.data(), n, first->prev);
         result.first = order.front();
         result.last = order.back();
         result.done = true;
@@ -326,10 +322,7 @@ SortedRun sortTaskList(Task* first, int n) {
 bool sortWholeList() {
     SortedRun run = sortTaskList(taskList.head, taskList.count);
     if (!run.done) return false;
-    taskList.head = run.first;
-    taskList.tail = run.last;
-    taskList.head->prev = nullptr;
-    taskList.tail->next = nullptr;
+    core::adoptList(run.first, run.last, taskList.count);
     return true;
 }
 

@@ -86,12 +86,7 @@ Command sortCommand(Command) {
 
 Command setSortOrder(Command) {
     prepareItems();
-    const bool insert = settings.insertOn;
-    settings.insertOn = false;
-    screen::showInsertState(false);
-    Command result = dialog::runDialog(priorityForm);
-    settings.insertOn = insert;
-    screen::showInsertState(insert);
+    Command result = dialog::runDialogTypingOver(priorityForm);
     if (result != CMD_DONE) sortCommand(result);
     return CMD_DONE;
 }

@@ -591,10 +591,7 @@ void Run::order() {
         masters.resize(size_t(levels[i]));
         masters.back() = t;
         t->master = levels[i] > 1 ? masters[size_t(levels[i]) - 2] : nullptr;
-        t->prev = previous;
-        t->next = nullptr;
-        (previous ? previous->next : file_.list) = t;
-        previous = t;
+        core::chainBehind(file_.list, previous, t, t);
     }
     // The master's UID: the nearest earlier task one level up.
     std::vector<const Item*> stack;

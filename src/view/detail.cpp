@@ -164,13 +164,10 @@ Command priorityHandler(Command result, DialogItem**) {
     const char* typed = abcText;
     while (*typed == ' ')
         ++typed;
-    char letter = *typed != '\0' ? *typed : ' ';
-    if (letter >= 'a' && letter <= 'c') letter = char(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'C') letter = ' ';
-    abcText[0] = letter;
+    const int value = core::abcOfLetter(*typed);
+    abcText[0] = core::abcLetter(value);
     abcText[1] = '\0';
     screen::putField(abcText, 1, item(ABC_ITEM).row, item(ABC_ITEM).col, dialogColour());
-    const int value = letter & TASK_ABC_MASK;
     if (value == copy.abc()) return result;
     runState.modified = true;
     copy.setAbc(value);
@@ -297,7 +294,7 @@ void drawFixedTexts(const DialogSpec&) {
 
 void fillForm(const Task* task) {
     copy = *task;
-    abcText[0] = copy.abc() != 0 ? char('A' + copy.abc() - 1) : ' ';
+    abcText[0] = core::abcLetter(copy.abc());
     abcText[1] = '\0';
     std::snprintf(description, sizeof description, "%s",
                   task->description ? task->description : "");
@@ -313,12 +310,7 @@ void fillForm(const Task* task) {
 // The copy goes back over the task; the task keeps its place in the list and gets new texts.
 void writeBack(Task* task) {
     const Task before = *task;
-    copy.master = before.master;
-    copy.next = before.next;
-    copy.prev = before.prev;
-    copy.description = before.description;
-    copy.assignedTo = before.assignedTo;
-    *task = copy;
+    core::copyFields(task, copy);
     core::setDescription(task, description);
     core::setAssignedTo(task, assigned);
     // The roll-up during the dialog saw the task's old values: the master is recomputed once

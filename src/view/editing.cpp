@@ -134,11 +134,11 @@ Command editText(const Cell& cell, Command entry) {
 Command editOneChar(const Cell& cell, char& ch, const char* labelFormat) {
     const char shown[2] = {ch, '\0'};
     CellEdit edit(cell, shown, 1);
-    const bool insert = settings.insertOn;
-    settings.insertOn = false;
+    const bool insert = runState.insertOn;
+    runState.insertOn = false;
     const Command code = edit.run(labelFormat);
-    const bool toggled = settings.insertOn;
-    settings.insertOn = insert;
+    const bool toggled = runState.insertOn;
+    runState.insertOn = insert;
     if (toggled) screen::showInsertState(insert);
     ch = edit.text()[0] != '\0' ? edit.text()[0] : ' ';
     return code;
@@ -151,9 +151,7 @@ Command editAbc(const Cell& cell) {
     char ch = shown;
     Command code = editOneChar(cell, ch, "%s Priority:");
     if (ch == shown) return code;
-    if (ch >= 'a' && ch <= 'c') ch = char(ch - 'a' + 'A');
-    if (ch < 'A' || ch > 'C') ch = ' ';
-    task->setAbc(ch & TASK_ABC_MASK);
+    task->setAbc(core::abcOfLetter(ch));
     runState.modified = true;
     drawRow(viewState.cursorRow, task);
     if (settings.autoCalc) {

@@ -64,7 +64,7 @@ void clearListAndStatus() {
     screen::scrollArea(0, listTop(), 0, listBottom(), right, settings.colours.normal, 6);
     screen::clearStatus();
     screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, right, settings.colours.editLine, 6);
-    screen::showInsertState(settings.insertOn);
+    screen::showInsertState(runState.insertOn);
     screen::showAutoMode(settings.autoCalc);
 }
 
@@ -124,8 +124,7 @@ int shownOrZero() {
 int cellText(char* out, const Task* task, int field, int width) {
     switch (field) {
         case FID_ABC:
-            out[0] =
-                task->master == nullptr && task->abc() != 0 ? char('A' + task->abc() - 1) : ' ';
+            out[0] = task->master == nullptr ? core::abcLetter(task->abc()) : ' ';
             return 1;
         case FID_DONE:
             out[0] = task->done() ? checkMark : ' ';

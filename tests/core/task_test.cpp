@@ -299,3 +299,96 @@ TEST_F(TaskListTest, ReleaseAllEmptiesTheList) {
 }
 
 }  // namespace
+
+// Taking a chain out links its neighbours and keeps its inner links, wherever it stood.
+TEST_F(TaskListTest, TakeOutClosesTheGapAtEitherEnd) {
+    struct Case {
+        const char* name;
+        int first, last;  // 0-based positions of the chain in a list of five
+    };
+    for (const Case& c : {Case{"middle", 1, 3}, Case{"head", 0, 1}, Case{"tail", 3, 4},
+                          Case{"whole list", 0, 4}, Case{"one task", 2, 2}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Task*> tasks = build({1, 1, 1, 1, 1});
+        taskList.current = 2;
+        const int size = c.last - c.first + 1;
+        core::takeOut(tasks[c.first], tasks[c.last], size);
+        std::vector<Task*> left(tasks.begin(), tasks.begin() + c.first);
+        left.insert(left.end(), tasks.begin() + c.last + 1, tasks.end());
+        EXPECT_EQ(chain(), left);
+        EXPECT_EQ(taskList.current, 2);
+        for (int i = c.first; i < c.last; ++i)
+            EXPECT_EQ(tasks[i]->next, tasks[i + 1]);
+        // The tasks left go; the chain comes back as the whole list, its outer links cut.
+        core::releaseAll();
+        core::adoptList(tasks[c.first], tasks[c.last], size);
+        EXPECT_EQ(chain(), std::vector<Task*>(tasks.begin() + c.first, tasks.begin() + c.last + 1));
+        core::releaseAll();
+    }
+}
+
+TEST_F(TaskListTest, AdoptListTakesOverAChainAndLeavesCurrent) {
+    std::vector<Task*> tasks = build({1, 2, 1});
+    taskList.current = 3;
+    core::takeOut(tasks[0], tasks[2], 3);
+    EXPECT_EQ(taskList.head, nullptr);
+    EXPECT_EQ(taskList.tail, nullptr);
+    EXPECT_EQ(taskList.count, 0);
+    // Put back in another order, as the sort does.
+    Task* const order[] = {tasks[2], tasks[0], tasks[1]};
+    core::chainInOrder(order, 3, nullptr);
+    core::adoptList(order[0], order[2], 3);
+    EXPECT_EQ(chain(), std::vector<Task*>(std::begin(order), std::end(order)));
+    EXPECT_EQ(taskList.current, 3);
+    // An empty list is adopted too.
+    core::releaseAll();
+    core::adoptList(nullptr, nullptr, 0);
+    EXPECT_EQ(chain(), std::vector<Task*>{});
+}
+
+TEST_F(TaskListTest, ChainInOrderHangsTheFirstBehindBefore) {
+    std::vector<Task*> tasks = build({1, 1, 1, 1});
+    Task* const order[] = {tasks[3], tasks[1]};
+    core::chainInOrder(order, 2, tasks[0]);
+    EXPECT_EQ(tasks[3]->prev, tasks[0]);
+    EXPECT_EQ(tasks[3]->next, tasks[1]);
+    EXPECT_EQ(tasks[1]->prev, tasks[3]);
+    EXPECT_EQ(tasks[1]->next, nullptr);
+    EXPECT_EQ(tasks[0]->next, tasks[1]);  // before keeps its own next
+    // Mend the list for the release: 0 3 1, then 2 freed apart.
+    tasks[0]->next = tasks[3];
+    core::freeTask(tasks[2]);
+    core::adoptList(tasks[0], tasks[1], 3);
+    EXPECT_EQ(chain(), (std::vector<Task*>{tasks[0], tasks[3], tasks[1]}));
+}
+
+TEST_F(TaskListTest, CopyFieldsKeepsThePlaceAndTheTexts) {
+    std::vector<Task*> tasks = build({1, 2, 2});
+    core::setDescription(tasks[2], "kept");
+    Task from = *tasks[1];
+    from.due = Date{9, 3, 2031};
+    from.number = 7;
+    from.setAbc(2);
+    from.description = nullptr;
+    from.master = from.prev = nullptr;
+    from.next = tasks[0];
+    core::copyFields(tasks[2], from);
+    EXPECT_EQ(tasks[2]->due, from.due);
+    EXPECT_EQ(tasks[2]->number, 7);
+    EXPECT_EQ(tasks[2]->abc(), 2);
+    EXPECT_STREQ(tasks[2]->description, "kept");
+    EXPECT_EQ(tasks[2]->master, tasks[0]);
+    EXPECT_EQ(tasks[2]->prev, tasks[1]);
+    EXPECT_EQ(chain(), tasks);
+}
+
+TEST(AbcLetterTest, LettersInEitherCaseAndNothingElse) {
+    const std::pair<char, int> cases[] = {{'A', 1}, {'b', 2}, {'C', 3}, {'c', 3}, {'D', 0},
+                                          {'d', 0}, {'@', 0}, {' ', 0}, {'\0', 0}, {'1', 0}};
+    for (auto [letter, abc] : cases)
+        EXPECT_EQ(core::abcOfLetter(letter), abc) << "letter " << int(letter);
+    std::string shown;
+    for (int abc = 0; abc <= 4; ++abc)
+        shown += core::abcLetter(abc);
+    EXPECT_EQ(shown, " ABC ");
+}

@@ -103,7 +103,7 @@ class EditField : public ::testing::Test {
         screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, normal, 6);
         screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, screen::screenWidth - 1,
                            settings.colours.editLine, 6);
-        settings.insertOn = true;
+        runState.insertOn = true;
         screen::showInsertState(true);
     }
 
@@ -263,7 +263,7 @@ TEST_F(EditField, TheFirstCharacterTypedReplacesAOneBlankText) {
         for (const PlaceholderCase& c : cases) {
             SCOPED_TRACE(std::string(insert ? "insert: " : "overwrite: ") + c.script);
             start(c.script);
-            settings.insertOn = insert;
+            runState.insertOn = insert;
             Edit e = edit(" ");
             EXPECT_TRUE(e.finished);
             EXPECT_EQ(e.text, c.expected);
@@ -367,14 +367,14 @@ TEST_F(EditField, InsTogglesTheModeItsIndicatorAndTheCursorShape) {
     uint8_t startLine = 0, endLine = 0;
     start("Ins");
     edit("abc");
-    EXPECT_FALSE(settings.insertOn);
+    EXPECT_FALSE(runState.insertOn);
     EXPECT_EQ(currentScreen().row(screen::lastRow).substr(68, 5), "Ovrw ");
     platform::biosGetCursorShape(startLine, endLine);
     EXPECT_EQ(startLine, 1);
 
     start("Ins Ins");
     edit("abc");
-    EXPECT_TRUE(settings.insertOn);
+    EXPECT_TRUE(runState.insertOn);
     EXPECT_EQ(currentScreen().row(screen::lastRow).substr(68, 5), "Insrt");
     platform::biosGetCursorShape(startLine, endLine);
     EXPECT_EQ(startLine, endLine - 1);

@@ -100,7 +100,7 @@ TEST_F(PrintDialogs, AWideEnoughPageIsAcceptedAsTyped) {
     EXPECT_EQ(pageOptions.pageWidth, 120);
     EXPECT_FALSE(holds(screen_, " Set Page Options "));
     // The editor's insert mode is back.
-    EXPECT_TRUE(settings.insertOn);
+    EXPECT_TRUE(runState.insertOn);
 }
 
 TEST_F(PrintDialogs, CancelBringsEveryPageOptionBack) {
