@@ -23,9 +23,6 @@ std::string shownText(const char* cp437) {
     return text == " " ? "" : text;
 }
 
-namespace {
-
-// The shortest decimal text that reads back as the same float.
 std::string floatText(float value) {
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -42,6 +39,8 @@ std::string isoDate(const Date& d) {
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year + 1900, d.month, d.day);
     return buffer;
 }
+
+namespace {
 
 std::string abcLetter(const Task& t) {
     static const char* const letters[] = {"", "A", "B", "C"};

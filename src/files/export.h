@@ -38,6 +38,11 @@ void exportJson(const ExportSource& source, const ExportSink& sink);
 // text.
 std::string utf8(const char* cp437);
 std::string shownText(const char* cp437);
+// The shortest decimal text that reads back as the same float.
+std::string floatText(float value);
+// A date that names a calendar day, and that day as YYYY-MM-DD ("" for any other date).
+bool isCalendarDay(const Date& d);
+std::string isoDate(const Date& d);
 
 // One VTODO per task in a VCALENDAR, written by files/icalendar. `stamp` is the DTSTAMP of every to-do, in the form
 // YYYYMMDDTHHMMSSZ.

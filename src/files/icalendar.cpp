@@ -24,27 +24,10 @@ namespace files {
 
 namespace {
 
-bool isCalendarDay(const Date& d) {
-    return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.year >= 1;
-}
-
-std::string floatText(float value) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string compactDate(const Date& d) {
     if (!isCalendarDay(d)) return "";
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", d.year + 1900, d.month, d.day);
-    return buffer;
-}
-
-std::string isoDate(const Date& d) {
-    if (!isCalendarDay(d)) return "";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year + 1900, d.month, d.day);
     return buffer;
 }
 
