@@ -1,5 +1,6 @@
 // All screen output: text and cells at a position, attributes, scrolling, windows with frames
-// and shadows, the status line with its timed message and indicators, and number formatting.
+// and shadows, the status line with its timed message and indicators, and number formatting
+// (output.cpp, windows.cpp, statusline.cpp and numbers.cpp).
 #pragma once
 
 #include <cstdint>
