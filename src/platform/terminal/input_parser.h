@@ -1,5 +1,7 @@
 // The terminal's input bytes turned into the stand-in PC's input: keys as BIOS KeyCodes with
-// shift flags, mouse reports in cells, and the answers the terminal gives to our questions.
+// shift flags, mouse reports in cells, and the answers the terminal gives to our questions
+// (input_parser.cpp reads the bytes; input_keys.cpp, input_kitty.cpp, input_mouse.cpp and
+// input_replies.cpp tell what the sequences mean).
 #pragma once
 
 #include <cstdint>
