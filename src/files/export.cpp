@@ -42,9 +42,10 @@ std::string isoDate(const Date& d) {
 
 namespace {
 
-std::string abcLetter(const Task& t) {
-    static const char* const letters[] = {"", "A", "B", "C"};
-    return letters[t.abc()];
+// A task with no A-B-C priority exports an empty text, not the blank the list shows.
+std::string abcText(const Task& t) {
+    const char letter = core::abcLetter(t.abc());
+    return letter == ' ' ? std::string() : std::string(1, letter);
 }
 
 // The text of an export gathered into chunks of about 64 KiB for the sink.
@@ -86,7 +87,7 @@ std::string csvField(const std::string& text) {
 
 std::string csvValue(const Task& t, int field) {
     switch (field) {
-        case FID_ABC: return abcLetter(t);
+        case FID_ABC: return abcText(t);
         case FID_START: return isoDate(t.start);
         case FID_DUE: return isoDate(t.due);
         case FID_ALLOW: return floatText(t.allow);
@@ -138,7 +139,7 @@ void jsonTask(std::string& out, const Task& t) {
     out += ", \"created\": " + jsonDate(t.created);
     out += ", \"doneDate\": " + jsonDate(t.doneDate);
     out += ", \"done\": " + std::string(t.done() ? "true" : "false");
-    out += ", \"abc\": " + jsonQuote(abcLetter(t));
+    out += ", \"abc\": " + jsonQuote(abcText(t));
     out += ", \"priority\": " + std::to_string(t.number);
     out += ", \"critPath\": " + std::to_string(t.critPath());
     out += ", \"allow\": " + floatText(t.allow);
