@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (row.key != filter::rowKey(r) || row.firstOp > 6 || row.secondOp > 6) __builtin_trap();
     }
     if (filter::doneJoin() > 2) __builtin_trap();
-    if (std::strlen(filter::firstValue().description) > filter::descriptionValueLength ||
-        std::strlen(filter::secondValue().assignedTo) > filter::assignedValueLength)
+    if (std::strlen(filter::firstValue().description) > size_t(core::descriptionLength) ||
+        std::strlen(filter::secondValue().assignedTo) > size_t(core::assignedToLength))
         __builtin_trap();
     Task task;
     char text[] = "Report";

@@ -116,6 +116,9 @@ int abcOfLetter(char letter);
 // The letter an A-B-C priority is shown with, a space for none.
 char abcLetter(int abc);
 
+// The longest description and assigned-to texts that can be typed into a task.
+constexpr int descriptionLength = 83;
+constexpr int assignedToLength = 40;
 // Replace a task's texts with new heap copies; the program ends with status 1 when the copy
 // cannot be allocated.
 void setDescription(Task* task, const char* text);

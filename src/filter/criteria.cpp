@@ -29,8 +29,8 @@ constexpr FilterRow startRows[filterRowCount] = {
 
 FilterRow rows[filterRowCount];
 Task values[2];
-char descriptionText[2][descriptionValueLength + 1];
-char assignedText[2][assignedValueLength + 1];
+char descriptionText[2][core::descriptionLength + 1];
+char assignedText[2][core::assignedToLength + 1];
 uint8_t join = DONE_OR;
 
 // The day numbers of the value records' dates, worked out again only when a date or today's
@@ -118,11 +118,11 @@ Task& secondValue() {
 }
 
 void setValueDescription(Task& value, const char* text) {
-    copyCut(descriptionText[indexOf(value)], text, descriptionValueLength);
+    copyCut(descriptionText[indexOf(value)], text, core::descriptionLength);
 }
 
 void setValueAssigned(Task& value, const char* text) {
-    copyCut(assignedText[indexOf(value)], text, assignedValueLength);
+    copyCut(assignedText[indexOf(value)], text, core::assignedToLength);
 }
 
 uint8_t doneJoin() {

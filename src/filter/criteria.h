@@ -23,9 +23,6 @@ struct FilterRow {
 };
 
 constexpr int filterRowCount = 8;
-// The longest value texts the criteria hold.
-constexpr size_t descriptionValueLength = 83;
-constexpr size_t assignedValueLength = 40;
 
 // How the done mark joins the expression.
 enum DoneJoin : uint8_t { DONE_NOT = 0, DONE_OR = 1, DONE_AND = 2 };

@@ -138,8 +138,8 @@ void buildItems() {
         int criteriaRow;
         int16_t length;
         const char* help;
-    } textRows[] = {{12, 4, int16_t(descriptionValueLength), descriptionHelp},
-                    {15, 5, int16_t(assignedValueLength), assignedHelp}};
+    } textRows[] = {{12, 4, int16_t(core::descriptionLength), descriptionHelp},
+                    {15, 5, int16_t(core::assignedToLength), assignedHelp}};
     for (const TextRow& t : textRows) {
         char* firstText = t.criteriaRow == 4 ? first.description : first.assignedTo;
         char* secondText = t.criteriaRow == 4 ? second.description : second.assignedTo;

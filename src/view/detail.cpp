@@ -26,8 +26,6 @@ namespace view {
 
 namespace {
 
-constexpr int descriptionLength = 83;
-constexpr int assignedLength = 40;
 constexpr int dateWidth = 8;
 constexpr int timeWidth = 8;
 
@@ -41,8 +39,8 @@ constexpr const char* lastTaskMessage = "Already displaying the last  task.";
 Task copy;
 Task* workingCopy = nullptr;  // &copy while the dialog is open
 char abcText[3];              // the letter, and room for a blank typed before it
-char description[descriptionLength + 1];
-char assigned[assignedLength + 1];
+char description[core::descriptionLength + 1];
+char assigned[core::assignedToLength + 1];
 float remaining;
 uint8_t critFlag;
 uint8_t doneFlag;
@@ -76,21 +74,21 @@ Command acceptCallback(Command result, DialogItem** current);
 void drawFixedTexts(const DialogSpec& form);
 
 // clang-format off
-//  row col  prev next up  down kind         edit max var              handler           help                                                           label
+//  row col  prev next up  down kind         edit max                      var              handler           help                                                           label
 DialogItem detailItems[] = {
-    {6,  22, 12,  1,  12,  3,   ITEM_TEXT,   1,   2,  abcText,         priorityHandler,  "A-B-C Priority.  Only A, B, or C are valid entries.",         "ABC Priority: "},
-    {6,  45,  0,  2,  12,  3,   ITEM_BYTE,   3,   3,  &copy.number,    nullptr,          "Numbered priority can be any integer up to 255.",             "Numbered Priority: "},
-    {6,  50,  1,  3,  12,  3,   ITEM_MARK,   1,   1,  &doneFlag,       doneMarkHandler,  "Indicates task is complete or not.",                          "Task done?"},
-    {8,  21,  2,  4,   0,  4,   ITEM_TEXT,   52,  83, description,     nullptr,          "Task description.",                                           "Description: "},
-    {10, 20,  1,  5,   3,  6,   ITEM_DATE,   8,   8,  &copy.start,     nullptr,          "Date task is to start.",                                      "Start Date: "},
-    {10, 42,  4,  6,   3,  7,   ITEM_DATE,   8,   8,  &copy.due,       nullptr,          "Date the task is due.",                                       "Due Date: "},
-    {10, 65,  5,  7,   3,  9,   ITEM_DATE,   8,   8,  &copy.doneDate,  doneDateHandler,  "Date the task was completed.",                                "Date done: "},
-    {12, 20,  6,  8,   4,  9,   ITEM_FLOAT,  4,   8,  &copy.allow,     allowHandler,     "Time to allow the task to complete.",                         "Allow: "},
-    {12, 40,  7,  9,   5,  9,   ITEM_FLOAT,  4,   8,  &copy.completed, completedHandler, "Time already done in the task.",                              "Completed: "},
-    {12, 65,  8, 10,   6, 10,   ITEM_FLOAT,  4,   8,  &remaining,      remainingHandler, "Time remaining for the task to be completed.",                "Remaining: "},
-    {14, 25,  9, 11,   7, 11,   ITEM_TEXT,   20,  40, assigned,        nullptr,          "Who has been assigned to this task, or project name.",        "Assigned to: "},
-    {16, 13, 10, 12,  10, 12,   ITEM_MARK,   1,   1,  &critFlag,       critHandler,      "Select if delaying completion will delay the whole project",  "On Critical Path?"},
-    {21, 0,  10,  0,  10,  0,   ITEM_BUTTONS, 0,  0,  nullptr,         acceptCallback,   nullptr,                                                       ""},
+    {6,  22, 12,  1,  12,  3,   ITEM_TEXT,   1,   2,                       abcText,         priorityHandler,  "A-B-C Priority.  Only A, B, or C are valid entries.",         "ABC Priority: "},
+    {6,  45,  0,  2,  12,  3,   ITEM_BYTE,   3,   3,                       &copy.number,    nullptr,          "Numbered priority can be any integer up to 255.",             "Numbered Priority: "},
+    {6,  50,  1,  3,  12,  3,   ITEM_MARK,   1,   1,                       &doneFlag,       doneMarkHandler,  "Indicates task is complete or not.",                          "Task done?"},
+    {8,  21,  2,  4,   0,  4,   ITEM_TEXT,   52,  core::descriptionLength, description,     nullptr,          "Task description.",                                           "Description: "},
+    {10, 20,  1,  5,   3,  6,   ITEM_DATE,   8,   8,                       &copy.start,     nullptr,          "Date task is to start.",                                      "Start Date: "},
+    {10, 42,  4,  6,   3,  7,   ITEM_DATE,   8,   8,                       &copy.due,       nullptr,          "Date the task is due.",                                       "Due Date: "},
+    {10, 65,  5,  7,   3,  9,   ITEM_DATE,   8,   8,                       &copy.doneDate,  doneDateHandler,  "Date the task was completed.",                                "Date done: "},
+    {12, 20,  6,  8,   4,  9,   ITEM_FLOAT,  4,   8,                       &copy.allow,     allowHandler,     "Time to allow the task to complete.",                         "Allow: "},
+    {12, 40,  7,  9,   5,  9,   ITEM_FLOAT,  4,   8,                       &copy.completed, completedHandler, "Time already done in the task.",                              "Completed: "},
+    {12, 65,  8, 10,   6, 10,   ITEM_FLOAT,  4,   8,                       &remaining,      remainingHandler, "Time remaining for the task to be completed.",                "Remaining: "},
+    {14, 25,  9, 11,   7, 11,   ITEM_TEXT,   20,  core::assignedToLength,  assigned,        nullptr,          "Who has been assigned to this task, or project name.",        "Assigned to: "},
+    {16, 13, 10, 12,  10, 12,   ITEM_MARK,   1,   1,                       &critFlag,       critHandler,      "Select if delaying completion will delay the whole project",  "On Critical Path?"},
+    {21, 0,  10,  0,  10,  0,   ITEM_BUTTONS, 0,  0,                       nullptr,         acceptCallback,   nullptr,                                                       ""},
 };
 // clang-format on
 

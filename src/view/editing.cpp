@@ -26,8 +26,6 @@ namespace view::parts {
 namespace {
 
 // The most characters each in-place text may hold.
-constexpr int descriptionLength = 83;
-constexpr int assignedLength = 40;
 constexpr int timeLength = 6;
 constexpr int priorityLength = 3;
 
@@ -77,8 +75,8 @@ class CellEdit {
   private:
     const Cell& cell_;
     int maxLength_;
-    char text_[descriptionLength + 1] = "";
-    char before_[descriptionLength + 1] = "";
+    char text_[core::descriptionLength + 1] = "";
+    char before_[core::descriptionLength + 1] = "";
     Command code_ = CMD_DONE;
 };
 
@@ -118,7 +116,7 @@ Command runTextEdit(CellEdit& edit, const Cell& cell, bool isDescription) {
 Command editText(const Cell& cell, Command entry) {
     const bool isDescription = cell.field == FID_DESCRIPTION;
     CellEdit edit(cell, isDescription ? cell.task->description : cell.task->assignedTo,
-                  isDescription ? descriptionLength : assignedLength);
+                  isDescription ? core::descriptionLength : core::assignedToLength);
     if (moveByte(entry) == CMD_LEFT_OUT) {
         // Coming back from the column to the right, the cursor goes to the end of the text.
         const int nextStart = slotStart(column + 1) + indentOf(cell.task);

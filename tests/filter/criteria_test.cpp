@@ -202,9 +202,9 @@ TEST_F(Criteria, ValueTextsAreCutToTheirLongestLength) {
     filter::setValueDescription(filter::secondValue(), longText.c_str());
     filter::setValueAssigned(filter::secondValue(), longText.c_str());
     EXPECT_EQ(std::string(filter::secondValue().description),
-              longText.substr(0, filter::descriptionValueLength));
+              longText.substr(0, size_t(core::descriptionLength)));
     EXPECT_EQ(std::string(filter::secondValue().assignedTo),
-              longText.substr(0, filter::assignedValueLength));
+              longText.substr(0, size_t(core::assignedToLength)));
     EXPECT_EQ(std::string(filter::firstValue().description), "");
 }
 
