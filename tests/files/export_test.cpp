@@ -126,6 +126,26 @@ TEST(ExportCsv, OneQuotedRowPerTaskUnderTheLayoutsHeadings) {
               "2,2,1,A,,,,1.5,0.5,1,7,Line\xC3\xA9,,2026-12-20\r\n");
 }
 
+// The A-B-C column holds the letter, and nothing at all for a task without one.
+TEST(ExportCsv, TheAbcColumnHoldsTheLetterOrNothing) {
+    Loaded loaded(fixture::file(4, 1, 1, [] {
+        Bytes list;
+        for (unsigned abc = 0; abc < 4; ++abc) {
+            Record r;
+            r.next = abc < 3;
+            r.flags = abc;
+            r.description = "t";
+            list += fixture::record(r);
+        }
+        return list;
+    }()));
+    const std::string csv = files::exportCsv(loaded.source());
+    EXPECT_NE(csv.find("\r\n1,1,,,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n2,1,,A,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n3,1,,B,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n4,1,,C,"), std::string::npos) << csv;
+}
+
 TEST(ExportIcs, OneTodoPerTaskWithItsMasterAndStableUids) {
     // COMPLETED is the start of the done day in local time, given in UTC.
     setenv("TZ", "UTC", 1);
