@@ -1,7 +1,7 @@
 # The layers of the program and which may use which: the one place they are written down.
 # Each folder of src/ is a layer and is built as a library of its own, which sees the headers of
-# its own folder, of src/vocabulary (the codes, keys, dates and help contexts every layer shares)
-# and of the layers below it that this table lets it use, and of the platform only
+# its own folder, of src/vocabulary (the codes, keys, dates and help contexts every layer shares),
+# of the layers this table lets it use and of those they use in turn, and of the platform only
 # platform/platform.h; it is linked against those layers too. An include that goes up therefore
 # does not compile. tests/layering.cmake checks every #include of src/ against this table, that
 # every edge is used by some include, and that the table has no cycle; a call that must go up is
