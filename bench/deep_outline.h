@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/task.h"
-#include "dates/dates.h"
+#include "vocabulary/dates.h"
 
 namespace bench {
 

@@ -13,9 +13,9 @@
 
 #include "../tests/terminal/least_cost.h"
 #include "app/app.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "diagram/diagram.h"
 #include "longest_list.h"
 #include "platform/machine.h"
@@ -25,7 +25,7 @@
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
+#include "vocabulary/dates.h"
 
 namespace {
 

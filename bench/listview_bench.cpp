@@ -8,14 +8,14 @@
 #include <ctime>
 
 #include "app/app.h"
-#include "core/commands.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "longest_list.h"
 #include "platform/platform.h"
 #include "screen/modes.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
+#include "vocabulary/commands.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "app/app.h"
-#include "core/commands.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "platform/headless/headless.h"
@@ -16,7 +16,7 @@
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
+#include "vocabulary/commands.h"
 
 namespace {
 

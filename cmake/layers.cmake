@@ -1,23 +1,13 @@
 # The layers of the program and which may use which: the one place they are written down.
-# tests/layering.cmake checks every #include of src/ against this table, and that the table has
-# no cycle, so a lower layer never calls a higher one; a call that must go up is a hook that the
-# higher layer installs at start-up (see docs/style.md).
+# Each folder of src/ is a layer and is built as a library of its own, which sees the headers of
+# its own folder, of src/vocabulary (the codes, keys, dates and help contexts every layer shares),
+# of the layers this table lets it use and of those they use in turn, and of the platform only
+# platform/platform.h; it is linked against those layers too. An include that goes up therefore
+# does not compile. tests/layering.cmake checks every #include of src/ against this table, that
+# every edge is used by some include, and that the table has no cycle; a call that must go up is
+# a hook that the higher layer installs at start-up (see docs/style.md).
 #
-# A layer is a folder of src/, unless a file is placed in another layer below. Every layer may
-# use the vocabulary (the codes, keys, dates and help contexts all of them share) and
-# platform/platform.h. To let a layer use another, add one line: layer_edge(user used "why").
-
-# The vocabulary: files that depend on nothing of the program but each other.
-layer_file(vocabulary core/commands.h  "command codes and their bits")
-layer_file(vocabulary core/keys.h      "scan codes, key names and the key table shape")
-layer_file(vocabulary dates/dates.h    "the date value and its rules")
-layer_file(vocabulary dates/dates.cpp  "the date rules")
-layer_file(vocabulary help/contexts.h  "the help contexts and their stack")
-layer_file(vocabulary help/contexts.cpp "the help-context stack")
-# Data that a higher folder defines and a lower one keeps or stores.
-layer_file(core filter/filteredlist.h   "the filtered tasks are held as the task list is, and saved with it")
-layer_file(core filter/filteredlist.cpp "the filtered list")
-layer_file(core view/listviewstate.h  "the list's rows and cursor, which the message box and the choice list keep clear of")
+# To let a layer use another, add one line: layer_edge(user used "why").
 
 # user     used     why
 layer_edge(core     screen   "the settings hold the screen's options and hand them to it")
@@ -33,12 +23,10 @@ layer_edge(view     dates    "date columns drawn and edited")
 layer_edge(sort     screen   "the sort order dialog's screen")
 layer_edge(sort     core     "the tasks sorted")
 layer_edge(sort     dialog   "the sort order dialog, messages")
-layer_edge(sort     dates    "dates compared")
 layer_edge(sort     view     "the columns sorted by, the list redrawn")
 layer_edge(files    screen   "status messages, the file chooser's screen")
 layer_edge(files    core     "the tasks and options a task file holds")
 layer_edge(files    dialog   "the file-name dialog, the chooser, messages")
-layer_edge(files    dates    "dates read and written")
 layer_edge(files    view     "the column layouts a task file holds, the list redrawn")
 layer_edge(filter   screen   "the filter dialogs' screen")
 layer_edge(filter   core     "the tasks filtered")
@@ -49,22 +37,17 @@ layer_edge(filter   sort     "the comparison shared with the sort")
 layer_edge(filter   files    "filter logic and archive files: file names, records")
 layer_edge(diagram  screen   "graphics mode and the text beside the diagram")
 layer_edge(diagram  core     "the tasks' dates and times")
-layer_edge(diagram  dialog   "messages")
-layer_edge(diagram  dates    "the time scale")
 layer_edge(diagram  view     "the list's rows and columns beside the diagram")
 layer_edge(print    screen   "status messages")
 layer_edge(print    core     "the tasks printed")
 layer_edge(print    dialog   "the printer and page dialogs, messages")
-layer_edge(print    dates    "dates printed")
 layer_edge(print    view     "rows and columns as the list shows them")
 layer_edge(print    files    "the printer port as a file, file names")
-layer_edge(print    diagram  "the diagram printed beside the tasks")
 layer_edge(options  screen   "the colours shown")
 layer_edge(options  core     "the options set")
 layer_edge(options  dialog   "the options and colours dialogs")
 layer_edge(options  view     "the list redrawn after a change")
 layer_edge(options  files    "the colour settings file")
-layer_edge(options  diagram  "the diagram redrawn in new colours")
 layer_edge(help     screen   "the viewer's window")
 layer_edge(help     core     "the help colour")
 layer_edge(help     dialog   "the viewer's buttons, the index as a choice list")
@@ -82,6 +65,5 @@ layer_edge(app      print    "the print commands")
 layer_edge(app      options  "the options commands")
 layer_edge(app      help     "the help commands")
 layer_edge(sync     core     "the tasks synchronised")
-layer_edge(sync     dates    "dates compared")
 layer_edge(sync     files    "the task file read and saved, the tasks as iCalendar to-dos")
 layer_edge(app      sync     "the sync command")

@@ -20,7 +20,7 @@ configure() {
 
 # The compile command of the program's first module source.
 command_of() {
-  grep '"command"' "$work/$1/compile_commands.json" | grep 'quillon_modules' | head -n 1
+  grep '"command"' "$work/$1/compile_commands.json" | grep 'quillon_files' | head -n 1
 }
 
 configure plain -DCMAKE_BUILD_TYPE=Release
@@ -31,7 +31,7 @@ command_of plain | grep -q -- '-Wall' || { echo "a plain configure shows no warn
 
 configure strict -DCMAKE_BUILD_TYPE=Release -DQUILLON_WERROR=ON
 command_of strict | grep -q -- '-Werror' || { echo "QUILLON_WERROR=ON does not stop on warnings"; exit 1; }
-cmake --build "$work/strict" --target CMakeFiles/quillon_modules.dir/src/files/filename.cpp.o \
+cmake --build "$work/strict" --target CMakeFiles/quillon_files.dir/src/files/filename.cpp.o \
   >"$work/strict-build.log" 2>&1 ||
   { cat "$work/strict-build.log"; exit 1; }
 

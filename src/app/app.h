@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 namespace app {
 

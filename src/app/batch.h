@@ -5,8 +5,8 @@
 //   quillon --import csv|json|taskwarrior FILE [--output NEW.QLN]
 #pragma once
 
-#include "dates/dates.h"
 #include "sync/sync.h"
+#include "vocabulary/dates.h"
 
 namespace app {
 

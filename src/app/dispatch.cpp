@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/menus.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "diagram/diagram.h"
@@ -12,7 +13,6 @@
 #include "filter/archive.h"
 #include "filter/criteria.h"
 #include "filter/filtered.h"
-#include "help/contexts.h"
 #include "help/viewer.h"
 #include "options/options.h"
 #include "platform/platform.h"
@@ -25,9 +25,9 @@
 #include "view/calendarview.h"
 #include "view/detail.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 #include "view/outlinecmds.h"
 #include "view/rearrange.h"
+#include "vocabulary/contexts.h"
 
 namespace app {
 

@@ -2,11 +2,12 @@
 #include "app/menus.h"
 
 #include "core/settings.h"
-#include "dates/dates.h"
 #include "dialog/menu.h"
-#include "help/contexts.h"
+#include "screen/drawdate.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "vocabulary/contexts.h"
+#include "vocabulary/dates.h"
 
 namespace {
 

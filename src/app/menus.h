@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/commands.h"
 #include "dialog/menu.h"
+#include "vocabulary/commands.h"
 
 namespace menus {
 

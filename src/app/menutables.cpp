@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/menus.h"
-#include "core/keys.h"
 #include "core/settings.h"
-#include "help/contexts.h"
+#include "vocabulary/contexts.h"
+#include "vocabulary/keys.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/cmdline.h"
 #include "app/menus.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dates/dateentry.h"
@@ -22,7 +23,6 @@
 #include "files/settingsfiles.h"
 #include "files/taskcommands.h"
 #include "filter/filtered.h"
-#include "help/contexts.h"
 #include "help/viewer.h"
 #include "platform/platform.h"
 #include "print/print.h"
@@ -32,8 +32,8 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 #include "view/outlinecmds.h"
+#include "vocabulary/contexts.h"
 
 namespace app {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
 #include "core/task.h"
+#include "vocabulary/commands.h"
 
 namespace core {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "dates/dates.h"
+#include "vocabulary/dates.h"
 
 namespace core {
 

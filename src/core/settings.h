@@ -1,6 +1,6 @@
 // The program-wide settings, in two parts by who keeps them: the user's options and the state of
 // this run. One instance of each for the run. The list view keeps its own state
-// (view/listviewstate.h).
+// (core/listviewstate.h).
 #pragma once
 
 #include <cstdint>

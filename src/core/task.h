@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/commands.h"
-#include "dates/dates.h"
+#include "vocabulary/commands.h"
+#include "vocabulary/dates.h"
 
 // Bits of Task::flags.
 constexpr uint8_t TASK_ABC_MASK = 0x03;      // 0 none, 1 A, 2 B, 3 C

@@ -2,8 +2,8 @@
 // dates are marked and set with buttons.
 #pragma once
 
-#include "core/commands.h"
-#include "dates/dates.h"
+#include "vocabulary/commands.h"
+#include "vocabulary/dates.h"
 
 // What the calendar takes from the screen it opens over.
 struct CalendarFrame {

@@ -10,7 +10,8 @@
 #include "core/settings.h"
 #include "dialog/editfld.h"
 #include "dialog/message.h"
-#include "help/contexts.h"
+#include "screen/drawdate.h"
+#include "vocabulary/contexts.h"
 
 namespace dates {
 

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "platform/platform.h"
@@ -18,7 +19,6 @@
 #include "screen/output.h"
 #include "view/layout.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace diagram {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/commands.h"
-#include "dates/dates.h"
+#include "vocabulary/commands.h"
+#include "vocabulary/dates.h"
 
 struct Task;
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
-#include "view/listviewstate.h"
 
 namespace dialog {
 

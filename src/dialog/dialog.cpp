@@ -10,10 +10,11 @@
 
 #include "core/settings.h"
 #include "dialog/editfld.h"
-#include "help/contexts.h"
+#include "screen/drawdate.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "vocabulary/contexts.h"
 
 namespace dialog {
 

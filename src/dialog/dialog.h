@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/commands.h"
-#include "dates/dates.h"
+#include "vocabulary/commands.h"
+#include "vocabulary/dates.h"
 
 // What an item shows and edits (DialogItem::kind).
 enum ItemKind : int16_t {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "core/keys.h"
 #include "core/settings.h"
 #include "dialog/menu.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "vocabulary/keys.h"
 
 namespace dialog {
 

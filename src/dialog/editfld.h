@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 namespace dialog {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 struct MenuItem {
     int16_t row, col;      // screen position of the item text

@@ -8,13 +8,13 @@
 #include <memory>
 #include <new>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
-#include "dialog/menu.h"
 #include "core/task.h"
+#include "dialog/menu.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
-#include "view/listviewstate.h"
 
 namespace dialog {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 struct DialogItem;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dates/dates.h"
+#include "vocabulary/dates.h"
 
 struct Task;
 

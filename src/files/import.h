@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "dates/dates.h"
 #include "files/taskfile.h"
+#include "vocabulary/dates.h"
 
 namespace files {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/commands.h"
 #include "core/printdef.h"
 #include "core/settings.h"
+#include "vocabulary/commands.h"
 
 namespace files {
 

@@ -12,18 +12,18 @@
 #include <cstring>
 #include <new>
 
+#include "core/filteredlist.h"
+#include "core/listviewstate.h"
 #include "core/printdef.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
 #include "files/filename.h"
-#include "filter/filteredlist.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/output.h"
 #include "view/layout.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace files {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/commands.h"
 #include "files/taskfile.h"
+#include "vocabulary/commands.h"
 
 namespace files {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 namespace filter {
 

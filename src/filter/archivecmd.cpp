@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/dialog.h"
@@ -19,7 +20,6 @@
 #include "screen/input.h"
 #include "screen/output.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace filter {
 

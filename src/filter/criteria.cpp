@@ -5,9 +5,9 @@
 
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "sort/sort.h"
 #include "view/layout.h"
+#include "vocabulary/dates.h"
 
 namespace filter {
 

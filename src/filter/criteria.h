@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 struct Task;
 

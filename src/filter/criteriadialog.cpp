@@ -4,16 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dates/calendar.h"
-#include "dates/dates.h"
 #include "dialog/choices.h"
 #include "dialog/dialog.h"
 #include "filter/criteria.h"
+#include "screen/drawdate.h"
 #include "screen/output.h"
 #include "view/layout.h"
-#include "view/listviewstate.h"
+#include "vocabulary/dates.h"
 
 namespace filter {
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/listviewstate.h"
 #include "core/outline.h"
 #include "core/rollup.h"
 #include "core/settings.h"
@@ -17,7 +18,6 @@
 #include "screen/output.h"
 #include "sort/sort.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace filter {
 

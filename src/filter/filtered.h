@@ -3,8 +3,8 @@
 // fill it, empty it, find matching tasks and delete the filtered ones.
 #pragma once
 
-#include "core/commands.h"
-#include "filter/filteredlist.h"
+#include "core/filteredlist.h"
+#include "vocabulary/commands.h"
 
 struct Task;
 

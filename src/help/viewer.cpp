@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "dialog/menu.h"
 #include "core/settings.h"
 #include "dialog/choices.h"
+#include "dialog/menu.h"
 #include "dialog/message.h"
 #include "files/filename.h"
-#include "help/contexts.h"
 #include "help/helpfile.h"
 #include "screen/modes.h"
 #include "screen/output.h"
+#include "vocabulary/contexts.h"
 
 namespace help {
 

@@ -2,6 +2,7 @@
 // samples, with a grey set and the built-in set as shortcuts.
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/dialog.h"
@@ -9,7 +10,6 @@
 #include "options/options.h"
 #include "screen/output.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace options {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/choices.h"
 #include "dialog/dialog.h"
 #include "dialog/message.h"
-#include "help/contexts.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -16,7 +16,7 @@
 #include "screen/output.h"
 #include "view/hooks.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
+#include "vocabulary/contexts.h"
 
 namespace options {
 

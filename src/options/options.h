@@ -2,7 +2,7 @@
 // with what happens to the screen when they close.
 #pragma once
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 namespace options {
 

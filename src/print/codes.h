@@ -2,8 +2,8 @@
 // hexadecimal numbers with a trailing H, characters in single quotes, text in double quotes.
 #pragma once
 
-#include "core/commands.h"
 #include "core/printdef.h"
+#include "vocabulary/commands.h"
 
 namespace print {
 

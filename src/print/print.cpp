@@ -18,7 +18,6 @@
 #include "core/printdef.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "dialog/message.h"
 #include "files/filename.h"
 #include "files/settingsfiles.h"
@@ -26,6 +25,7 @@
 #include "screen/modes.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "vocabulary/dates.h"
 
 namespace print {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 struct Task;
 

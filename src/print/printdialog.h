@@ -2,7 +2,7 @@
 // " Set Page Options ".
 #pragma once
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 namespace print {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/keys.h"
 #include "screen/modes.h"
+#include "vocabulary/keys.h"
 
 struct MouseState {
     int16_t col = 0;

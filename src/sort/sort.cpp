@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/task.h"
-#include "dates/dates.h"
 #include "dialog/message.h"
+#include "vocabulary/dates.h"
 
 namespace sort {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/commands.h"
 #include "view/layout.h"
+#include "vocabulary/commands.h"
 
 struct Task;
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "dates/dates.h"
 #include "sync/http.h"
+#include "vocabulary/dates.h"
 
 namespace caldav {
 

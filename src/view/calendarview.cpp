@@ -2,12 +2,12 @@
 // CMD_CALENDAR on the current task.
 #include "view/calendarview.h"
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace view {
 

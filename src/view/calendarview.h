@@ -2,8 +2,8 @@
 // column, its buttons captioned with the column headings, and CMD_CALENDAR from the list.
 #pragma once
 
-#include "core/commands.h"
 #include "dates/calendar.h"
+#include "vocabulary/commands.h"
 
 namespace view {
 

@@ -7,20 +7,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "core/rollup.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "view/listviewstate.h"
-#include "view/timecheck.h"
 #include "dates/calendar.h"
-#include "dates/dates.h"
 #include "dialog/dialog.h"
 #include "dialog/message.h"
+#include "screen/drawdate.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "view/calendarview.h"
 #include "view/listview.h"
+#include "view/timecheck.h"
+#include "vocabulary/dates.h"
 
 namespace view {
 

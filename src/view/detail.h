@@ -2,7 +2,7 @@
 // edited on a working copy that Accept writes back.
 #pragma once
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 struct Task;
 

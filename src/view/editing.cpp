@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dates/dateentry.h"
@@ -18,7 +19,6 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 #include "view/timecheck.h"
 
 namespace view::parts {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "screen/modes.h"
 #include "screen/output.h"
-#include "view/listviewstate.h"
 
 namespace {
 

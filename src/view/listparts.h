@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "core/commands.h"
-#include "dates/dates.h"
 #include "screen/input.h"
+#include "vocabulary/commands.h"
+#include "vocabulary/dates.h"
 
 struct Task;
 

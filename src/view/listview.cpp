@@ -2,6 +2,7 @@
 // acting on the codes that move between tasks, and the way up to the menu bar.
 #include "view/listview.h"
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "screen/input.h"
@@ -10,7 +11,6 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listparts.h"
-#include "view/listviewstate.h"
 
 namespace view {
 

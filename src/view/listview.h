@@ -2,7 +2,7 @@
 // tasks and columns by key and mouse, and editing every field in place.
 #pragma once
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 struct Task;
 

@@ -1,5 +1,6 @@
 // The mouse on the list: clicks choose a task and a column, a double click marks, and a press
 // held over other tasks marks them; a press on the title line opens the menu bar.
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "screen/input.h"
@@ -9,7 +10,6 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace view {
 

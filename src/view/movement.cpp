@@ -1,6 +1,7 @@
 // Moving through the list: between tasks by line and page, and between the columns of a row.
 #include <algorithm>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "screen/input.h"
@@ -10,7 +11,6 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace view::parts {
 

@@ -1,6 +1,6 @@
 // The outline commands of the list: the outline operations of the task model, with the questions
 // asked about the tasks they touch, shown highlighted, and the rows redrawn as the list changed.
-#include "view/listviewstate.h"
+#include "core/listviewstate.h"
 #include "view/outlinecmds.h"
 
 #include <algorithm>

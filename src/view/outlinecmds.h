@@ -3,7 +3,7 @@
 // of a group. Each asks its questions, redraws what changed and returns the next command.
 #pragma once
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 struct Task;
 

@@ -1,5 +1,5 @@
 // The Rearrange Fields mode and the Change Field Names dialog.
-#include "view/listviewstate.h"
+#include "core/listviewstate.h"
 #include "view/rearrange.h"
 
 #include <algorithm>
@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
 #include "core/settings.h"
 #include "dialog/choices.h"
 #include "dialog/dialog.h"
 #include "dialog/message.h"
-#include "help/contexts.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
@@ -21,6 +19,8 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "vocabulary/contexts.h"
+#include "vocabulary/keys.h"
 
 namespace view {
 

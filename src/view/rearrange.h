@@ -3,7 +3,7 @@
 // on the active layout, so in diagram mode they change the diagram's.
 #pragma once
 
-#include "core/commands.h"
+#include "vocabulary/commands.h"
 
 namespace view {
 

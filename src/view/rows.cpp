@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
@@ -14,12 +14,9 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
+#include "vocabulary/dates.h"
 
 namespace view {
-
-// The list view keeps its own state; the others read it through listView.
-ListViewState viewState;
 
 namespace parts {
 
@@ -369,5 +366,3 @@ void setHeadingLines(int lines) {
 }
 
 }  // namespace view
-
-const ListViewState& listView = view::viewState;

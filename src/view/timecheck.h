@@ -2,8 +2,8 @@
 // lets the user say which of the two to revise.
 #pragma once
 
-#include "core/commands.h"
 #include "core/task.h"
+#include "vocabulary/commands.h"
 
 namespace view {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "dates/dates.h"
-#include "help/contexts.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
+#include "vocabulary/contexts.h"
+#include "vocabulary/dates.h"
 
 namespace {
 

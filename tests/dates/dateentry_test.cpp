@@ -9,12 +9,13 @@
 
 #include "app/app.h"
 #include "core/settings.h"
-#include "help/contexts.h"
+#include "screen/drawdate.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
+#include "vocabulary/contexts.h"
 
 namespace {
 

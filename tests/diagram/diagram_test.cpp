@@ -11,9 +11,9 @@
 
 #include "app/app.h"
 #include "app/menus.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "dialog/message.h"
 #include "screen/modes.h"
 #include "support/dialog_left_open.h"
@@ -21,7 +21,7 @@
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
+#include "vocabulary/dates.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "app/app.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "diagram/diagram.h"
 #include "dialog/message.h"
 #include "files/fileio.h"
@@ -23,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "support/screen_harness.h"
+#include "vocabulary/dates.h"
 
 namespace {
 

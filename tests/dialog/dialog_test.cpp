@@ -8,10 +8,9 @@
 #include <string>
 
 #include "app/app.h"
-#include "core/commands.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "help/contexts.h"
 #include "help/viewer.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -20,7 +19,8 @@
 #include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
-#include "view/listviewstate.h"
+#include "vocabulary/commands.h"
+#include "vocabulary/contexts.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "platform/platform.h"
@@ -18,7 +18,7 @@
 #include "screen/output.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
-#include "view/listviewstate.h"
+#include "vocabulary/commands.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
-#include "view/listviewstate.h"
 
 namespace {
 

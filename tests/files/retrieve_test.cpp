@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/listviewstate.h"
 #include "files/commands_fixture.h"
 #include "files/fixtures.h"
 #include "filter/filtered.h"
 #include "screen/modes.h"
 #include "view/layout.h"
-#include "view/listviewstate.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/menus.h"
+#include "core/listviewstate.h"
 #include "filter/criteria.h"
 #include "filter/filtered.h"
 #include "sort/sort.h"
@@ -12,7 +13,6 @@
 #include "support/outline.h"
 #include "support/program_run.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace {
 

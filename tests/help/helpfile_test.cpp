@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "help/contexts.h"
 #include "help/helpsource.h"
+#include "vocabulary/contexts.h"
 
 namespace {
 

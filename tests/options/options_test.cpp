@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/menus.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
@@ -24,7 +25,6 @@
 #include "support/scratch_dir.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/filteredlist.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "filter/criteria.h"
-#include "filter/filteredlist.h"
 #include "sort/sort.h"
+#include "vocabulary/dates.h"
 
 class ListFixture : public ::testing::Test {
   protected:

@@ -29,7 +29,6 @@
 #include "filter/archive.h"
 #include "filter/criteria.h"
 #include "filter/filtered.h"
-#include "help/contexts.h"
 #include "help/viewer.h"
 #include "options/options.h"
 #include "platform/platform.h"
@@ -47,6 +46,7 @@
 #include "view/outlinecmds.h"
 #include "view/rearrange.h"
 #include "view/timecheck.h"
+#include "vocabulary/contexts.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "core/commands.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
@@ -15,6 +14,7 @@
 #include "support/outline.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
+#include "vocabulary/commands.h"
 
 struct CommandRun {
     bool finished = false;  // false: the script ran out while the command waited for input

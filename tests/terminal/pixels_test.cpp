@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "diagram/diagram.h"
 #include "dialog/message.h"
 #include "platform/machine.h"
@@ -24,7 +24,7 @@
 #include "terminal/least_cost.h"
 #include "terminal/terminal_rig.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
+#include "vocabulary/dates.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dates/calendar.h"
@@ -19,7 +20,6 @@
 #include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace {
 

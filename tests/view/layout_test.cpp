@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
-#include "view/listviewstate.h"
 
 namespace {
 

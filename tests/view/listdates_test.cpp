@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dates/calendar.h"
@@ -17,7 +18,6 @@
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 
 namespace {
 

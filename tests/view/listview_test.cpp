@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
-#include "dates/dates.h"
 #include "dialog/message.h"
-#include "help/contexts.h"
 #include "screen/input.h"
 #include "screen/output.h"
 #include "support/dialog_left_open.h"
 #include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/layout.h"
-#include "view/listviewstate.h"
+#include "vocabulary/contexts.h"
+#include "vocabulary/dates.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "dialog/message.h"
@@ -17,7 +18,6 @@
 #include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
-#include "view/listviewstate.h"
 #include "view/outlinecmds.h"
 
 namespace {

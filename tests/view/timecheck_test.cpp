@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "core/commands.h"
 #include "core/task.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "support/dialog_left_open.h"
 #include "support/screen_harness.h"
+#include "vocabulary/commands.h"
 
 namespace {
 

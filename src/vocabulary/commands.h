@@ -112,7 +112,7 @@ constexpr Command CMD_HELP              = 0xA480;
 
 // A row of a code table: what a screen does with a code that a menu or the field editor gave
 // it. The table ends with a row whose code is 0; its action is what every other code gets. Key
-// tables have the same shape over keys (KeyBinding in core/keys.h).
+// tables have the same shape over keys (KeyBinding in vocabulary/keys.h).
 template <class Action>
 struct CommandBinding {
     Command code;

@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "dates/dates.h"
+#include "screen/drawdate.h"
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
 #include "support/screen_harness.h"
+#include "vocabulary/dates.h"
 
 namespace {
 

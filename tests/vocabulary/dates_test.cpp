@@ -1,5 +1,5 @@
 // Date rules checked against worked examples and, day by day, against the standard calendar.
-#include "dates/dates.h"
+#include "vocabulary/dates.h"
 
 #include <gtest/gtest.h>
 

@@ -56,7 +56,7 @@ constexpr uint8_t keyScan(KeyCode key) {
 // A row of a key table: a typed character when `character` is not 0, otherwise an extended key
 // by its scan code. The table ends with a row whose character and scan are both 0; its result
 // is what every key without a row of its own gives. Tables over command codes have the same
-// shape (CommandBinding in core/commands.h).
+// shape (CommandBinding in vocabulary/commands.h).
 template <class Result>
 struct KeyBinding {
     uint8_t character;

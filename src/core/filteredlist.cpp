@@ -1,5 +1,5 @@
 // The chain of filtered tasks and its lookups.
-#include "filter/filteredlist.h"
+#include "core/filteredlist.h"
 
 #include "core/task.h"
 

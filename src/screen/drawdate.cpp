@@ -1,5 +1,6 @@
-// Drawing a date on the screen; apart from the date rules so that they link without the screen.
-#include "dates/dates.h"
+// Drawing a date on the screen, cut to its field.
+#include "screen/drawdate.h"
+
 #include "screen/output.h"
 
 namespace dates {

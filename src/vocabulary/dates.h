@@ -58,8 +58,5 @@ int dayOfWeek(const Date& date);
 // year only positions 0-4 are written (and 5 when the day is empty), so that a date can be
 // written straight into a row; the buffer is not terminated.
 void formatDate(char out[8], const Date& date, bool withYear);
-// Formats the date and writes it at row and column, cut to width (at most 8 with the year, 5
-// without).
-void drawDate(int row, int col, const Date& date, bool withYear, uint8_t attr, int width);
 
 }  // namespace dates

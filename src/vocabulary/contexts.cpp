@@ -1,5 +1,5 @@
 // The help-context stack, and the way to the viewer.
-#include "help/contexts.h"
+#include "vocabulary/contexts.h"
 
 namespace help {
 

@@ -1,6 +1,6 @@
 // Date rules: month lengths and leap years, stepping by days, day numbers, weekdays, the text
 // form, and the reading of years typed by the user or stored as two digits.
-#include "dates/dates.h"
+#include "vocabulary/dates.h"
 
 namespace dates {
 
