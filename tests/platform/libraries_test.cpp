@@ -1,6 +1,7 @@
-// The libraries that only pictures need (libpng, libchafa and its glib) are opened when the first
-// picture is made: the program links none of them, a run that makes no picture loads none, and
-// one that needs a library it cannot load says which and where it comes from.
+// The libraries that only some runs need (libpng and libchafa with its glib for pictures, libtinfo
+// for a terminal) are opened when first used: the program links none of them, a scripted run
+// that makes no picture loads none, and one that needs a library it cannot load says which and
+// where it comes from.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const char* const pictureLibraries[] = {"libpng", "libchafa", "libglib"};
+const char* const librariesOfSomeRuns[] = {"libpng", "libchafa", "libglib", "libtinfo"};
 
 // What the dynamic loader loaded for a run, as its debugging output names the files.
 std::string loadedFiles(const std::vector<std::string>& args, const std::string& dir) {
@@ -23,7 +24,7 @@ std::string loadedFiles(const std::vector<std::string>& args, const std::string&
 
 }  // namespace
 
-TEST(PictureLibraries, OnlyARunThatMakesAPictureLoadsThem) {
+TEST(LibrariesOpenedWhenUsed, OnlyTheRunsThatNeedThemLoadThem) {
     ScratchDirectory scratch;
     const std::string dir = scratch.path();
     writeFile(scratch.path() / "keys.txt", "");
@@ -31,7 +32,7 @@ TEST(PictureLibraries, OnlyARunThatMakesAPictureLoadsThem) {
     ASSERT_EQ(linked.status, 0) << linked.stderrText;
     const std::string plain = loadedFiles({"--script", "keys.txt", "--dump", "screen.txt"}, dir);
     ASSERT_NE(plain.find("libstdc++"), std::string::npos) << plain;
-    for (const char* library : pictureLibraries) {
+    for (const char* library : librariesOfSomeRuns) {
         EXPECT_EQ(linked.stdoutText.find(library), std::string::npos) << library;
         EXPECT_EQ(plain.find(library), std::string::npos) << library;
     }
@@ -42,7 +43,7 @@ TEST(PictureLibraries, OnlyARunThatMakesAPictureLoadsThem) {
 }
 
 // A file of that name first on the loader's path that is no library stands in for a missing one.
-TEST(PictureLibraries, AScreenshotWithoutLibpngSaysSoAndWritesNothing) {
+TEST(LibrariesOpenedWhenUsed, AScreenshotWithoutLibpngSaysSoAndWritesNothing) {
     ScratchDirectory scratch;
     const std::string dir = scratch.path();
     writeFile(scratch.path() / "keys.txt", "");
