@@ -282,8 +282,8 @@ void PixelCells::placeTexts(const Frame& frame, const uint8_t* font, int points)
     }
 }
 
-bool PixelCells::chafaSymbol(const uint8_t* block, int height, uint16_t& symbol, gint& fgRgb,
-                             gint& bgRgb) {
+bool PixelCells::chafaSymbol(const uint8_t* block, int height, uint16_t& symbol, int& fgRgb,
+                             int& bgRgb) {
     Chafa* ch = chafa();
     if (ch == nullptr) return false;
     const int count = cellPixels * height;
