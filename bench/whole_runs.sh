@@ -89,6 +89,7 @@ pair "quillon --export ics" "sh -c '$quillon --export ics PLAN.QLN > out.ics'" \
      "quillon --export csv" "sh -c '$quillon --export csv PLAN.QLN > out.csv'"
 pair "quillon start, one task, empty script" \
      "$quillon --script empty.keys --dump /dev/null ONE.QLN" "/bin/true" "/bin/true"
+pair "quillon start, one task, --export txt" "$quillon --export txt ONE.QLN" "/bin/true" "/bin/true"
 
 echo "== peak memory (KiB, /usr/bin/time %M)"
 peak() {  # name command...

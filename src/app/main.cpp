@@ -2,9 +2,6 @@
 // end, and runs the list loop until the program ends.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include "app/app.h"

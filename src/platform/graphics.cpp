@@ -50,7 +50,10 @@ unsigned registeredDrivers = 0;
 bool active = false;
 const GraphMode* current = nullptr;
 uint8_t savedTextMode = 3;
-std::vector<uint8_t> pixels(maxWidth* maxHeight);
+// Static and all zero until the first drawing: a run that never enters a graphics mode never
+// touches these pages.
+uint8_t pixels[maxWidth * maxHeight];
+bool pixelsBlank = true;  // every pixel is 0, as the program starts
 uint8_t palette[16];
 int drawColour = 15, fillColour = 15, fillPattern = SOLID_FILL;
 unsigned linePattern = 0xFFFF;
@@ -70,6 +73,11 @@ int width() {
 }
 int height() {
     return current ? current->height : 480;
+}
+
+void clearPixels() {
+    if (!pixelsBlank) std::fill(std::begin(pixels), std::end(pixels), 0);
+    pixelsBlank = true;
 }
 
 const GraphMode* findMode(int driver, int mode) {
@@ -106,6 +114,7 @@ void selectFont(int points) {
 
 void plot(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= width() || y >= height()) return;
+    pixelsBlank = false;
     pixels[y * width() + x] = static_cast<uint8_t>(colour & 15);
 }
 
@@ -223,7 +232,7 @@ void resetGraphics() {
     active = false;
     current = nullptr;
     savedTextMode = 3;
-    std::fill(pixels.begin(), pixels.end(), 0);
+    clearPixels();
     for (int i = 0; i < 16; ++i)
         palette[i] = static_cast<uint8_t>(i);
     drawColour = fillColour = 15;
@@ -294,7 +303,7 @@ void initgraph(int& driver, int& mode, const char* /*path*/) {
     biosSetMode(m->biosMode);
     current = m;
     active = true;
-    std::fill(pixels.begin(), pixels.end(), 0);
+    clearPixels();
     for (int i = 0; i < 16; ++i)
         palette[i] = static_cast<uint8_t>(i);
     drawColour = fillColour = 15;
@@ -381,6 +390,7 @@ void bar(int left, int top, int right, int bottom) {
     bottom = std::min(bottom, height() - 1);
     // An empty fill paints in the background colour, which is pixel value 0.
     uint8_t colour = static_cast<uint8_t>(fillPattern == EMPTY_FILL ? 0 : fillColour);
+    pixelsBlank = false;
     for (int y = top; y <= bottom; ++y) {
         std::fill_n(&pixels[y * width() + left], std::max(0, right - left + 1), colour);
     }
@@ -408,6 +418,7 @@ void floodfill(int x, int y, int border) {
     // Span by span with a stack of seeds; every pixel is visited once, whatever it holds.
     std::vector<bool> seen(static_cast<size_t>(w) * h);
     std::vector<std::pair<int, int>> seeds{{x, y}};
+    pixelsBlank = false;
     auto open = [&](int px, int py) {
         return !seen[static_cast<size_t>(py) * w + px] && pixelAt(px, py) != (border & 15);
     };
@@ -455,7 +466,7 @@ void getimage(int left, int top, int right, int bottom, void* image) {
     for (int r = 0; r < h; ++r) {
         const int y = top + r;
         if (y < 0 || y >= height()) continue;
-        const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width();
+        const uint8_t* row = pixels + static_cast<size_t>(y) * width();
         uint8_t* planes = data + static_cast<size_t>(r) * 4 * bpr;
         for (int c = from; c < to; ++c) {
             if (c % 8 == 0 && c + 8 <= to) {
@@ -481,10 +492,11 @@ void putimage(int left, int top, const void* image, int op) {
     const uint8_t* data = in + 4;
     // Only the part on the screen is written.
     const int from = std::max(0, -left), to = std::min(w, width() - left);
+    pixelsBlank = false;
     for (int r = 0; r < h; ++r) {
         const int y = top + r;
         if (y < 0 || y >= height()) continue;
-        uint8_t* row = pixels.data() + static_cast<size_t>(y) * width();
+        uint8_t* row = pixels + static_cast<size_t>(y) * width();
         const uint8_t* planes = data + static_cast<size_t>(r) * 4 * bpr;
         for (int c = from; c < to; ++c) {
             if (op == COPY_PUT && c % 8 == 0 && c + 8 <= to) {
@@ -505,7 +517,9 @@ void putimage(int left, int top, const void* image, int op) {
 }
 
 uint8_t* framebuffer() {
-    return pixels.data();
+    // Whoever asks for the memory may write into it.
+    pixelsBlank = false;
+    return pixels;
 }
 
 void noteCellScroll(int top, int left, int bottom, int right, int lines) {
@@ -545,7 +559,7 @@ GraphicsView graphicsView() {
     GraphicsView v;
     v.texts = &pixelTexts;
     v.active = active;
-    v.pixels = pixels.data();
+    v.pixels = pixels;
     v.widthPx = width();
     v.heightPx = height();
     v.palette = palette;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,14 @@ void writePlan(const std::string& dir) {
 // The program on PLAN.QLN alone in a window of the given size.
 class Window : public TmuxServer {
   public:
-    void open(int columns, int rows) {
+    // `environment` adds variables of the program's own (NAME=value ...), `redirect` sends its
+    // standard error elsewhere (" 2> err").
+    void open(int columns, int rows, const std::string& environment = "",
+              const std::string& redirect = "") {
         ASSERT_NO_FATAL_FAILURE(writePlan(dir()));
-        start("main", rows, "env XDG_CONFIG_HOME=" + dir() + " " + QUILLON_BINARY + " PLAN.QLN");
+        start("main", rows,
+              "env XDG_CONFIG_HOME=" + dir() + " " + environment + " " + QUILLON_BINARY +
+                  " PLAN.QLN" + redirect);
         tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y",
               std::to_string(rows)});
         ASSERT_TRUE(waitFor([&] { return layoutIs(columns, rows); })) << screen();
@@ -158,6 +164,45 @@ TEST_P(DiagramRows, TheDiagramFitsTheWindow) {
                          line.find("\u2588", description) != std::string::npos;
         EXPECT_TRUE(bar) << "row " << row << "\n" << w.screen();
     }
+}
+
+// Without libchafa (a file of its name first on the loader's path that is no library) the bars
+// are still drawn in block symbols, from the cells' colours, and once the terminal is given back
+// the missing library is named.
+TEST(DiagramWithoutLibchafa, TheBarsAreBlocksAndTheLibraryIsNamedAtTheEnd) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Window w;
+    ASSERT_TRUE(std::filesystem::create_directory(w.dir() + "/lib"));
+    FILE* fake = std::fopen((w.dir() + "/lib/libchafa.so.0").c_str(), "w");
+    ASSERT_NE(fake, nullptr);
+    std::fputs("not a library\n", fake);
+    std::fclose(fake);
+    ASSERT_NO_FATAL_FAILURE(w.open(80, 25, "LD_LIBRARY_PATH=" + w.dir() + "/lib", " 2> err"));
+    w.keys({"C-F2"});
+    ASSERT_TRUE(w.waitFor([&] {
+        return w.lines().size() > 2 && w.lines()[2].find("Jan") != std::string::npos;
+    })) << w.screen();
+    int barRows = 0;
+    std::vector<std::string> l = w.lines();
+    for (size_t row = 3; row + 1 < l.size(); ++row) {
+        const size_t description = l[row].find("Task ");
+        if (description == std::string::npos) continue;
+        for (const char* block : {"\u2580", "\u2584", "\u2588"}) {
+            if (l[row].find(block, description) != std::string::npos) {
+                ++barRows;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(barRows, 21) << w.screen();
+    EXPECT_EQ(w.file("err"), "");  // nothing is written over the program's screen
+    w.keys({"M-f"});
+    ASSERT_TRUE(w.waitForText("Exit")) << w.screen();
+    w.keys({"x"});
+    ASSERT_TRUE(w.waitFor([&] { return !w.file("err").empty(); })) << w.screen();
+    EXPECT_EQ(w.file("err"), "quillon: the picture library libchafa cannot be loaded (" + w.dir() +
+                                 "/lib/libchafa.so.0: file too short); install Debian's "
+                                 "libchafa0\n");
 }
 
 }  // namespace

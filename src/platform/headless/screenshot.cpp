@@ -1,13 +1,13 @@
 // The screenshot of a headless run: a PNG of the text cells drawn with the PC fonts in the 16
 // PC colours, or of the graphics framebuffer.
-#include <png.h>
-
+#include <csetjmp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/fonts/fonts.h"
 #include "platform/headless/headless.h"
+#include "platform/pngapi.h"
 
 namespace platform {
 
@@ -73,7 +73,8 @@ Image drawPixels(const Frame& frame) {
 
 // libpng's output, gathered in memory; the file is written whole afterwards.
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    std::string error;
+    auto* out = static_cast<std::string*>(pngApi(error)->getIoPtr(png));
     out->append(reinterpret_cast<const char*>(data), length);
 }
 
@@ -92,36 +93,41 @@ std::vector<uint8_t> rgbOf(const Image& img) {
 }
 
 // Runs libpng over prepared memory only: its error jump crosses no C++ object with a destructor.
-bool encodePng(const Image& img, const std::vector<uint8_t>& rgb, std::string& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+bool encodePng(const PngApi& png, const Image& img, const std::vector<uint8_t>& rgb,
+               std::string& out) {
+    png_structp writer = png.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = writer ? png.createInfoStruct(writer) : nullptr;
     if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+        png.destroyWriteStruct(&writer, nullptr);
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(*png.setLongjmpFn(writer, longjmp, sizeof(jmp_buf)))) {
+        png.destroyWriteStruct(&writer, &info);
         return false;
     }
-    png_set_write_fn(png, &out, appendBytes, noFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(img.width),
-                 static_cast<png_uint_32>(img.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    png.setWriteFn(writer, &out, appendBytes, noFlush);
+    png.setIhdr(writer, info, static_cast<png_uint_32>(img.width),
+                static_cast<png_uint_32>(img.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png.writeInfo(writer, info);
     for (int y = 0; y < img.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * img.width * 3]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+        png.writeRow(writer, const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * img.width * 3]));
+    png.writeEnd(writer, nullptr);
+    png.destroyWriteStruct(&writer, &info);
     return true;
 }
 
 }  // namespace
 
 std::string screenshotPng(const Frame& frame) {
+    std::string why;
+    const PngApi* png = pngApi(why);
+    if (png == nullptr) throw std::runtime_error(why);
     Image img = frame.graphics && frame.pixels ? drawPixels(frame) : drawCells(frame);
     std::string out;
     out.reserve(img.colours.size() / 4);
-    if (!encodePng(img, rgbOf(img), out)) throw std::runtime_error("cannot make the PNG image");
+    if (!encodePng(*png, img, rgbOf(img), out))
+        throw std::runtime_error("cannot make the PNG image");
     return out;
 }
 

@@ -2,12 +2,11 @@
 // over its cells, replaced only when they change.
 #include "platform/terminal/images.h"
 
-#include <chafa.h>
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pngapi.h"
+#include "platform/terminal/chafaapi.h"
 #include "platform/terminal/painter.h"
 
 namespace platform {
@@ -46,8 +45,8 @@ uint64_t hashArea(const Frame& frame, const CellArea& area, int points) {
 
 // The area's pixels in the PC colours, row by row: three bytes to a pixel (RGB, for PNG) or
 // four (RGBA, opaque, as libchafa takes them).
-std::vector<uint8_t> areaPixels(const Frame& frame, const CellArea& area, int points,
-                                int channels, int linesBelow = 0) {
+std::vector<uint8_t> areaPixels(const Frame& frame, const CellArea& area, int points, int channels,
+                                int linesBelow = 0) {
     const int width = (area.right - area.left + 1) * cellPixels;
     const int height = (area.bottom - area.top + 1) * points + linesBelow;
     std::vector<uint8_t> pixels(size_t(width) * height * channels, 0xFF);
@@ -64,7 +63,8 @@ std::vector<uint8_t> areaPixels(const Frame& frame, const CellArea& area, int po
     return pixels;
 }
 
-bool encodePng(const Frame& frame, const CellArea& area, int points, std::vector<uint8_t>& png) {
+bool encodePng(const PngApi& api, const Frame& frame, const CellArea& area, int points,
+               std::vector<uint8_t>& png) {
     const std::vector<uint8_t> rgb = areaPixels(frame, area, points, 3);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -72,9 +72,9 @@ bool encodePng(const Frame& frame, const CellArea& area, int points, std::vector
     image.height = png_uint_32((area.bottom - area.top + 1) * points);
     image.format = PNG_FORMAT_RGB;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
+    if (!api.imageWriteToMemory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
     png.resize(size);
-    return png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+    return api.imageWriteToMemory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
 }
 
 bool startsWith(const char* text, const char* prefix) {
@@ -118,28 +118,38 @@ void ImageArea::paintSixels(const Frame& frame, const CellArea& area, int points
                               frame.heightPx - (area.bottom + 1) * points);
         if (linesBelow <= 0) height = covered, linesBelow = 0;
     }
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    const ChafaApi& api = *chafa_;
+    ChafaCanvasConfig* config = api.canvasConfigNew();
     // One cell of the whole height: libchafa then makes the picture exactly that tall.
-    chafa_canvas_config_set_geometry(config, columns, 1);
-    chafa_canvas_config_set_cell_geometry(config, cellWidth, height);
-    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
+    api.canvasConfigSetGeometry(config, columns, 1);
+    api.canvasConfigSetCellGeometry(config, cellWidth, height);
+    api.canvasConfigSetPixelMode(config, CHAFA_PIXEL_MODE_SIXELS);
+    api.canvasConfigSetCanvasMode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    ChafaCanvas* canvas = api.canvasNew(config);
     const std::vector<uint8_t> rgba = areaPixels(frame, area, points, 4, linesBelow);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                 columns * cellPixels, rows * points + linesBelow,
-                                 columns * cellPixels * 4);
-    ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    GString* sixels = chafa_canvas_print(canvas, info);
+    api.canvasDrawAllPixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
+                            columns * cellPixels, rows * points + linesBelow,
+                            columns * cellPixels * 4);
+    ChafaTermInfo* info = api.termDbGetFallbackInfo(api.termDbGetDefault());
+    GString* sixels = api.canvasPrint(canvas, info);
     // No ESC 7 / ESC 8 around the picture: foot keeps one saved cursor, which leaving the
     // alternate screen gives back, colours and all, to the shell. The painter places the cursor
     // again after a picture.
     out += "\x1b[" + std::to_string(area.top + 1) + ';' + std::to_string(area.left + 1) + 'H';
     out.append(sixels->str, sixels->len);
-    g_string_free(sixels, TRUE);
-    chafa_term_info_unref(info);
-    chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
+    api.stringFree(sixels, TRUE);
+    api.termInfoUnref(info);
+    api.canvasUnref(canvas);
+    api.canvasConfigUnref(config);
+}
+
+bool ImageArea::loadLibrary() {
+    if (protocol_ == ImageProtocol::sixel) {
+        if (chafa_ == nullptr && missingLibrary_.empty()) chafa_ = chafaApi(missingLibrary_);
+        return chafa_ != nullptr;
+    }
+    if (png_ == nullptr && missingLibrary_.empty()) png_ = pngApi(missingLibrary_);
+    return png_ != nullptr;
 }
 
 bool ImageArea::paint(const Frame& frame, const CellArea& area, std::string& out) {
@@ -156,13 +166,15 @@ bool ImageArea::paint(const Frame& frame, const CellArea& area, std::string& out
         // Sixels are drawn into the cells: the cells under them must be written again.
         return wasShown && sixels;
     }
+    // Without the library that makes the pictures, the cells' block symbols are all there is.
+    if (!loadLibrary()) return false;
     const uint64_t hash = hashArea(frame, area, points);
     if (shown_ && area == area_ && hash == hash_) return false;
     const bool moved = shown_ && sixels && !(area == area_);
     if (sixels) {
         paintSixels(frame, area, points, out);
     } else {
-        if (!encodePng(frame, area, points, png_)) return false;
+        if (!encodePng(*png_, frame, area, points, pngData_)) return false;
         if (shown_) out += removeAll;
         paintKitty(area, out);
     }
@@ -177,7 +189,7 @@ void ImageArea::paintKitty(const CellArea& area, std::string& out) {
     // the cursor again afterwards (C=1 leaves it where it was anyway).
     out += "\x1b[" + std::to_string(area.top + 1) + ';' + std::to_string(area.left + 1) + 'H';
     std::string data;
-    appendBase64(png_.data(), png_.size(), data);
+    appendBase64(pngData_.data(), pngData_.size(), data);
     for (size_t at = 0; at < data.size(); at += chunkSize) {
         const bool last = at + chunkSize >= data.size();
         out += "\x1b_G";

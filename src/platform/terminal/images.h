@@ -11,6 +11,9 @@
 
 namespace platform {
 
+struct ChafaApi;
+struct PngApi;
+
 enum class ImageProtocol { none, kitty, sixel };
 
 // What the terminal is likely to show, from its environment (any value may be null): kitty by
@@ -45,8 +48,13 @@ class ImageArea {
     bool paint(const Frame& frame, const CellArea& area, std::string& out);
     // The terminal was cleared or reset: the next picture is sent whatever it shows.
     void forget();
+    // Why no picture could be made (empty while nothing is missing): the library that makes
+    // them, loaded with the first picture, is not there.
+    const std::string& missingLibrary() const { return missingLibrary_; }
 
   private:
+    // Opens the library the protocol's pictures are made with, once; false when it is missing.
+    bool loadLibrary();
     void paintSixels(const Frame& frame, const CellArea& area, int points, std::string& out);
     void paintKitty(const CellArea& area, std::string& out);
 
@@ -55,7 +63,10 @@ class ImageArea {
     bool shown_ = false;
     CellArea area_;
     uint64_t hash_ = 0;
-    std::vector<uint8_t> png_;
+    std::vector<uint8_t> pngData_;
+    const ChafaApi* chafa_ = nullptr;
+    const PngApi* png_ = nullptr;
+    std::string missingLibrary_;
 };
 
 }  // namespace platform

@@ -2,13 +2,12 @@
 // block symbols that libchafa picks for the rest, in the PC colours of their pixels.
 #include "platform/terminal/pixels.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/terminal/chafaapi.h"
 #include "platform/terminal/painter.h"
 
 namespace platform {
@@ -139,37 +138,46 @@ bool cursorBar(const uint8_t* block, uint16_t cell, const uint8_t* font, int poi
 }  // namespace
 
 struct PixelCells::Chafa {
+    const ChafaApi& api;
     ChafaSymbolMap* map = nullptr;
     ChafaCanvasConfig* config = nullptr;
     ChafaCanvas* canvas = nullptr;
     std::vector<uint8_t> rgba;
 
-    Chafa() {
+    explicit Chafa(const ChafaApi& library) : api(library) {
         // One cell at a time is too little work to hand to a pool of threads.
-        chafa_set_n_threads(1);
-        map = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(
-            map, ChafaSymbolTags(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                 CHAFA_SYMBOL_TAG_HALF));
-        config = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(config, 1, 1);
+        api.setNThreads(1);
+        map = api.symbolMapNew();
+        api.symbolMapAddByTags(map,
+                               ChafaSymbolTags(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                               CHAFA_SYMBOL_TAG_HALF));
+        config = api.canvasConfigNew();
+        api.canvasConfigSetGeometry(config, 1, 1);
         // Quantised to the PC colours afterwards: chafa's own 16 colours are not the PC's.
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-        chafa_canvas_config_set_symbol_map(config, map);
-        canvas = chafa_canvas_new(config);
+        api.canvasConfigSetCanvasMode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        api.canvasConfigSetPixelMode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+        api.canvasConfigSetSymbolMap(config, map);
+        canvas = api.canvasNew(config);
     }
     ~Chafa() {
-        chafa_canvas_unref(canvas);
-        chafa_canvas_config_unref(config);
-        chafa_symbol_map_unref(map);
+        api.canvasUnref(canvas);
+        api.canvasConfigUnref(config);
+        api.symbolMapUnref(map);
     }
     Chafa(const Chafa&) = delete;
     Chafa& operator=(const Chafa&) = delete;
 };
 
-PixelCells::PixelCells() : chafa_(std::make_unique<Chafa>()) {}
+PixelCells::PixelCells() = default;
 PixelCells::~PixelCells() = default;
+
+PixelCells::Chafa* PixelCells::chafa() {
+    if (!chafa_ && missingLibrary_.empty()) {
+        const ChafaApi* api = chafaApi(missingLibrary_);
+        if (api != nullptr) chafa_ = std::make_unique<Chafa>(*api);
+    }
+    return chafa_.get();
+}
 
 const Frame& PixelCells::frameFor(const Frame& frame) {
     area_ = CellArea{};
@@ -274,26 +282,40 @@ void PixelCells::placeTexts(const Frame& frame, const uint8_t* font, int points)
     }
 }
 
-uint16_t PixelCells::symbolFor(const uint8_t* block, int height, int background) {
+bool PixelCells::chafaSymbol(const uint8_t* block, int height, uint16_t& symbol, int& fgRgb,
+                             int& bgRgb) {
+    Chafa* ch = chafa();
+    if (ch == nullptr) return false;
     const int count = cellPixels * height;
-    std::array<int, 16> histogram{};
-    Chafa& ch = *chafa_;
-    ch.rgba.resize(size_t(count) * 4);
+    ch->rgba.resize(size_t(count) * 4);
     for (int i = 0; i < count; ++i) {
-        const uint8_t colour = palette_[block[i] & 15] & 15;
-        ++histogram[colour];
-        const uint32_t rgb = pcPalette[colour];
-        uint8_t* p = &ch.rgba[size_t(i) * 4];
+        const uint32_t rgb = pcPalette[palette_[block[i] & 15] & 15];
+        uint8_t* p = &ch->rgba[size_t(i) * 4];
         p[0] = uint8_t(rgb >> 16);
         p[1] = uint8_t(rgb >> 8);
         p[2] = uint8_t(rgb);
         p[3] = 0xFF;
     }
-    chafa_canvas_draw_all_pixels(ch.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, ch.rgba.data(),
-                                 cellPixels, height, cellPixels * 4);
-    uint16_t symbol = cp437Block(chafa_canvas_get_char_at(ch.canvas, 0, 0));
+    ch->api.canvasDrawAllPixels(ch->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, ch->rgba.data(),
+                                cellPixels, height, cellPixels * 4);
+    symbol = cp437Block(ch->api.canvasGetCharAt(ch->canvas, 0, 0));
+    ch->api.canvasGetColorsAt(ch->canvas, 0, 0, &fgRgb, &bgRgb);
+    return true;
+}
+
+uint16_t PixelCells::symbolFor(const uint8_t* block, int height, int background) {
+    const int count = cellPixels * height;
+    std::array<int, 16> histogram{};
+    for (int i = 0; i < count; ++i)
+        ++histogram[palette_[block[i] & 15] & 15];
+    uint16_t symbol = blank;
     gint fgRgb = 0, bgRgb = 0;
-    chafa_canvas_get_colors_at(ch.canvas, 0, 0, &fgRgb, &bgRgb);
+    if (!chafaSymbol(block, height, symbol, fgRgb, bgRgb)) {
+        // Without libchafa the cell takes its most frequent colour, and the thin mark below
+        // shows the next one as a half block.
+        const auto most = std::max_element(histogram.begin(), histogram.end());
+        fgRgb = bgRgb = gint(pcPalette[most - histogram.begin()]);
+    }
 
     // Chafa averages colours; a cell shows only colours its pixels have.
     auto nearestPresent = [&](gint rgb) {

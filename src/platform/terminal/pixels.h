@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,14 +29,22 @@ class PixelCells {
     // that holds them all (empty in text mode).
     int symbolCells() const { return symbolCells_; }
     const CellArea& symbolArea() const { return area_; }
+    // Why the block symbols could not be chosen by libchafa (empty while nothing is missing);
+    // they are then worked out more coarsely from the cells' colours.
+    const std::string& missingLibrary() const { return missingLibrary_; }
 
   private:
     struct Chafa;
+    // libchafa's canvas, made when the first cell needs a symbol; null when it cannot be loaded.
+    Chafa* chafa();
     uint16_t symbolFor(const uint8_t* block, int height, int background);
+    // libchafa's symbol for the cell's pixels and its two colours; false without libchafa.
+    bool chafaSymbol(const uint8_t* block, int height, uint16_t& symbol, int& fgRgb, int& bgRgb);
     // Text drawn off the cell grid goes out as characters in the nearest cells.
     void placeTexts(const Frame& frame, const uint8_t* font, int points);
 
     std::unique_ptr<Chafa> chafa_;
+    std::string missingLibrary_;
     Frame derived_;
     std::vector<uint16_t> cells_;
     std::vector<uint16_t> shown_;      // cells_ with the texts placed over them

@@ -293,6 +293,18 @@ struct TerminalBackend::State {
         if (pixelMouse) parser.setMousePixels(cellWidth, cellHeight);
     }
 
+    // A library for pictures that could not be loaded is named once the terminal is the
+    // user's again, where the message stays.
+    void tellMissingLibraries() {
+        std::string told;
+        for (const std::string* why : {&pixels.missingLibrary(), &images.missingLibrary()}) {
+            if (why->empty() || *why == told) continue;
+            told = *why;
+            const std::string line = "quillon: " + *why + "\n";
+            writeAll(STDERR_FILENO, line);
+        }
+    }
+
     void repaint() {
         if (!haveFrame) return;
         std::string out;
@@ -623,6 +635,7 @@ bool TerminalBackend::shutdown(int) {
     } else {
         writeAll(s.outFd, exitModes(s.config, s.userModes));
     }
+    s.tellMissingLibraries();
     return true;
 }
 
