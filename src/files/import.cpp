@@ -9,6 +9,7 @@
 #include "core/task.h"
 #include "files/icscalls.h"
 #include "files/importing.h"
+#include "files/importtext.h"
 #include "files/taskcommands.h"
 #include "platform/platform.h"
 #include "view/layout.h"
@@ -59,7 +60,7 @@ Task* Builder::add(int level, bool filtered, const std::string& where, std::stri
     return t;
 }
 
-bool Builder::setText(char*& slot, const std::string& utf8) {
+bool Builder::setText(char*& slot, std::string_view utf8) {
     std::string text = platform::utf8ToCp437(utf8, &result_.missingCharacters);
     char* copy = new (std::nothrow) char[text.size() + 1];
     if (copy == nullptr) return false;
@@ -78,9 +79,13 @@ bool parseIsoDate(const std::string& text, Date& date) {
     return true;
 }
 
-std::string_view withoutByteOrderMark(std::string_view text) {
+size_t textStart(ImportText& text) {
     constexpr std::string_view mark = "\xEF\xBB\xBF";
-    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
+    return text.from(0, mark.size()).substr(0, mark.size()) == mark ? mark.size() : 0;
+}
+
+bool readable(ImportText& text, bool ok, Imported& result, std::string& error) {
+    return text.failed() ? fail(result, error, "cannot be read") : ok;
 }
 
 void clear(Imported& result) {

@@ -8,6 +8,7 @@
 #include "core/task.h"
 #include "files/import.h"
 #include "files/importing.h"
+#include "files/importtext.h"
 #include "files/taskcommands.h"
 #include "view/layout.h"
 
@@ -19,17 +20,16 @@ namespace {
 
 // Reads CSV text a row at a time (RFC 4180: quoted fields may hold commas, quotes doubled, and
 // line breaks; lines end with CR LF or LF), so that a file is refused at its first fault without
-// being held twice. The fields of a row are views of one buffer that every row reuses.
+// being held whole. A field is a view of the text where it stands there whole, and is copied
+// into a buffer that every row reuses only where its quotes part it.
 class CsvRows {
   public:
-    explicit CsvRows(std::string_view text) : text_(text) {}
+    CsvRows(ImportText& text, size_t start) : text_(text), at_(start) {}
 
     // The next row that is not empty and the line it begins on; false at the end of the text,
-    // or with `error` naming the line of a quote left open.
+    // or with `error` naming the line of a quote left open. The fields hold until the next call.
     bool next(std::vector<std::string_view>& fields, int& rowLine, std::string& error) {
         while (!finished_) {
-            buffer_.clear();
-            ends_.clear();
             rowLine = line_;
             const bool ended = readRow();
             if (!ended) {
@@ -39,14 +39,11 @@ class CsvRows {
                     return false;
                 }
             }
-            if (any_ || !ends_.empty() || !buffer_.empty()) {
+            if (any_) {
                 fields.clear();
-                size_t from = 0;
-                ends_.push_back(buffer_.size());
-                for (size_t end : ends_) {
-                    fields.emplace_back(buffer_.data() + from, end - from);
-                    from = end;
-                }
+                for (const Field& f : fields_)
+                    fields.push_back(f.copied ? std::string_view(buffer_).substr(f.start, f.length)
+                                              : window_.substr(f.start, f.length));
                 return true;
             }
         }
@@ -54,47 +51,91 @@ class CsvRows {
     }
 
   private:
-    // One line's fields into the buffer; false when the text ends before a line end.
+    // Where a field's text is: in the window, or copied into the buffer.
+    struct Field {
+        size_t start = 0, length = 0;
+        bool copied = false;
+    };
+    enum class Scan { lineEnd, textEnd, more };
+
+    // One line's fields; false when the text ends before a line end. A row that runs past the
+    // window is read again from its start in a larger one.
     bool readRow() {
+        const int line = line_;
+        for (size_t want = 1;;) {
+            window_ = text_.from(at_, want);
+            const Scan scan = scanRow(window_.size() < want);
+            if (scan != Scan::more) return scan == Scan::lineEnd;
+            line_ = line;
+            want = window_.size() + 1;
+        }
+    }
+
+    // The byte at i of the window goes into the row's last field.
+    void take(size_t i) {
+        Field& f = fields_.back();
+        any_ = true;
+        if (!f.copied && f.length == 0) f.start = i;
+        if (!f.copied && f.start + f.length == i) {
+            ++f.length;
+            return;
+        }
+        if (!f.copied) {
+            const size_t start = buffer_.size();
+            buffer_.append(window_.substr(f.start, f.length));
+            f.start = start;
+            f.copied = true;
+        }
+        buffer_ += window_[i];
+        ++f.length;
+    }
+
+    Scan scanRow(bool textEnded) {
+        fields_.assign(1, Field());
+        buffer_.clear();
         quoted_ = any_ = false;
-        for (; at_ < text_.size(); ++at_) {
-            const char c = text_[at_];
+        const std::string_view w = window_;
+        for (size_t i = 0; i < w.size(); ++i) {
+            const char c = w[i];
+            // A quote or a CR at the end of the window cannot be told until the next byte is.
+            if ((c == '"' || c == '\r') && i + 1 == w.size() && !textEnded) return Scan::more;
             if (quoted_) {
-                if (c == '"' && at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
-                    buffer_ += '"';
-                    ++at_;
+                if (c == '"' && i + 1 < w.size() && w[i + 1] == '"') {
+                    take(i++);
                 } else if (c == '"') {
                     quoted_ = false;
                 } else {
                     if (c == '\n') ++line_;
-                    buffer_ += c;
+                    take(i);
                 }
                 continue;
             }
-            if (c == '"' && buffer_.size() == (ends_.empty() ? 0 : ends_.back())) {
+            if (c == '"' && fields_.back().length == 0) {
                 quoted_ = any_ = true;
             } else if (c == ',') {
-                ends_.push_back(buffer_.size());
+                fields_.emplace_back();
                 any_ = true;
             } else if (c == '\n' || c == '\r') {
-                if (c == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
-                ++at_;
+                if (c == '\r' && i + 1 < w.size() && w[i + 1] == '\n') ++i;
+                at_ += i + 1;
                 ++line_;
-                return true;
+                return Scan::lineEnd;
             } else {
-                buffer_ += c;
-                any_ = true;
+                take(i);
             }
         }
-        return false;
+        if (!textEnded) return Scan::more;
+        at_ += w.size();
+        return Scan::textEnd;
     }
 
-    std::string_view text_;
-    size_t at_ = 0;
+    ImportText& text_;
+    size_t at_;
     int line_ = 1;
     bool finished_ = false, quoted_ = false, any_ = false;
-    std::string buffer_;
-    std::vector<size_t> ends_;  // where each field but the last ends in the buffer
+    std::string_view window_;
+    std::vector<Field> fields_;
+    std::string buffer_;  // the fields that are not whole in the text
 };
 
 std::string lower(std::string text) {
@@ -184,22 +225,18 @@ bool csvSet(Builder& b, Task& t, int field, std::string_view value, std::string&
             return true;
         }
         case FID_DESCRIPTION:
-            return b.setText(t.description, value.empty() ? " " : std::string(value)) ||
+            return b.setText(t.description, value.empty() ? std::string_view(" ") : value) ||
                    (why = "out of memory", false);
         case FID_ASSIGNED:
-            return b.setText(t.assignedTo, value.empty() ? " " : std::string(value)) ||
+            return b.setText(t.assignedTo, value.empty() ? std::string_view(" ") : value) ||
                    (why = "out of memory", false);
         default:  // Remaining, Has sub? and the diagram follow from the rest
             return true;
     }
 }
 
-}  // namespace
-
-bool importCsv(std::string_view text, const Date& today, Imported& result, std::string& error) {
-    clear(result);
-    error.clear();
-    CsvRows reader(withoutByteOrderMark(text));
+bool readCsv(ImportText& text, const Date& today, Imported& result, std::string& error) {
+    CsvRows reader(text, textStart(text));
     std::vector<std::string_view> row;
     int line = 0;
     if (!reader.next(row, line, error)) {
@@ -245,6 +282,19 @@ bool importCsv(std::string_view text, const Date& today, Imported& result, std::
     markMasters(result.file.list);
     result.file.fields = defaultFields();
     return true;
+}
+
+}  // namespace
+
+bool importCsv(ImportText& text, const Date& today, Imported& result, std::string& error) {
+    clear(result);
+    error.clear();
+    return readable(text, readCsv(text, today, result, error), result, error);
+}
+
+bool importCsv(std::string_view text, const Date& today, Imported& result, std::string& error) {
+    ImportText whole(text);
+    return importCsv(whole, today, result, error);
 }
 
 }  // namespace files

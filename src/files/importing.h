@@ -22,7 +22,7 @@ class Builder {
     // the list is full, there is no memory or the level breaks the outline.
     Task* add(int level, bool filtered, const std::string& where, std::string& error);
     // The text in code page 437 into the slot, the old one freed; false without memory.
-    bool setText(char*& slot, const std::string& utf8);
+    bool setText(char*& slot, std::string_view utf8);
 
   private:
     Imported& result_;
@@ -32,9 +32,11 @@ class Builder {
 
 // A date written YYYY-MM-DD, from 1980 to 2079.
 bool parseIsoDate(const std::string& text, Date& date);
-// Spreadsheets begin their "CSV UTF-8" with a byte-order mark, and some JSON writers do too; it
-// is no part of the text.
-std::string_view withoutByteOrderMark(std::string_view text);
+// Where the text begins: spreadsheets begin their "CSV UTF-8" with a byte-order mark, and some
+// JSON writers do too; it is no part of the text.
+size_t textStart(ImportText& text);
+// The import's outcome, refused when the file could not be read to its end.
+bool readable(ImportText& text, bool ok, Imported& result, std::string& error);
 // Back to nothing, freeing whatever was built.
 void clear(Imported& result);
 // The import refused with the message, whatever was built freed; always false.

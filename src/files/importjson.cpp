@@ -7,6 +7,7 @@
 #include "core/task.h"
 #include "files/import.h"
 #include "files/importing.h"
+#include "files/importtext.h"
 #include "files/json.h"
 #include "files/jsonstream.h"
 #include "platform/platform.h"
@@ -236,12 +237,7 @@ bool readJsonFields(JsonReader& r, const JsonValue& root, TaskFileFields& f, std
 
 // Spreadsheets begin their "CSV UTF-8" with a byte-order mark, and some JSON writers do too; it
 
-}  // namespace
-
-bool importJson(std::string_view text, Imported& result, std::string& error, size_t room) {
-    clear(result);
-    error.clear();
-    JsonStream stream(withoutByteOrderMark(text), room);
+bool readJson(JsonStream& stream, Imported& result, std::string& error) {
     JsonValue root;
     bool notObject = false;
     if (!stream.readRoot(root, "tasks", "filtered", notObject, error)) {
@@ -262,6 +258,20 @@ bool importJson(std::string_view text, Imported& result, std::string& error, siz
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool importJson(ImportText& text, Imported& result, std::string& error) {
+    clear(result);
+    error.clear();
+    JsonStream stream(text, textStart(text));
+    return readable(text, readJson(stream, result, error), result, error);
+}
+
+bool importJson(std::string_view text, Imported& result, std::string& error, size_t room) {
+    ImportText whole(text, room);
+    return importJson(whole, result, error);
 }
 
 }  // namespace files
