@@ -12,7 +12,6 @@
 #include <cstring>
 #include <strings.h>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -271,16 +270,26 @@ void applyTodo(const Todo& todo, Task& task, int& missing) {
     task.setCritPath(todo.critPath);
 }
 
+namespace {
+
+constexpr char calendarBegin[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quillon//Quillon 1.0//EN\r\n";
+constexpr char calendarEnd[] = "END:VCALENDAR\r\n";
+
+// Each to-do is written on its own, so that a large list costs no more than its parts.
+void appendTodo(std::string& out, const Todo& todo, const std::string& stamp) {
+    Component c(todoComponent(todo, stamp));
+    char* text = icalcomponent_as_ical_string_r(c.get());
+    out += text;
+    std::free(text);
+}
+
+}  // namespace
+
 std::string calendarText(const std::vector<Todo>& todos, const std::string& stamp) {
-    std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quillon//Quillon 1.0//EN\r\n";
-    // Each to-do is written on its own, so that a large list costs no more than its parts.
-    for (const Todo& t : todos) {
-        Component c(todoComponent(t, stamp));
-        char* text = icalcomponent_as_ical_string_r(c.get());
-        out += text;
-        std::free(text);
-    }
-    out += "END:VCALENDAR\r\n";
+    std::string out = calendarBegin;
+    for (const Todo& t : todos) appendTodo(out, t, stamp);
+    out += calendarEnd;
     return out;
 }
 
@@ -414,20 +423,25 @@ std::string taskUid(const Task& task, const std::string& masterUid, int repeat) 
 }
 
 std::string exportIcsList(const Task* first, const std::string& stamp) {
-    std::vector<Todo> todos;
+    // Room for a to-do of the usual size each, so that the text is seldom copied as it grows.
+    size_t count = 0;
+    for (const Task* t = first; t; t = t->next) ++count;
+    std::string out = calendarBegin;
+    out.reserve(out.size() + count * 320);
     std::unordered_map<const Task*, std::string> uids;
-    std::map<std::string, int> seen;  // tasks alike in every respect still get their own UID
+    std::unordered_map<std::string, int> seen;  // tasks alike in every respect get UIDs apart
     for (const Task* t = first; t; t = t->next) {
         auto master = t->master ? uids.find(t->master) : uids.end();
-        const std::string masterUid = master != uids.end() ? master->second : "";
-        std::string uid = taskUid(*t, masterUid, 0);
-        if (int repeat = seen[uid]++; repeat > 0) uid = taskUid(*t, masterUid, repeat);
-        uids[t] = uid;
-        todos.push_back(todoOf(*t));
-        todos.back().uid = uid;
-        todos.back().parentUid = masterUid;
+        Todo todo = todoOf(*t);
+        todo.parentUid = master != uids.end() ? master->second : "";
+        todo.uid = taskUid(*t, todo.parentUid, 0);
+        if (int repeat = seen[todo.uid]++; repeat > 0)
+            todo.uid = taskUid(*t, todo.parentUid, repeat);
+        uids[t] = todo.uid;
+        appendTodo(out, todo, stamp);
     }
-    return calendarText(todos, stamp);
+    out += calendarEnd;
+    return out;
 }
 
 }  // namespace files
