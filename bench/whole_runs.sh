@@ -96,8 +96,11 @@ peak() {  # name command...
     name=$1
     shift
     kib=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
-    printf '%-44s %8s KiB\n' "$name" "$kib"
+    printf '%-44s %8s KiB' "$name" "$kib"
+    if [ -n "${aim:-}" ]; then printf '  (aim at most %s KiB)' "$aim"; fi
+    printf '\n'
 }
+aim=16384
 cp PLAN.QLN SAVE.QLN
 peak "open, save (F8), leave" "$quillon" --script save.keys --dump /dev/null SAVE.QLN
 for format in txt pdf csv json ics; do
@@ -110,9 +113,11 @@ peak "import json" "$quillon" --import json plan.json --output imported.QLN
 rm -f imported.QLN
 peak "import taskwarrior" "$quillon" --import taskwarrior plan-tw.json --output imported.QLN
 rm -f imported.QLN
+aim=
 peak "taskwarrior export (for comparison)" task export
 for input in huge.csv:csv huge.json:json huge-tw.json:taskwarrior; do
     file=${input%%:*}
     size=$(($(stat -c %s "$file") / 1024))
+    aim=$((size + 16384))
     peak "refuse $file (input $size KiB)" "$quillon" --import "${input#*:}" "$file" --output refused.QLN
 done

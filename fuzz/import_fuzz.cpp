@@ -1,5 +1,9 @@
 // Fuzz target for the imports: any bytes as CSV, as the JSON export, as a Taskwarrior export and
-// as iCalendar are taken or refused with a message, and what is taken forms an outline within the limit.
+// as iCalendar are taken or refused with a message, and what is taken forms an outline within the
+// limit. Read from a file through a small window, the same bytes give the same outcome.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +11,7 @@
 #include "app/calendar.h"
 #include "core/task.h"
 #include "files/import.h"
+#include "files/importtext.h"
 
 namespace {
 
@@ -21,6 +26,24 @@ void check(bool ok, const files::Imported& imported, const std::string& error) {
         previous = t->level;
     }
     if (count != imported.file.listCount || count > maxTasks) __builtin_trap();
+}
+
+// The same import from the bytes in memory and from a file read seven bytes at a time.
+template <class Import>
+void compare(int fd, std::string_view text, Import import) {
+    files::Imported inMemory, inFile;
+    std::string memoryError, fileError;
+    files::ImportText memory(text);
+    const bool a = import(memory, inMemory, memoryError);
+    files::ImportText file(fd, 7);
+    const bool b = import(file, inFile, fileError);
+    if (a != b || memoryError != fileError || inMemory.file.listCount != inFile.file.listCount)
+        __builtin_trap();
+}
+
+int textFile() {
+    static const int fd = memfd_create("import", 0);
+    return fd;
 }
 
 }  // namespace
@@ -42,5 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(files::importTaskwarrior(text, today, c, error), c, error);
     error.clear();
     check(files::importIcs(text, today, d, error), d, error);
+
+    const int fd = textFile();
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) return 0;
+    compare(fd, text, [&](files::ImportText& t, files::Imported& r, std::string& e) {
+        return files::importCsv(t, today, r, e);
+    });
+    compare(fd, text, [](files::ImportText& t, files::Imported& r, std::string& e) {
+        return files::importJson(t, r, e);
+    });
+    compare(fd, text, [&](files::ImportText& t, files::Imported& r, std::string& e) {
+        return files::importTaskwarrior(t, today, r, e);
+    });
     return 0;
 }

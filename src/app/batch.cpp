@@ -26,6 +26,7 @@
 #include "files/fileio.h"
 #include "files/icscalls.h"
 #include "files/import.h"
+#include "files/importtext.h"
 #include "files/taskcommands.h"
 #include "files/taskfile.h"
 #include "filter/archive.h"
@@ -446,33 +447,66 @@ std::string importTarget(const BatchOptions& o) {
     return name;
 }
 
+// The text of the CSV, JSON and Taskwarrior imports, in whatever form it comes.
+bool importText(const std::string& format, files::ImportText& text, files::Imported& imported,
+                std::string& error) {
+    if (format == "json") return files::importJson(text, imported, error);
+    if (format == "csv") return files::importCsv(text, today(), imported, error);
+    if (format == "taskwarrior") return files::importTaskwarrior(text, today(), imported, error);
+    refuse("--import takes csv, json, taskwarrior or ics, not " + format);
+}
+
+// A file is read a window at a time as the import goes, never held whole; a pipe, which cannot
+// be read so, and iCalendar are read whole first.
+bool importFile(const BatchOptions& o, files::Imported& imported, std::string& error) {
+    const int fd = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) refuse(o.input + ": " + std::strerror(errno));
+    struct stat st;
+    if (o.importFormat == "ics" || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        const std::string text = readWhole(o.input);
+        if (o.importFormat == "ics") return files::importIcs(text, today(), imported, error);
+        files::ImportText whole(text, text.capacity() - text.size());
+        return importText(o.importFormat, whole, imported, error);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (uint64_t(st.st_size) > maxImportBytes)
+        refuse(o.input + ": larger than any task list can be");
+    files::ImportText text(fd);
+    return importText(o.importFormat, text, imported, error);
+}
+
+// The new task file. A file is written as it is made, so that the tasks are never held twice;
+// a device or a pipe takes it whole from memory.
+void writeImported(const std::string& input, const std::string& target,
+                   const files::LoadedFile& file) {
+    if (file.listCount + file.filteredCount > maxTasks)
+        refuse(input + ": more tasks than a task file can hold");
+    auto write = [&](files::Output& out) {
+        return files::writeTaskFile(out, file.list, file.filtered, file.fields);
+    };
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        std::string bytes;
+        files::Output out(bytes);
+        write(out);
+        writeOutput(target, bytes);
+        return;
+    }
+    if (!files::saveAtomically(target, write))
+        refuse(target + ": cannot be written (" + std::strerror(errno) + ")");
+}
+
 void runImport(const BatchOptions& o) {
-    const std::string text = readWhole(o.input);
     files::Imported imported;
     std::string error;
-    bool ok;
-    if (o.importFormat == "json") {
-        ok = files::importJson(text, imported, error, text.capacity() - text.size());
-    } else if (o.importFormat == "csv") {
-        ok = files::importCsv(text, today(), imported, error);
-    } else if (o.importFormat == "taskwarrior") {
-        ok = files::importTaskwarrior(text, today(), imported, error,
-                                      text.capacity() - text.size());
-    } else if (o.importFormat == "ics") {
-        ok = files::importIcs(text, today(), imported, error);
-    } else {
-        refuse("--import takes csv, json, taskwarrior or ics, not " + o.importFormat);
-    }
+    const bool ok = importFile(o, imported, error);
     if (!ok) refuse(o.input + ": " + error);
     const std::string target = importTarget(o);
-    std::string bytes;
-    {
-        files::Output out(bytes);
-        if (!files::writeTaskFile(out, imported.file.list, imported.file.filtered,
-                                  imported.file.fields))
-            refuse(o.input + ": more tasks than a task file can hold");
-    }
-    writeOutput(target, bytes);
+    writeImported(o.input, target, imported.file);
     if (imported.skippedComponents > 0)
         std::fprintf(stderr, "quillon: skipped %d calendar component%s that %s no to-do%s\n",
                      imported.skippedComponents, imported.skippedComponents == 1 ? "" : "s",

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <strings.h>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -271,16 +270,140 @@ void applyTodo(const Todo& todo, Task& task, int& missing) {
     task.setCritPath(todo.critPath);
 }
 
-std::string calendarText(const std::vector<Todo>& todos, const std::string& stamp) {
-    std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quillon//Quillon 1.0//EN\r\n";
-    // Each to-do is written on its own, so that a large list costs no more than its parts.
-    for (const Todo& t : todos) {
-        Component c(todoComponent(t, stamp));
-        char* text = icalcomponent_as_ical_string_r(c.get());
-        out += text;
-        std::free(text);
+namespace {
+
+constexpr char calendarBegin[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quillon//Quillon 1.0//EN\r\n";
+constexpr char calendarEnd[] = "END:VCALENDAR\r\n";
+
+// A value as iCalendar writes it: line breaks as \n and backslashes doubled, and in a text the
+// comma and the semicolon escaped too; backspace, form feed and carriage return are dropped, as
+// libical drops them, so that both ways of writing give the same bytes.
+void appendEscaped(std::string& line, std::string_view value, bool text) {
+    for (char c : value) {
+        if (c == '\b' || c == '\f' || c == '\r') continue;
+        if (c == '\n') {
+            line += "\\n";
+            continue;
+        }
+        if (c == '\\' || (text && (c == ',' || c == ';'))) line += '\\';
+        line += c;
     }
-    out += "END:VCALENDAR\r\n";
+}
+
+// Where the next folded line begins: a line of 75 octets or more (its CR LF counted) is cut
+// after the last ';', ':' or ' ' before its 74th octet, else before a character that begins
+// there, at the latest after 74 octets; the next line begins with a space.
+size_t nextLineStart(std::string_view line, size_t start) {
+    constexpr size_t longest = 75;
+    if (line.size() - start < longest) return line.size();
+    for (size_t at = start + longest - 2; at > start; --at)
+        if (line[at] == ';' || line[at] == ':' || line[at] == ' ') return at + 1;
+    for (size_t at = start + longest - 1; at > start; --at)
+        if ((uint8_t(line[at]) & 0x80) == 0 || (uint8_t(line[at]) & 0xC0) == 0xC0) return at;
+    return start + longest - 1;
+}
+
+// One property, its line ended and folded.
+void appendProperty(std::string& out, std::string& line) {
+    line += "\r\n";
+    for (size_t start = 0; start < line.size();) {
+        const size_t next = nextLineStart(line, start);
+        if (start > 0) out += "\r\n ";
+        out.append(line, start, next - start);
+        start = next;
+    }
+}
+
+void appendProperty(std::string& out, std::string& line, const char* name, std::string_view value,
+                    bool text) {
+    line = name;
+    appendEscaped(line, value, text);
+    appendProperty(out, line);
+}
+
+// A stamp the direct writer takes as it is: YYYYMMDDTHHMMSSZ.
+bool plainStamp(const std::string& stamp) {
+    if (stamp.size() != 16 || stamp[8] != 'T' || stamp[15] != 'Z') return false;
+    for (size_t i = 0; i < 15; ++i)
+        if (i != 8 && (stamp[i] < '0' || stamp[i] > '9')) return false;
+    return true;
+}
+
+std::string utcTimeText(std::time_t when) {
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return buffer;
+}
+
+// The to-do's VTODO written straight into the text, property by property in the order
+// todoComponent adds them and with the bytes libical would give them: the export of a large
+// list builds no component of its own.
+void writeTodo(std::string& out, const Todo& t, const std::string& stamp) {
+    // The line every property is made in, kept from one to-do to the next.
+    static thread_local std::string line;
+    out += "BEGIN:VTODO\r\n";
+    appendProperty(out, line, "UID:", t.uid, true);
+    appendProperty(out, line, "DTSTAMP:", stamp, false);
+    appendProperty(out, line, "SUMMARY:", t.summary, true);
+    if (!t.contact.empty()) appendProperty(out, line, "CONTACT:", t.contact, true);
+    if (isCalendarDay(t.start))
+        appendProperty(out, line, "DTSTART;VALUE=DATE:", compactDate(t.start), false);
+    if (isCalendarDay(t.due))
+        appendProperty(out, line, "DUE;VALUE=DATE:", compactDate(t.due), false);
+    if (t.done && isCalendarDay(t.doneDate)) {
+        std::tm local{};
+        local.tm_year = t.doneDate.year;
+        local.tm_mon = t.doneDate.month - 1;
+        local.tm_mday = t.doneDate.day;
+        local.tm_isdst = -1;
+        appendProperty(out, line, "COMPLETED:", utcTimeText(std::mktime(&local)), false);
+    }
+    static const char* const priorities[] = {"", "1", "5", "9"};
+    if (t.abc > 0 && t.abc <= 3) appendProperty(out, line, "PRIORITY:", priorities[t.abc], false);
+    const int percent = percentOf(t);
+    appendProperty(out, line, "STATUS:",
+                   t.done        ? "COMPLETED"
+                   : percent > 0 ? "IN-PROCESS"
+                                 : "NEEDS-ACTION",
+                   false);
+    appendProperty(out, line, "PERCENT-COMPLETE:", std::to_string(percent), false);
+    if (std::string d = compactDate(t.created); !d.empty())
+        appendProperty(out, line, "X-QUILLON-CREATED:", d, false);
+    if (t.allow != 0) appendProperty(out, line, "X-QUILLON-ALLOW:", floatText(t.allow), false);
+    if (t.completed != 0)
+        appendProperty(out, line, "X-QUILLON-COMPLETED:", floatText(t.completed), false);
+    if (t.number != 0)
+        appendProperty(out, line, "X-QUILLON-NUMBER:", std::to_string(t.number), false);
+    if (t.critPath != 0)
+        appendProperty(out, line, "X-QUILLON-CRITPATH:", std::to_string(t.critPath), false);
+    if (t.hasOrder) appendProperty(out, line, "X-QUILLON-ORDER:", std::to_string(t.order), false);
+    if (!t.parentUid.empty())
+        appendProperty(out, line, "RELATED-TO;RELTYPE=PARENT:", t.parentUid, true);
+    out += "END:VTODO\r\n";
+}
+
+// Each to-do is written on its own, so that a large list costs no more than its parts.
+void appendTodo(std::string& out, const Todo& todo, const std::string& stamp) {
+    if (plainStamp(stamp)) {
+        writeTodo(out, todo, stamp);
+        return;
+    }
+    Component c(todoComponent(todo, stamp));
+    char* text = icalcomponent_as_ical_string_r(c.get());
+    out += text;
+    std::free(text);
+}
+
+}  // namespace
+
+std::string calendarText(const std::vector<Todo>& todos, const std::string& stamp) {
+    std::string out = calendarBegin;
+    for (const Todo& t : todos) appendTodo(out, t, stamp);
+    out += calendarEnd;
     return out;
 }
 
@@ -414,20 +537,27 @@ std::string taskUid(const Task& task, const std::string& masterUid, int repeat) 
 }
 
 std::string exportIcsList(const Task* first, const std::string& stamp) {
-    std::vector<Todo> todos;
+    // Room for a to-do of the usual size each, so that the text is seldom copied as it grows.
+    size_t count = 0;
+    for (const Task* t = first; t; t = t->next) ++count;
+    std::string out = calendarBegin;
+    out.reserve(out.size() + count * 320);
     std::unordered_map<const Task*, std::string> uids;
-    std::map<std::string, int> seen;  // tasks alike in every respect still get their own UID
+    std::unordered_map<std::string, int> seen;  // tasks alike in every respect get UIDs apart
+    uids.reserve(count);
+    seen.reserve(count);
     for (const Task* t = first; t; t = t->next) {
         auto master = t->master ? uids.find(t->master) : uids.end();
-        const std::string masterUid = master != uids.end() ? master->second : "";
-        std::string uid = taskUid(*t, masterUid, 0);
-        if (int repeat = seen[uid]++; repeat > 0) uid = taskUid(*t, masterUid, repeat);
-        uids[t] = uid;
-        todos.push_back(todoOf(*t));
-        todos.back().uid = uid;
-        todos.back().parentUid = masterUid;
+        Todo todo = todoOf(*t);
+        todo.parentUid = master != uids.end() ? master->second : "";
+        todo.uid = taskUid(*t, todo.parentUid, 0);
+        if (int repeat = seen[todo.uid]++; repeat > 0)
+            todo.uid = taskUid(*t, todo.parentUid, repeat);
+        uids[t] = todo.uid;
+        appendTodo(out, todo, stamp);
     }
-    return calendarText(todos, stamp);
+    out += calendarEnd;
+    return out;
 }
 
 }  // namespace files

@@ -1,28 +1,211 @@
-// The JSON stream on simdjson's on-demand parser: only the value being read is ever a tree.
+// The JSON stream: the text is read a window at a time, the extent of each value found by its
+// brackets and quotes, and each value read by simdjson's on-demand parser into a small tree.
 #include "files/jsonstream.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
-#include "files/import.h"
+#include "files/importtext.h"
 
 namespace files {
 
-static_assert(jsonReadRoom >= simdjson::SIMDJSON_PADDING);
+static_assert(ImportText::windowRoom >= simdjson::SIMDJSON_PADDING);
 
 namespace ondemand = simdjson::ondemand;
 
+namespace {
+
+// Where the reading stands: an offset in the text, and the line it is on.
+struct Place {
+    size_t at = 0;
+    size_t line = 1;
+    size_t lineStart = 0;  // the offset where that line begins
+};
+
+}  // namespace
+
 struct JsonStream::State {
-    simdjson::padded_string copy;
+    ImportText& text;
+    Place place;
     ondemand::parser parser;
-    ondemand::document document;
-    std::string_view text;
-    simdjson::error_code started = simdjson::SUCCESS;
+    simdjson::padded_string copy;  // a value that has no room after it where it is
+    std::vector<std::pair<std::string, Place>> lists;  // where readRoot found the named lists
+
+    State(ImportText& t, size_t start) : text(t) { place.at = place.lineStart = start; }
 };
 
 namespace {
+
+using State = JsonStream::State;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Bytes that end a number or a word: JSON's structure and white space.
+bool endsWord(char c) {
+    return isBlank(c) || std::strchr(",:]}[{\"", c) != nullptr;
+}
+
+// What can begin a value, so that anything else is a fault of the structure.
+bool beginsValue(int c) {
+    return c == '{' || c == '[' || c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' ||
+           c == 'f' || c == 'n';
+}
+
+// Steps over the first n bytes of the window `w`, which begins where the reading stands.
+void advance(State& s, std::string_view w, size_t n) {
+    for (const char* p = w.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(w.data() + n - p)))) != nullptr;
+         ++p) {
+        ++s.place.line;
+        s.place.lineStart = s.place.at + size_t(p - w.data()) + 1;
+    }
+    s.place.at += n;
+}
+
+void advance(State& s, size_t n) {
+    advance(s, s.text.from(s.place.at, n), n);
+}
+
+// Skips white space; the next byte, or -1 at the end of the text.
+int skipBlanks(State& s) {
+    for (;;) {
+        const std::string_view w = s.text.from(s.place.at, 1);
+        if (w.empty()) return -1;
+        size_t i = 0;
+        while (i < w.size() && isBlank(w[i]))
+            ++i;
+        advance(s, w, i);
+        if (i < w.size()) return uint8_t(w[i]);
+    }
+}
+
+const char* messageOf(simdjson::error_code e) {
+    return e == simdjson::DEPTH_ERROR ? "nested too deeply" : simdjson::error_message(e);
+}
+
+// The fault named with the line and column of the byte at offset `at`, which lies where the
+// text is at hand.
+bool fault(State& s, size_t at, simdjson::error_code e, std::string& error) {
+    const std::string_view w = s.text.from(s.place.at, at - s.place.at);
+    size_t line = s.place.line, lineStart = s.place.lineStart;
+    for (size_t i = 0; i < at - s.place.at && i < w.size(); ++i) {
+        if (w[i] == '\n') {
+            ++line;
+            lineStart = s.place.at + i + 1;
+        }
+    }
+    error = "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
+            ": " + messageOf(e);
+    return false;
+}
+
+bool faultHere(State& s, simdjson::error_code e, std::string& error) {
+    return fault(s, s.place.at, e, error);
+}
+
+bool faultAtEnd(simdjson::error_code e, std::string& error) {
+    error = std::string("at the end of the text: ") + messageOf(e);
+    return false;
+}
+
+// Finds where a value ends by its brackets and quotes alone; the parser checks the rest.
+class ValueScan {
+  public:
+    explicit ValueScan(char first)
+        : kind_(first == '"'                   ? text
+                : first == '{' || first == '[' ? nested
+                                               : word),
+          depth_(kind_ == nested ? 1 : 0),
+          inString_(kind_ == text) {}
+
+    // Whether the value ends with byte c (`taken`) or just before it.
+    bool ends(char c, bool& taken) {
+        taken = true;
+        if (inString_) {
+            if (escaped_) {
+                escaped_ = false;
+            } else if (c == '\\') {
+                escaped_ = true;
+            } else if (c == '"') {
+                inString_ = false;
+                return kind_ == text;
+            }
+            return false;
+        }
+        if (kind_ == word) {
+            taken = false;
+            return endsWord(c);
+        }
+        if (c == '"') {
+            inString_ = true;
+        } else if (c == '{' || c == '[') {
+            ++depth_;
+        } else if (c == '}' || c == ']') {
+            return --depth_ == 0;
+        }
+        return false;
+    }
+
+    // A word may end with the text; a text or a list may not.
+    bool mayEndWithText() const { return kind_ == word; }
+    bool inString() const { return inString_; }
+
+  private:
+    enum Kind { word, text, nested } kind_;
+    int depth_;
+    bool inString_;
+    bool escaped_ = false;
+};
+
+// The length of the value where the reading stands: held whole in the window (`hold`), or
+// stepped over as it is read.
+bool scanValue(State& s, bool hold, size_t& length, std::string& error) {
+    std::string_view w = s.text.from(s.place.at, 1);
+    ValueScan scan(w[0]);
+    size_t fed = 1;  // bytes of the window given to the scan, the first of the value included
+    length = 0;
+    for (;;) {
+        bool taken = false;
+        while (fed < w.size()) {
+            if (scan.ends(w[fed++], taken)) {
+                const size_t end = taken ? fed : fed - 1;
+                length += end;
+                if (!hold) advance(s, w, end);
+                return true;
+            }
+        }
+        if (!hold) {
+            advance(s, w, fed);
+            length += fed;
+            fed = 0;
+        }
+        const size_t had = w.size();
+        w = s.text.from(s.place.at, hold ? had + 1 : 1);
+        if (w.size() <= (hold ? had : 0)) {
+            if (!scan.mayEndWithText())
+                return faultAtEnd(scan.inString() ? simdjson::UNCLOSED_STRING
+                                                  : simdjson::INCOMPLETE_ARRAY_OR_OBJECT,
+                                  error);
+            length += hold ? fed : 0;
+            return true;
+        }
+    }
+}
+
+simdjson::error_code toTree(ondemand::value value, JsonValue& out, int depth);
+
+// A text is copied out of the parser's buffer, which the next value reuses.
+simdjson::error_code takeString(std::string_view text, JsonValue& out) {
+    out.kind = JsonValue::string;
+    out.text = text;
+    return simdjson::SUCCESS;
+}
 
 // One value as a tree, no deeper than the tree reader allows.
 simdjson::error_code toTree(ondemand::value value, JsonValue& out, int depth) {
@@ -60,11 +243,9 @@ simdjson::error_code toTree(ondemand::value value, JsonValue& out, int depth) {
             out.kind = JsonValue::number;
             return value.get_double().get(out.value);
         case ondemand::json_type::string: {
-            out.kind = JsonValue::string;
             std::string_view text;
             if (auto e = value.get_string().get(text)) return e;
-            out.text = text;
-            return simdjson::SUCCESS;
+            return takeString(text, out);
         }
         case ondemand::json_type::boolean:
             out.kind = JsonValue::boolean;
@@ -79,37 +260,133 @@ simdjson::error_code toTree(ondemand::value value, JsonValue& out, int depth) {
     return simdjson::INCORRECT_TYPE;
 }
 
-}  // namespace
+// A value parsed alone is a document, which reads its words and texts itself.
+simdjson::error_code documentToTree(ondemand::document& doc, JsonValue& out, int depth) {
+    if (depth > maxJsonDepth) return simdjson::DEPTH_ERROR;
+    ondemand::json_type type;
+    if (auto e = doc.type().get(type)) return e;
+    switch (type) {
+        case ondemand::json_type::array:
+        case ondemand::json_type::object: {
+            ondemand::value value;
+            if (auto e = doc.get_value().get(value)) return e;
+            return toTree(value, out, depth);
+        }
+        case ondemand::json_type::number:
+            out.kind = JsonValue::number;
+            return doc.get_double().get(out.value);
+        case ondemand::json_type::string: {
+            std::string_view text;
+            if (auto e = doc.get_string().get(text)) return e;
+            return takeString(text, out);
+        }
+        case ondemand::json_type::boolean:
+            out.kind = JsonValue::boolean;
+            return doc.get_bool().get(out.flag);
+        case ondemand::json_type::null: {
+            out.kind = JsonValue::null;
+            bool null = false;
+            if (auto e = doc.is_null().get(null)) return e;
+            return null ? simdjson::SUCCESS : simdjson::INCORRECT_TYPE;
+        }
+    }
+    return simdjson::INCORRECT_TYPE;
+}
 
-JsonStream::JsonStream(std::string_view text, size_t room) : state_(std::make_unique<State>()) {
-    State& s = *state_;
+// The value of `length` bytes where the reading stands, which the window holds, as a tree;
+// the reading steps over it.
+bool parseHeld(State& s, size_t length, JsonValue& out, int depth, std::string& error) {
+    const std::string_view w = s.text.from(s.place.at, length);
+    const char* start = w.data();
+    size_t room = w.size() - length + s.text.room();
     if (room < simdjson::SIMDJSON_PADDING) {
-        s.copy = simdjson::padded_string(text);
-        text = std::string_view(s.copy.data(), s.copy.size());
+        s.copy = simdjson::padded_string(start, length);
+        start = s.copy.data();
         room = simdjson::SIMDJSON_PADDING;
     }
-    s.text = text;
-    s.started = s.parser.iterate(text, text.size() + room).get(s.document);
+    ondemand::document doc;
+    const simdjson::error_code started = s.parser.iterate(start, length, length + room).get(doc);
+    const simdjson::error_code e = started ? started : documentToTree(doc, out, depth);
+    if (e) {
+        // The parser names where it stands once it has begun; a value it cannot begin is
+        // named by where it begins.
+        const char* at = nullptr;
+        size_t offset = 0;
+        if (!started && doc.current_location().get(at) == simdjson::SUCCESS && at >= start &&
+            at <= start + length)
+            offset = size_t(at - start);
+        else if (!started)
+            offset = length;
+        return fault(s, s.place.at + offset, e, error);
+    }
+    advance(s, w, length);
+    return true;
 }
+
+// A value where one must begin.
+bool valueBegins(State& s, int c, std::string& error) {
+    if (c < 0) return faultAtEnd(simdjson::INCOMPLETE_ARRAY_OR_OBJECT, error);
+    return beginsValue(c) || faultHere(s, simdjson::TAPE_ERROR, error);
+}
+
+bool readValue(State& s, JsonValue& out, int depth, std::string& error) {
+    size_t length;
+    return scanValue(s, true, length, error) && parseHeld(s, length, out, depth, error);
+}
+
+bool skipValue(State& s, std::string& error) {
+    size_t length;
+    return scanValue(s, false, length, error);
+}
+
+// After a member or an item: true with `more` at a comma, true at the closing bracket.
+bool nextOrClose(State& s, char close, bool& more, std::string& error) {
+    const int c = skipBlanks(s);
+    more = c == ',';
+    if (c == ',' || c == close) {
+        advance(s, 1);
+        return true;
+    }
+    return c < 0 ? faultAtEnd(simdjson::INCOMPLETE_ARRAY_OR_OBJECT, error)
+                 : faultHere(s, simdjson::TAPE_ERROR, error);
+}
+
+// The items of the list where the reading stands, each as a tree at `depth`.
+bool readItems(State& s, int depth, const JsonStream::Each& each, std::string& error) {
+    advance(s, 1);
+    if (skipBlanks(s) == ']') {
+        advance(s, 1);
+        return true;
+    }
+    for (size_t index = 0;; ++index) {
+        JsonValue tree;
+        bool more = false;
+        if (!valueBegins(s, skipBlanks(s), error) || !readValue(s, tree, depth, error))
+            return false;
+        if (!each(tree, index)) return false;
+        if (!nextOrClose(s, ']', more, error)) return false;
+        if (!more) return true;
+    }
+}
+
+// Nothing but white space follows the root.
+bool endsAfterRoot(State& s, std::string& error) {
+    return skipBlanks(s) < 0 || faultHere(s, simdjson::TRAILING_CONTENT, error);
+}
+
+// Where a root that is not what a reader wants is a value all the same.
+bool otherRoot(State& s, int c, bool& other, std::string& error) {
+    if (c < 0) return faultAtEnd(simdjson::EMPTY, error);
+    other = beginsValue(c);
+    return other ? false : faultHere(s, simdjson::TAPE_ERROR, error);
+}
+
+}  // namespace
+
+JsonStream::JsonStream(ImportText& text, size_t start)
+    : state_(std::make_unique<State>(text, start)) {}
 
 JsonStream::~JsonStream() = default;
-
-// The fault named with the line and column where the parser stands.
-static bool fault(JsonStream::State& s, simdjson::error_code e, std::string& error) {
-    const char* at = nullptr;
-    if (s.started == simdjson::SUCCESS && s.document.current_location().get(at) == simdjson::SUCCESS &&
-        at >= s.text.data() && at <= s.text.data() + s.text.size()) {
-        const std::string_view before(s.text.data(), size_t(at - s.text.data()));
-        const size_t line = size_t(std::count(before.begin(), before.end(), '\n')) + 1;
-        const size_t lineStart = before.rfind('\n');
-        const size_t column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-        error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
-    } else {
-        error = "at the end of the text: ";
-    }
-    error += e == simdjson::DEPTH_ERROR ? "nested too deeply" : simdjson::error_message(e);
-    return false;
-}
 
 bool JsonStream::readRoot(JsonValue& root, std::string_view listA, std::string_view listB,
                           bool& notObject, std::string& error) {
@@ -117,70 +394,59 @@ bool JsonStream::readRoot(JsonValue& root, std::string_view listA, std::string_v
     notObject = false;
     root = JsonValue();
     root.kind = JsonValue::object;
-    if (s.started) return fault(s, s.started, error);
-    ondemand::object object;
-    if (auto e = s.document.get_object().get(object)) {
-        notObject = e == simdjson::INCORRECT_TYPE;
-        return notObject ? false : fault(s, e, error);
+    int c = skipBlanks(s);
+    if (c != '{') return otherRoot(s, c, notObject, error);
+    advance(s, 1);
+    c = skipBlanks(s);
+    if (c == '}') {
+        advance(s, 1);
+        return endsAfterRoot(s, error);
     }
-    for (auto member : object) {
-        ondemand::field field;
-        std::string_view key;
-        if (auto e = std::move(member).get(field)) return fault(s, e, error);
-        if (auto e = field.unescaped_key().get(key)) return fault(s, e, error);
-        if (root.find(key) != nullptr) continue;  // the first of a name counts
-        std::string name(key);
-        ondemand::value value = field.value();
-        if (name == listA || name == listB) {
-            ondemand::json_type type;
-            if (auto e = value.type().get(type)) return fault(s, e, error);
-            if (type == ondemand::json_type::array) {
-                root.members.emplace_back(std::move(name), JsonValue());
-                root.members.back().second.kind = JsonValue::array;
-                continue;
-            }
+    for (bool more = true; more;) {
+        c = skipBlanks(s);
+        if (c != '"')
+            return c < 0 ? faultAtEnd(simdjson::INCOMPLETE_ARRAY_OR_OBJECT, error)
+                         : faultHere(s, simdjson::TAPE_ERROR, error);
+        JsonValue key;
+        if (!readValue(s, key, 1, error)) return false;
+        c = skipBlanks(s);
+        if (c != ':')
+            return c < 0 ? faultAtEnd(simdjson::INCOMPLETE_ARRAY_OR_OBJECT, error)
+                         : faultHere(s, simdjson::TAPE_ERROR, error);
+        advance(s, 1);
+        c = skipBlanks(s);
+        if (!valueBegins(s, c, error)) return false;
+        if (root.find(key.text) != nullptr) {  // the first of a name counts
+            if (!skipValue(s, error)) return false;
+        } else if ((key.text == listA || key.text == listB) && c == '[') {
+            s.lists.emplace_back(key.text, s.place);
+            if (!skipValue(s, error)) return false;
+            root.members.emplace_back(std::move(key.text), JsonValue());
+            root.members.back().second.kind = JsonValue::array;
+        } else {
+            root.members.emplace_back(std::move(key.text), JsonValue());
+            if (!readValue(s, root.members.back().second, 1, error)) return false;
         }
-        root.members.emplace_back(std::move(name), JsonValue());
-        if (auto e = toTree(value, root.members.back().second, 1)) return fault(s, e, error);
+        if (!nextOrClose(s, '}', more, error)) return false;
     }
-    return true;
+    return endsAfterRoot(s, error);
 }
 
 bool JsonStream::forEachItem(std::string_view name, const Each& each, std::string& error) {
     State& s = *state_;
-    s.document.rewind();
-    ondemand::array list;
-    if (auto e = s.document.find_field_unordered(name).get_array().get(list))
-        return fault(s, e, error);
-    size_t index = 0;
-    for (auto item : list) {
-        ondemand::value value;
-        if (auto e = item.get(value)) return fault(s, e, error);
-        JsonValue tree;
-        if (auto e = toTree(value, tree, 2)) return fault(s, e, error);
-        if (!each(tree, index++)) return false;
-    }
-    return true;
+    const auto list = std::find_if(s.lists.begin(), s.lists.end(),
+                                   [&](const auto& l) { return l.first == name; });
+    if (list == s.lists.end()) return faultAtEnd(simdjson::NO_SUCH_FIELD, error);
+    s.place = list->second;
+    return readItems(s, 2, each, error);
 }
 
 bool JsonStream::forEachRootItem(const Each& each, bool& notList, std::string& error) {
     State& s = *state_;
     notList = false;
-    if (s.started) return fault(s, s.started, error);
-    ondemand::array list;
-    if (auto e = s.document.get_array().get(list)) {
-        notList = e == simdjson::INCORRECT_TYPE;
-        return notList ? false : fault(s, e, error);
-    }
-    size_t index = 0;
-    for (auto item : list) {
-        ondemand::value value;
-        if (auto e = item.get(value)) return fault(s, e, error);
-        JsonValue tree;
-        if (auto e = toTree(value, tree, 1)) return fault(s, e, error);
-        if (!each(tree, index++)) return false;
-    }
-    return true;
+    const int c = skipBlanks(s);
+    if (c != '[') return otherRoot(s, c, notList, error);
+    return readItems(s, 1, each, error) && endsAfterRoot(s, error);
 }
 
 }  // namespace files

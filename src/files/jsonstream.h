@@ -1,5 +1,6 @@
-// Reading a large JSON text without holding it whole as a tree: the small members of its root
-// as a tree, and the items of its lists one at a time, each as a small tree of its own.
+// Reading a large JSON text without holding it whole, neither as text nor as a tree: the small
+// members of its root as a tree, and the items of its lists one at a time, each as a small tree
+// of its own.
 #pragma once
 
 #include <functional>
@@ -11,11 +12,12 @@
 
 namespace files {
 
+class ImportText;
+
 class JsonStream {
   public:
-    // The text is read where it is when `room` bytes after its end may be read too, else from a
-    // copy.
-    JsonStream(std::string_view text, size_t room);
+    // The JSON text of `text` from offset `start` on; lines and columns count from there.
+    JsonStream(ImportText& text, size_t start);
     ~JsonStream();
     JsonStream(const JsonStream&) = delete;
     JsonStream& operator=(const JsonStream&) = delete;
@@ -33,7 +35,7 @@ class JsonStream {
     // The items of a root that is a list, one at a time; false after a fault, or with `notList`.
     bool forEachRootItem(const Each& each, bool& notList, std::string& error);
 
-    struct State;  // the parser and where it stands, in the source
+    struct State;  // the parser and where it stands in the text
 
   private:
     std::unique_ptr<State> state_;
