@@ -140,7 +140,19 @@ void showHistoryMove(const core::HistoryMove& move) {
         menus::setLevelsItem();
         menus::drawTitleLine();
         view::drawHeadings();
-        view::showFrom(taskList.current);
+        // The list keeps its first row where it can, so that the rows the user saw stay put.
+        const int top = listView.rowTask[listView.firstListRow];
+        if (top > 0 && top <= taskList.count && top <= taskList.current) {
+            view::redrawFrom(top);
+            const int row = view::rowOf(taskList.current);
+            if (row >= 0) {
+                view::setCursorRow(row);
+            } else {
+                view::showFrom(taskList.current);
+            }
+        } else {
+            view::showFrom(taskList.current);
+        }
         if (runState.diagramShown) diagram::redrawDiagram();
     }
     screen::showStatus(move.text.c_str());

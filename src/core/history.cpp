@@ -181,10 +181,11 @@ std::vector<Task*> runNow(const Segment& seg, Task* head) {
     return run;
 }
 
-// Exchanges a run with its other side; gives how many tasks the chain gained.
-int exchangeRun(Segment& seg, Task*& head, Task*& tail) {
+// Exchanges a run with its other side, given what it holds now; gives how many tasks the chain
+// gained. Both chains' runs are read before either is relinked, since a task may move between
+// them.
+int exchangeRun(Segment& seg, std::vector<Task*>& now, Task*& head, Task*& tail) {
     if (!seg.changed) return 0;
-    std::vector<Task*> now = runNow(seg, head);
     std::vector<Task*>& other = seg.other;
     if (other.empty()) {
         (seg.before ? seg.before->next : head) = seg.after;
@@ -239,9 +240,14 @@ int firstTouched(const KeptStep& step) {
 }
 
 void exchange(KeptStep& step) {
-    taskList.count = int16_t(taskList.count + exchangeRun(step.list, taskList.head, taskList.tail));
     filter::FilteredChain& held = filter::filteredChain;
-    held.count += exchangeRun(step.filtered, held.first, held.last);
+    std::vector<Task*> listRun = step.list.changed ? runNow(step.list, taskList.head)
+                                                   : std::vector<Task*>{};
+    std::vector<Task*> heldRun = step.filtered.changed ? runNow(step.filtered, held.first)
+                                                       : std::vector<Task*>{};
+    taskList.count =
+        int16_t(taskList.count + exchangeRun(step.list, listRun, taskList.head, taskList.tail));
+    held.count += exchangeRun(step.filtered, heldRun, held.first, held.last);
     for (FieldChange& change : step.fields)
         exchangeFields(change);
     if (step.optionsChanged) {
@@ -452,10 +458,12 @@ HistoryMove move(KeptStep& step, const char* done) {
     return {true, stepText(done, step), firstTouched(step)};
 }
 
-// A counted step names the tasks it took out, or else those it added, or else those it moved
-// or changed.
+// A counted step names the tasks it took out, or else those it added, or else those it filtered
+// out or back, or else those it moved or changed.
 void countTouched(KeptStep& step) {
     if (step.count == 0) step.count = int(step.added.size());
+    if (step.count == 0 && step.filtered.changed)
+        step.count = int(std::max(step.filtered.other.size(), step.filtered.length));
     if (step.count > 0) return;
     std::unordered_set<const Task*> touched(step.list.other.begin(), step.list.other.end());
     touched.insert(step.filtered.other.begin(), step.filtered.other.end());

@@ -162,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Undone: sort of 4 tasks."},
         KindCase{"filter marked", "a b* -c d", [] { filter::filterMarked(); },
                  "Undone: filter marked of 2 tasks."},
+        // Tasks that move between the two chains, and do not stand together in either.
+        KindCase{"filter marked", "a b* c d* -e f", [] { filter::filterMarked(); },
+                 "Undone: filter marked of 3 tasks."},
         KindCase{"delete filtered",
                  "a b* -c d",
                  [] {
