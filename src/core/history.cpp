@@ -241,10 +241,10 @@ int firstTouched(const KeptStep& step) {
 
 void exchange(KeptStep& step) {
     filter::FilteredChain& held = filter::filteredChain;
-    std::vector<Task*> listRun = step.list.changed ? runNow(step.list, taskList.head)
-                                                   : std::vector<Task*>{};
-    std::vector<Task*> heldRun = step.filtered.changed ? runNow(step.filtered, held.first)
-                                                       : std::vector<Task*>{};
+    std::vector<Task*> listRun =
+        step.list.changed ? runNow(step.list, taskList.head) : std::vector<Task*>{};
+    std::vector<Task*> heldRun =
+        step.filtered.changed ? runNow(step.filtered, held.first) : std::vector<Task*>{};
     taskList.count =
         int16_t(taskList.count + exchangeRun(step.list, listRun, taskList.head, taskList.tail));
     held.count += exchangeRun(step.filtered, heldRun, held.first, held.last);

@@ -43,8 +43,8 @@ class Step {
 // What an undo or a redo did, for the screen.
 struct HistoryMove {
     bool moved = false;
-    std::string text;    // "Undone: delete of 3 tasks.", "Nothing to undo."
-    int firstTask = 0;   // 1-based number of the first task the step touched, 0 for none
+    std::string text;   // "Undone: delete of 3 tasks.", "Nothing to undo."
+    int firstTask = 0;  // 1-based number of the first task the step touched, 0 for none
 };
 HistoryMove undoStep();
 HistoryMove redoStep();

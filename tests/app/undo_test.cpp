@@ -87,7 +87,8 @@ TEST_F(Undo, NothingToUndoOrRedoIsSaid) {
     for (const char* key : {"C-z", "C-y"}) {
         start(key, fiveTasks);
         const ScreenDump screen = runListLoop();
-        EXPECT_EQ(status(screen), std::string(key) == "C-z" ? "Nothing to undo." : "Nothing to redo.");
+        EXPECT_EQ(status(screen),
+                  std::string(key) == "C-z" ? "Nothing to undo." : "Nothing to redo.");
         EXPECT_EQ(taskList.count, 5);
     }
 }
@@ -198,11 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Calculate", CMD_CALCULATE, "", giveTimes, "Undone: calculate of 1 task."},
         CommandCase{"MarkDone", CMD_MARK_SUBS_DONE, "\"y\"", nullptr,
                     "Undone: mark done of 1 task."},
-        CommandCase{"Detail", CMD_ZOOM,
-                    "\"a\" Tab Del Del Del \"12\" Tab Tab End \" draft\" Enter", nullptr,
-                    "Undone: edit of 1 task."},
-        CommandCase{"Rename", CMD_RENAME, "End BSpace BSpace BSpace \"Due\" Enter \"Deadline\" Enter",
-                    nullptr, "Undone: rename."},
+        CommandCase{"Detail", CMD_ZOOM, "\"a\" Tab Del Del Del \"12\" Tab Tab End \" draft\" Enter",
+                    nullptr, "Undone: edit of 1 task."},
+        CommandCase{"Rename", CMD_RENAME,
+                    "End BSpace BSpace BSpace \"Due\" Enter \"Deadline\" Enter", nullptr,
+                    "Undone: rename."},
         CommandCase{"Levels", CMD_TOGGLE_LEVELS, "", nullptr, "Undone: level."}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 

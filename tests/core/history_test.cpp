@@ -60,7 +60,7 @@ struct KindCase {
     const char* name;
     const char* outline;
     std::function<void()> change;
-    const char* text;  // the status text of the undo
+    const char* text;                        // the status text of the undo
     std::function<void()> before = nullptr;  // done ahead of the step
     bool counted = true;
 };
@@ -112,15 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KindCase{"insert", "a b c", [] { core::insertBefore(named("b")); },
                  "Undone: insert of 1 task."},
-        KindCase{"add", "a -b c", [] { core::addSubtask(named("b")); },
-                 "Undone: add of 1 task."},
-        KindCase{"mark", "a b c", [] { core::toggleMark(named("b")); },
-                 "Undone: mark of 1 task."},
+        KindCase{"add", "a -b c", [] { core::addSubtask(named("b")); }, "Undone: add of 1 task."},
+        KindCase{"mark", "a b c", [] { core::toggleMark(named("b")); }, "Undone: mark of 1 task."},
         KindCase{"unmark", "a* b c*", [] { core::unmarkAll(); }, "Undone: unmark of 2 tasks."},
         KindCase{"delete", "a b* -c d* e", [] { core::deleteMarkedOr(named("a"), yes()); },
                  "Undone: delete of 3 tasks."},
-        KindCase{"delete",
-                 "a m -x --y -z q",
+        KindCase{"delete", "a m -x --y -z q",
                  [] {
                      ScriptedHost promoteThem({core::ANSWER_YES, core::ANSWER_NO});
                      core::deleteTask(named("m"), promoteThem);
@@ -135,8 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Undone: copy marked of 2 tasks."},
         KindCase{"move marked", "a b* -c d e*", [] { core::moveMarked(named("a")); },
                  "Undone: move marked of 5 tasks."},
-        KindCase{"calculate",
-                 "m -a -b",
+        KindCase{"calculate", "m -a -b",
                  [] {
                      named("a")->allow = 2.5f;
                      named("b")->due = Date{7, 1, 126};
@@ -145,15 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "Undone: calculate of 3 tasks."},
         KindCase{"mark done", "m -a --b c", [] { core::markGroupDone(named("m"), nullptr); },
                  "Undone: mark done of 2 tasks."},
-        KindCase{"edit",
-                 "a b",
+        KindCase{"edit", "a b",
                  [] {
                      core::setDescription(named("b"), "renamed");
                      core::setAssignedTo(taskList.head, "Kim");
                  },
                  "Undone: edit of 2 tasks."},
-        KindCase{"sort",
-                 "c a -x b",
+        KindCase{"sort", "c a -x b",
                  [] {
                      Task* order[] = {named("a"), named("x"), named("b"), named("c")};
                      core::chainInOrder(order, 4, nullptr);
@@ -165,18 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Tasks that move between the two chains, and do not stand together in either.
         KindCase{"filter marked", "a b* c d* -e f", [] { filter::filterMarked(); },
                  "Undone: filter marked of 3 tasks."},
-        KindCase{"delete filtered",
-                 "a b* -c d",
+        KindCase{"delete filtered", "a b* -c d",
                  [] {
                      filter::filterMarked();
                      filter::releaseFiltered();
                  },
                  "Undone: delete filtered of 2 tasks."},
-        KindCase{"filter off",
-                 "a b* -c d",
-                 [] { filter::removeFilter(); },
-                 "Undone: filter off of 2 tasks.",
-                 [] { filter::filterMarked(); }},
+        KindCase{"filter off", "a b* -c d", [] { filter::removeFilter(); },
+                 "Undone: filter off of 2 tasks.", [] { filter::filterMarked(); }},
         KindCase{"level", "a -b", [] { settings.displayLevel = 1; }, "Undone: level.", nullptr,
                  false}),
     [](const ::testing::TestParamInfo<KindCase>& info) {

@@ -199,8 +199,8 @@ TEST_F(OutlineRandom, EveryStepOfALongMixKeepsTheOutlineSound) {
 std::string savedBytes() {
     std::string bytes;
     files::Output out(bytes);
-    EXPECT_TRUE(files::writeTaskFile(out, taskList.head, filter::filteredFirst(),
-                                     files::TaskFileFields{}));
+    EXPECT_TRUE(
+        files::writeTaskFile(out, taskList.head, filter::filteredFirst(), files::TaskFileFields{}));
     EXPECT_TRUE(out.flush());
     return bytes;
 }
