@@ -72,7 +72,6 @@ Command newListCommand(Command) {
     // Tasks still filtered out belong to the list being cleared: they are not carried into the
     // new list, where a save would keep them unseen.
     filter::clearFiltered();
-    core::startHistory();
     menus::setFilterItemsEnabled(false);
     runState.modified = false;
     startAgain();

@@ -93,6 +93,16 @@ TEST_F(Undo, NothingToUndoOrRedoIsSaid) {
     }
 }
 
+TEST_F(Undo, WorksBesideTheDiagram) {
+    start("C-F2 C-Del \"y\" C-z", fiveTasks, 3);
+    const ScreenDump screen = runListLoop();
+    ASSERT_TRUE(runState.diagramShown);
+    EXPECT_EQ(status(screen), "Undone: delete of 1 task.");
+    EXPECT_EQ(taskList.count, 5);
+    EXPECT_EQ(taskList.current, 3);
+    EXPECT_STREQ(core::taskAt(3)->description, "Charlie");
+}
+
 TEST_F(Undo, TypingInAFieldIsTakenBackFirstThenTheStepBeforeIt) {
     // "Alpha" becomes "AlphaX" and is left; then "Y" is typed after "Bravo" and not left.
     start("End \"X\" Down End \"Y\" C-z", fiveTasks);
