@@ -103,6 +103,21 @@ TEST_F(Undo, WorksBesideTheDiagram) {
     EXPECT_STREQ(core::taskAt(3)->description, "Charlie");
 }
 
+TEST_F(Undo, NewListStartsAHistoryOfItsOwn) {
+    start("\"y\"", fiveTasks);
+    {
+        const core::Step step("delete");
+        core::OutlineHost yes;
+        core::deleteTask(taskList.head, yes);
+    }
+    ASSERT_TRUE(runState.modified);
+    ASSERT_TRUE(runCommand([] { return app::dispatch(CMD_NEW_LIST); }).finished);
+    EXPECT_EQ(core::undoSteps(), 0);
+    app::dispatch(CMD_UNDO);
+    EXPECT_EQ(status(currentScreen()), "Nothing to undo.");
+    EXPECT_EQ(taskList.count, 1);
+}
+
 TEST_F(Undo, TypingInAFieldIsTakenBackFirstThenTheStepBeforeIt) {
     // "Alpha" becomes "AlphaX" and is left; then "Y" is typed after "Bravo" and not left.
     start("End \"X\" Down End \"Y\" C-z", fiveTasks);
