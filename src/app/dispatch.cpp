@@ -1,10 +1,13 @@
 // The list loop and the dispatcher: every command code goes to the one function that carries it
 // out, found in one table.
+#include <optional>
 #include <string>
 
 #include "app/app.h"
 #include "app/menus.h"
+#include "core/history.h"
 #include "core/listviewstate.h"
+#include "core/outline.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "diagram/diagram.h"
@@ -126,6 +129,83 @@ Command helpIndexCommand(Command) {
     return CMD_DONE;
 }
 
+// The screen after an undo or a redo: everything the step may have changed is drawn again, with
+// the cursor on the first task it touched.
+void showHistoryMove(const core::HistoryMove& move) {
+    if (move.moved) {
+        if (move.firstTask > 0) taskList.current = int16_t(move.firstTask);
+        menus::setFilterItemsEnabled(filter::filteredCount() > 0);
+        menus::setMarkItemsEnabled(core::anyMarked());
+        menus::setLevelsItem();
+        menus::drawTitleLine();
+        view::drawHeadings();
+        // The list keeps its first row where it can, so that the rows the user saw stay put.
+        const int top = listView.rowTask[listView.firstListRow];
+        if (top > 0 && top <= taskList.count && top <= taskList.current) {
+            view::redrawFrom(top);
+            const int row = view::rowOf(taskList.current);
+            if (row >= 0) {
+                view::setCursorRow(row);
+            } else {
+                view::showFrom(taskList.current);
+            }
+        } else {
+            view::showFrom(taskList.current);
+        }
+        if (runState.diagramShown) diagram::redrawDiagram();
+    }
+    screen::showStatus(move.text.c_str());
+}
+
+Command undoCommand(Command) {
+    showHistoryMove(core::undoStep());
+    return CMD_DONE;
+}
+
+Command redoCommand(Command) {
+    showHistoryMove(core::redoStep());
+    return CMD_DONE;
+}
+
+// The commands that change the plan, each one step of the history, with what the status line
+// calls it when it is undone or redone. A counted step names its tasks ("delete of 3 tasks").
+struct StepName {
+    const char* what;
+    bool counted;
+};
+
+// clang-format off
+//  code                 what                      counted
+const CommandBinding<StepName> stepNames[] = {
+    {CMD_INSERT_ABOVE,   {"insert",               true}},
+    {CMD_INSERT_UNDER,   {"insert",               true}},
+    {CMD_ADD_SUB,        {"add",                  true}},
+    {CMD_MARK,           {"mark",                 true}},
+    {CMD_UNMARK_ALL,     {"unmark",               true}},
+    {CMD_DELETE,         {"delete",               true}},
+    {CMD_MAKE_SUB,       {"make subordinate",     true}},
+    {CMD_PROMOTE,        {"promote",              true}},
+    {CMD_COPY_MARKED,    {"copy marked",          true}},
+    {CMD_MOVE_MARKED,    {"move marked",          true}},
+    {CMD_CALCULATE,      {"calculate",            true}},
+    {CMD_MARK_SUBS_DONE, {"mark done",            true}},
+    {CMD_ZOOM,           {"edit",                 true}},
+    {CMD_CALENDAR,       {"edit",                 true}},
+    {CMD_SORT,           {"sort",                 true}},
+    {CMD_SORT_ORDER,     {"sort",                 true}},
+    {CMD_FILTER,         {"filter",               true}},
+    {CMD_FILTER_OFF,     {"filter off",           true}},
+    {CMD_FILTER_MARKED,  {"filter marked",        true}},
+    {CMD_DELETE_FILTERED, {"delete filtered",     true}},
+    {CMD_RETRIEVE_ARCHIVE, {"retrieve archived",  true}},
+    {CMD_REARRANGE,      {"rearrange fields",     false}},
+    {CMD_RENAME,         {"rename",               false}},
+    {CMD_GENERAL_OPTIONS, {"general options",     false}},
+    {CMD_TOGGLE_LEVELS,  {"level",                false}},
+    {0,                  {nullptr,                false}},
+};
+// clang-format on
+
 // clang-format off
 //  code                 function
 const CommandBinding<CommandFunction> commandTable[] = {
@@ -181,6 +261,8 @@ const CommandBinding<CommandFunction> commandTable[] = {
     {CMD_LOAD_LOGIC,     filter::retrieveLogic},
     {CMD_ARCHIVE,        filter::archiveFiltered},
     {CMD_RETRIEVE_ARCHIVE, filter::retrieveArchive},
+    {CMD_UNDO,           undoCommand},
+    {CMD_REDO,           redoCommand},
     {CMD_MOUSE_CLICK,    listCodeCommand},
     {CMD_MOUSE_DOWN,     listCodeCommand},
     {CMD_MOUSE_DOUBLE,   listCodeCommand},
@@ -201,7 +283,11 @@ Command dispatch(Command code) {
     const CommandFunction run = lookUpCommand(commandTable, code);
     // Codes nobody handles act as "stay", less the flag that menus add.
     if (run == nullptr) return withoutEnd(code);
+    const StepName name = lookUpCommand(stepNames, code);
+    std::optional<core::Step> step;
+    if (name.what) step.emplace(name.what, name.counted);
     const Command next = run(code);
+    step.reset();
     // A command may go on with a pull-down, as the accepted filter criteria reopen the
     // Sort/Filter menu; the list would take the code for a key.
     return opensPullDown(next) ? dispatch(next) : next;

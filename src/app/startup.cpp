@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/cmdline.h"
 #include "app/menus.h"
+#include "core/history.h"
 #include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
@@ -175,6 +176,7 @@ void startAgain() {
     view::initColumnLayout();
     view::resetRows(0);
     createFirstTask();
+    core::startHistory();
     readColourFile();
     drawStartScreen();
     view::resetRows(1);

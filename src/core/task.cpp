@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "core/history.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 
@@ -202,13 +203,13 @@ char abcLetter(int abc) {
 
 void setDescription(Task* task, const char* text) {
     char* copy = copyText(text);
-    delete[] task->description;
+    if (!holdReplacedText(task->description)) delete[] task->description;
     task->description = copy;
 }
 
 void setAssignedTo(Task* task, const char* text) {
     char* copy = copyText(text);
-    delete[] task->assignedTo;
+    if (!holdReplacedText(task->assignedTo)) delete[] task->assignedTo;
     task->assignedTo = copy;
 }
 
@@ -257,6 +258,8 @@ void chainInOrder(Task* const* order, int n, Task* before) {
 void freeTask(Task* task) {
     if (!task) return;
     ++recordChanges;
+    // An open step may keep the task, to put it back on undo.
+    if (holdFreedTask(task)) return;
     delete[] task->description;
     delete[] task->assignedTo;
     delete task;
@@ -264,6 +267,10 @@ void freeTask(Task* task) {
 
 uint64_t taskChanges() {
     return recordChanges;
+}
+
+void recordsMoved() {
+    ++recordChanges;
 }
 
 void releaseAll() {

@@ -128,6 +128,8 @@ void freeTask(Task* task);
 // Counts every record made or freed: a table that keeps tasks trusts them only while the count
 // is what it was when they were kept, since a freed task may be anywhere in it.
 uint64_t taskChanges();
+// Undo and redo put records back and take them away: the count moves on as if they were made.
+void recordsMoved();
 // Release every record, from the tail to the head; count and current become 0.
 void releaseAll();
 

@@ -24,6 +24,9 @@ namespace {
 bool shiftMarks = true;
 DispatchHook dispatchHook = nullptr;
 
+constexpr const char typingUndoneText[] = "Undone: typing in the field.";
+constexpr const char typingRedoneText[] = "Redone: typing in the field.";
+
 constexpr uint8_t shiftKeys = platform::SHIFT_LEFT | platform::SHIFT_RIGHT;
 constexpr uint8_t modifierKeys = shiftKeys | platform::SHIFT_CTRL | platform::SHIFT_ALT;
 
@@ -38,6 +41,8 @@ const KeyBinding<Command> editorKeys[] = {
     {CHAR_CTRL_A, 0,                  CMD_ADD_SUB},
     {CHAR_CTRL_D, 0,                  CMD_MARK_SUBS_DONE},
     {CHAR_CTRL_O, 0,                  CMD_REARRANGE},
+    {CHAR_CTRL_Z, 0,                  CMD_UNDO},
+    {CHAR_CTRL_Y, 0,                  CMD_REDO},
     {0,           SCAN_TAB,           CMD_PREV_FIELD},      // Shift+Tab
     {0,           SCAN_PGUP,          CMD_PAGE_UP},
     {0,           SCAN_PGDN,          CMD_PAGE_DOWN},
@@ -91,6 +96,8 @@ class FieldEditor {
     Command waitForInput();
     Command typeChar(char ch);
     Command controlKey(uint8_t ch);
+    Command takeBackTyping();
+    Command typeAgain();
     Command extendedKey(uint8_t scan, uint8_t shift);
     Command upOrDown(Command code, uint8_t shift);
     void moveRight();
@@ -111,6 +118,9 @@ class FieldEditor {
     const char* label_;
     // The text stands in for an empty one: the first character typed replaces it.
     bool placeholder_;
+    bool entryPlaceholder_;
+    // What was typed before Ctrl+Z gave the field its text back, for Ctrl+Y.
+    std::string undoneText_;
     // For a part of a value typed in parts: the characters that end it; null for a whole text.
     PartEdit* part_;
     int index_ = 0;
@@ -128,6 +138,7 @@ FieldEditor::FieldEditor(char* text, int row, int col, int16_t& cursorCol, int w
       maxLen_(std::max(maxLen, 0)),
       label_(label),
       placeholder_(placeholder || std::strcmp(text, " ") == 0),
+      entryPlaceholder_(placeholder_),
       part_(part) {
     field_.row = row;
     field_.col = col;
@@ -223,6 +234,7 @@ Command FieldEditor::waitForInput() {
 }
 
 Command FieldEditor::typeChar(char ch) {
+    undoneText_.clear();
     const int len = length();
     if (runState.insertOn || (index_ == len && index_ < maxLen_)) {
         insertChar(text_, index_, ch, maxLen_);
@@ -243,9 +255,33 @@ Command FieldEditor::controlKey(uint8_t ch) {
         moveLeft();
         return 0;
     }
+    // What is typed in the field is the newest change: Ctrl+Z takes it back first, and only
+    // a field as it was entered hands the key on to undo the last step.
+    if (ch == CHAR_CTRL_Z && text_ != entryText_) return takeBackTyping();
+    if (ch == CHAR_CTRL_Y && !undoneText_.empty() && text_ == entryText_) return typeAgain();
     Command code = lookUpKey(editorKeys, ch, 0);
     if (code == 0) screen::beep(800, 3);
     return code;
+}
+
+Command FieldEditor::takeBackTyping() {
+    undoneText_ = text_;
+    std::strcpy(text_, entryText_.c_str());
+    placeholder_ = entryPlaceholder_;
+    home();
+    drawBoth();
+    screen::showStatus(typingUndoneText);
+    return 0;
+}
+
+Command FieldEditor::typeAgain() {
+    std::strcpy(text_, undoneText_.c_str());
+    undoneText_.clear();
+    placeholder_ = false;
+    end();
+    drawBoth();
+    screen::showStatus(typingRedoneText);
+    return 0;
 }
 
 Command FieldEditor::upOrDown(Command code, uint8_t shift) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dates/dates.h"
+#include "vocabulary/dates.h"
 #include "files/import.h"
 
 struct Task;

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "core/filteredlist.h"
+#include "core/history.h"
 #include "core/listviewstate.h"
 #include "core/printdef.h"
 #include "core/settings.h"
@@ -174,6 +175,7 @@ Command writeOpenedFile(PendingSave& save, const std::string& name, bool& writte
     screen::showStatus((name + savedText).c_str());
     written = true;
     runState.modified = false;
+    core::historySaved();
     remember(name, false);
     dropTakenRecovery();
     dropKept();
@@ -256,6 +258,7 @@ bool readOpenedFile(int fd, const std::string& name, bool atStartUp) {
     applyLoadedFile(file);
     // A repaired list is not the file any more.
     runState.modified = repairs != 0;
+    core::startHistory(repairs == 0);
     screen::showStatus((name + (repairs ? repairedText : retrievedText)).c_str());
     return true;
 }
@@ -508,6 +511,7 @@ bool offerRecoveredList() {
     }
     if (!readOpenedFile(fd, path, false)) return false;
     runState.modified = true;
+    core::startHistory(false);
     recoveryTaken = path;
     // The task file itself is what a save replaces; what it holds now is known.
     remember(name, false);

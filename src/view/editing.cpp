@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/history.h"
 #include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
@@ -337,6 +338,8 @@ Command editCell(Command code) {
     keepCursorCol = false;
     const int before = column;
     if (task == nullptr || !chooseColumn(code, task)) return editNothing();
+    // One step for each field left; the roll-up it sets off belongs to it.
+    const core::Step step("edit", true, task);
     Cell cell{task, fieldAtSlot(column), slotStart(column) + indentOf(task), 0};
     cell.width = visibleWidth(column, cell.start);
     if (isTimeField(cell.field)) cell.width = timeEditWidth(cell.width);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "core/history.h"
 #include "core/listviewstate.h"
 #include "core/settings.h"
 #include "screen/modes.h"
@@ -111,7 +113,29 @@ AsideLayout& asideLayout() {
     return aside;
 }
 
+namespace {
+
+// The layouts as the history keeps them: both of them, and which one was in use, since the
+// diagram may have been shown or left between a step and its undo.
+std::string savedLayouts() {
+    std::string bytes(sizeof active + sizeof aside + 1, '\0');
+    std::memcpy(bytes.data(), &active, sizeof active);
+    std::memcpy(bytes.data() + sizeof active, &aside, sizeof aside);
+    bytes.back() = runState.diagramShown ? '\1' : '\0';
+    return bytes;
+}
+
+void restoreLayouts(const std::string& bytes) {
+    if (bytes.size() != sizeof active + sizeof aside + 1) return;
+    std::memcpy(&active, bytes.data(), sizeof active);
+    std::memcpy(&aside, bytes.data() + sizeof active, sizeof aside);
+    if ((bytes.back() != '\0') != runState.diagramShown) view::exchangeLayouts();
+}
+
+}  // namespace
+
 void initColumnLayout() {
+    core::keepWithHistory({savedLayouts, restoreLayouts});
     for (int s = 0; s < savedSlots; ++s) {
         const DefaultSlot& d = defaultSlots[s];
         copyHeading(active.slotHeading[s], fieldInfo[d.textField].heading);

@@ -1,5 +1,6 @@
 // The mouse on the list: clicks choose a task and a column, a double click marks, and a press
 // held over other tasks marks them; a press on the title line opens the menu bar.
+#include "core/history.h"
 #include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
@@ -20,6 +21,7 @@ namespace {
 int16_t dragAnchor = 0;  // task where the left button went down, 0 when none
 int16_t dragRow = 0;     // row the button was last seen on during a drag
 bool dragging = false;   // the button moved on to another task: tasks are being marked
+bool dragStep = false;   // the marks of a drag are one step, open until the drag ends
 int16_t dragCol = 0;     // column the button was last seen on during a drag
 
 void mouseClick(const MouseState& mouse, bool isDouble) {
@@ -32,7 +34,10 @@ void mouseClick(const MouseState& mouse, bool isDouble) {
     viewState.cursorCol = mouse.col;
     taskList.current = int16_t(n);
     column = slotUnder(mouse.col, task);
-    if (isDouble) toggleMark(n);
+    if (isDouble) {
+        const core::Step step("mark");
+        toggleMark(n);
+    }
 }
 
 void markPassed(int fromRow, int toRow) {
@@ -54,6 +59,8 @@ void followMouse(const MouseState& mouse) {
     } else if (dragging || n != dragAnchor) {
         if (!dragging) {
             dragging = true;
+            core::openStep("mark", true);
+            dragStep = true;
             toggleMark(dragAnchor);
         }
         markPassed(dragRow, mouse.row);
@@ -121,6 +128,8 @@ Command mouseCommand(Command code) {
 
 void endDrag() {
     using namespace parts;
+    if (dragStep) core::closeStep();
+    dragStep = false;
     dragging = false;
     dragAnchor = 0;
     dragRow = 0;

@@ -1,6 +1,7 @@
 // Moving through the list: between tasks by line and page, and between the columns of a row.
 #include <algorithm>
 
+#include "core/history.h"
 #include "core/listviewstate.h"
 #include "core/settings.h"
 #include "core/task.h"
@@ -103,6 +104,7 @@ bool moveDown() {
         ++n;
     } while (task != nullptr && !shownAtLevel(task));
     if (task == nullptr) {
+        const core::Step step("add");
         if (!core::appendTask()) return false;
         task = taskList.tail;
         core::initTask(task);

@@ -38,7 +38,8 @@ constexpr uint8_t
 // Characters the program reads as keys.
 constexpr uint8_t
     CHAR_CTRL_A = 0x01, CHAR_CTRL_D = 0x04, CHAR_BACKSPACE = 0x08, CHAR_TAB = 0x09,
-    CHAR_ENTER = 0x0D, CHAR_CTRL_O = 0x0F, CHAR_ESC = 0x1B, CHAR_SPACE = 0x20, CHAR_DEL = 0x7F;
+    CHAR_ENTER = 0x0D, CHAR_CTRL_O = 0x0F, CHAR_CTRL_Y = 0x19, CHAR_CTRL_Z = 0x1A,
+    CHAR_ESC = 0x1B, CHAR_SPACE = 0x20, CHAR_DEL = 0x7F;
 // clang-format on
 
 // The low byte of the KeyCode of the grey cursor keys (arrows, Home, End, PgUp, PgDn, Ins, Del).

@@ -6,8 +6,12 @@
 #include <random>
 #include <string>
 
+#include "core/history.h"
 #include "core/outline.h"
 #include "core/rollup.h"
+#include "files/fileio.h"
+#include "files/taskfile.h"
+#include "core/filteredlist.h"
 #include "support/outline_builder.h"
 
 namespace {
@@ -188,6 +192,43 @@ TEST_F(OutlineRandom, EveryStepOfALongMixKeepsTheOutlineSound) {
             ASSERT_GE(taskList.current, 0);
             ASSERT_LE(taskList.current, taskList.count);
         }
+    }
+}
+
+// The task file a save would write of the list as it is.
+std::string savedBytes() {
+    std::string bytes;
+    files::Output out(bytes);
+    EXPECT_TRUE(
+        files::writeTaskFile(out, taskList.head, filter::filteredFirst(), files::TaskFileFields{}));
+    EXPECT_TRUE(out.flush());
+    return bytes;
+}
+
+TEST_F(OutlineRandom, UndoingEveryStepGivesBackTheFirstFileAndRedoingThemTheLast) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        build("t0");
+        core::startHistory();
+        const std::string first = savedBytes();
+        RandomOutline run(seed, 30 * int(seed));
+        for (int i = 0; i < 600; ++i) {
+            taskList.current = int16_t(1 + run.below(taskList.count));
+            const core::Step step("change");
+            run.step();
+        }
+        const std::string last = savedBytes();
+        const int steps = core::undoSteps();
+        ASSERT_GT(steps, 300) << "seed " << seed;
+        for (int i = 0; i < steps; ++i) {
+            ASSERT_TRUE(core::undoStep().moved);
+            ASSERT_EQ(core::outlineFault(), "") << "seed " << seed << ", undo " << i;
+        }
+        EXPECT_EQ(savedBytes(), first) << "seed " << seed;
+        for (int i = 0; i < steps; ++i)
+            ASSERT_TRUE(core::redoStep().moved);
+        EXPECT_EQ(savedBytes(), last) << "seed " << seed;
+        EXPECT_EQ(core::outlineFault(), "");
+        core::startHistory();
     }
 }
 
