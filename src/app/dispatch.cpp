@@ -28,6 +28,7 @@
 #include "view/listviewstate.h"
 #include "view/outlinecmds.h"
 #include "view/rearrange.h"
+#include "view/redraw.h"
 
 namespace app {
 
@@ -202,6 +203,8 @@ Command dispatch(Command code) {
     // Codes nobody handles act as "stay", less the flag that menus add.
     if (run == nullptr) return withoutEnd(code);
     const Command next = run(code);
+    // What the command asked to be drawn again is drawn once, now that it is done.
+    view::presentRedraws();
     // A command may go on with a pull-down, as the accepted filter criteria reopen the
     // Sort/Filter menu; the list would take the code for a key.
     return opensPullDown(next) ? dispatch(next) : next;
@@ -211,7 +214,7 @@ Command listLoop(Command code) {
     help::pushHelp(help::HELP_LIST);
     view::startListColumn();
     for (;;) {
-        view::drawRow(listView.cursorRow, core::taskAt(taskList.current));
+        view::presentRedraws();
         code = view::editFields(code);
         code = view::navigate(code);
         if (code != CMD_MOUSE_DOWN) view::endDrag();
