@@ -30,6 +30,7 @@
 #include "view/listview.h"
 #include "view/outlinecmds.h"
 #include "view/rearrange.h"
+#include "view/redraw.h"
 #include "vocabulary/contexts.h"
 
 namespace app {
@@ -137,22 +138,26 @@ void showHistoryMove(const core::HistoryMove& move) {
         menus::setFilterItemsEnabled(filter::filteredCount() > 0);
         menus::setMarkItemsEnabled(core::anyMarked());
         menus::setLevelsItem();
-        menus::drawTitleLine();
-        view::drawHeadings();
+        view::requestTitleLine();
+        view::requestHeadings();
         // The list keeps its first row where it can, so that the rows the user saw stay put.
         const int top = listView.rowTask[listView.firstListRow];
         if (top > 0 && top <= taskList.count && top <= taskList.current) {
-            view::redrawFrom(top);
+            view::requestListFrom(top);
             const int row = view::rowOf(taskList.current);
             if (row >= 0) {
                 view::setCursorRow(row);
             } else {
-                view::showFrom(taskList.current);
+                view::requestShowFrom(taskList.current);
             }
         } else {
-            view::showFrom(taskList.current);
+            view::requestShowFrom(taskList.current);
         }
-        if (runState.diagramShown) diagram::redrawDiagram();
+        // The diagram is drawn over the rows it stands beside, so the list goes first.
+        if (runState.diagramShown) {
+            view::presentRedraws();
+            diagram::redrawDiagram();
+        }
     }
     screen::showStatus(move.text.c_str());
 }
@@ -288,6 +293,8 @@ Command dispatch(Command code) {
     if (name.what) step.emplace(name.what, name.counted);
     const Command next = run(code);
     step.reset();
+    // What the command asked to be drawn again is drawn once, now that it is done.
+    view::presentRedraws();
     // A command may go on with a pull-down, as the accepted filter criteria reopen the
     // Sort/Filter menu; the list would take the code for a key.
     return opensPullDown(next) ? dispatch(next) : next;
@@ -297,7 +304,7 @@ Command listLoop(Command code) {
     help::pushHelp(help::HELP_LIST);
     view::startListColumn();
     for (;;) {
-        view::drawRow(listView.cursorRow, core::taskAt(taskList.current));
+        view::presentRedraws();
         code = view::editFields(code);
         code = view::navigate(code);
         if (code != CMD_MOUSE_DOWN) view::endDrag();

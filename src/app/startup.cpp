@@ -34,6 +34,7 @@
 #include "view/layout.h"
 #include "view/listview.h"
 #include "view/outlinecmds.h"
+#include "view/redraw.h"
 #include "vocabulary/contexts.h"
 
 namespace app {
@@ -48,18 +49,6 @@ void readColourFile() {
     if (coloursRead) return;
     coloursRead = true;
     files::loadColours();
-}
-
-// Rows drawn before tell the task's place in the list; the row table comes next, and the walk
-// along the list is the last resort.
-void drawDiagramRow(int row, Task* task) {
-    int index = diagram::knownIndex(task, row);
-    if (index < 0) {
-        const int number = row >= 0 && row < maxScreenRows ? listView.rowTask[row] : 0;
-        const bool named = number > 0 && number <= taskList.count && core::taskAt(number) == task;
-        index = (named ? number : core::indexOf(task)) - 1;
-    }
-    diagram::drawRowBar(task, row, index);
 }
 
 void readToday() {
@@ -94,7 +83,7 @@ void drawStartScreenAgain() {
     menus::drawTitleLine();
     screen::showInsertState(runState.insertOn);
     screen::showAutoMode(settings.autoCalc);
-    view::drawHeadings();
+    view::requestHeadings();
 }
 
 void drawStartScreen() {
@@ -107,7 +96,7 @@ void drawStartScreen() {
     runState.insertOn = true;
     screen::showInsertState(true);
     screen::showAutoMode(settings.autoCalc);
-    view::drawHeadings();
+    view::requestHeadings();
 }
 
 // The screen took a new size (a terminal window resized): everything is drawn again at that
@@ -125,7 +114,9 @@ void redrawForNewSize() {
     if (first <= 0) first = taskList.current;
     view::setCursorRow(std::clamp(cursorRow, top, lastListRow));
     drawStartScreenAgain();
-    view::redrawFrom(first);
+    view::requestListFrom(first);
+    // A new size may come while a dialog waits for a key: the screen is drawn at once.
+    view::presentRedraws();
 }
 
 }  // namespace
@@ -144,19 +135,16 @@ void installHooks() {
     hooks.setLevelsItem = menus::setLevelsItem;
     view::setMenuHooks(hooks);
     view::ListHooks list;
-    list.rollUpFrom = view::rollUpWithRedraw;
-    list.passDownAbc = view::pushDownWithRedraw;
     list.layoutDiagram = [] { diagram::layoutDiagram(); };
     list.redrawDiagram = diagram::redrawDiagram;
     list.redrawDiagramBars = diagram::redrawBars;
-    list.drawDiagramRow = drawDiagramRow;
+    list.drawDiagramRow = diagram::drawListRow;
     list.drawDiagramScale = [] { diagram::drawTimeScale(); };
     view::setListHooks(list);
     help::setHelpViewer(help::viewContextHelp);
     filter::setFilteredItemsHook(menus::setFilterItemsEnabled);
     diagram::DiagramMenuHooks diagramMenu;
     diagramMenu.setDiagramItem = menus::setDiagramItem;
-    diagramMenu.drawTitleLine = menus::drawTitleLine;
     diagram::setMenuHooks(diagramMenu);
     // The file brings its own layouts: only the screen's mode follows its diagram flag.
     files::TaskFileHooks fileHooks{};
@@ -181,6 +169,8 @@ void startAgain() {
     drawStartScreen();
     view::resetRows(1);
     screen::showStatus("\"Quillon\" 1.0");
+    // A recovered list may be offered next, over the start screen.
+    view::presentRedraws();
 }
 
 void startUp() {

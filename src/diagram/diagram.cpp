@@ -19,6 +19,7 @@
 #include "screen/output.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 
 namespace diagram {
 
@@ -26,12 +27,9 @@ namespace {
 
 DiagramMenuHooks menuHooks;
 
-// The View item and the title line, through the hooks.
+// The View item, through the hook.
 void setDiagramItem(bool shown) {
     if (menuHooks.setDiagramItem) menuHooks.setDiagramItem(shown);
-}
-void drawTitleLine() {
-    if (menuHooks.drawTitleLine) menuHooks.drawTitleLine();
 }
 
 constexpr const char* noGraphicsText =
@@ -480,7 +478,7 @@ bool stopGraphics() {
 void clearScreen() {
     screen::scrollArea(0, 0, 0, screen::lastRow, screen::screenWidth - 1, settings.colours.normal,
                        6);
-    drawTitleLine();
+    view::requestTitleLine();
 }
 
 }  // namespace
@@ -519,9 +517,9 @@ Command enterDiagram() {
     view::exchangeLayouts();
     runState.diagramShown = true;
     setDiagramItem(true);
-    drawTitleLine();
-    view::redrawFrom(1);
-    view::drawHeadings();
+    view::requestTitleLine();
+    view::requestHeadings();
+    view::requestListFrom(1);
     return CMD_DONE;
 }
 
@@ -534,8 +532,8 @@ Command leaveDiagram() {
     runState.diagramShown = false;
     setDiagramItem(false);
     clearScreen();
-    view::drawHeadings();
-    view::showFrom(1);
+    view::requestHeadings();
+    view::requestShowFrom(1);
     return CMD_DONE;
 }
 
@@ -625,6 +623,18 @@ void drawRowBar(Task* task, int row, int index) {
     platform::setcolor(strikeColour);
     platform::line(0, ym, screen::screenWidth * cw() - 1, ym);
     platform::setlinestyle(platform::SOLID_LINE, 0, platform::NORM_WIDTH);
+}
+
+// Rows drawn before tell the task's place in the list; the row table comes next, and the walk
+// along the list is the last resort.
+void drawListRow(int row, Task* task) {
+    int index = knownIndex(task, row);
+    if (index < 0) {
+        const int number = row >= 0 && row < maxScreenRows ? listView.rowTask[row] : 0;
+        const bool named = number > 0 && number <= taskList.count && core::taskAt(number) == task;
+        index = (named ? number : core::indexOf(task)) - 1;
+    }
+    drawRowBar(task, row, index);
 }
 
 int knownIndex(const Task* task, int row) {

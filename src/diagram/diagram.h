@@ -44,11 +44,10 @@ const CriticalLink& criticalLink(int i);
 // The pixel x of a day number on the scale.
 int dayX(DayNumber day);
 
-// The View item and the title line follow the diagram; the menus sit above this module, so the
-// program installs how at start-up. Until then they stay as they are.
+// The View item follows the diagram; the menus sit above this module, so the program installs
+// how at start-up. Until then it stays as it is.
 struct DiagramMenuHooks {
     void (*setDiagramItem)(bool shown) = nullptr;
-    void (*drawTitleLine)() = nullptr;
 };
 void setMenuHooks(const DiagramMenuHooks& hooks);
 
@@ -65,6 +64,9 @@ int layoutDiagram();
 int drawTaskBar(Task* task, int row, int index);
 // A row of the list as the diagram shows it: the bar, and a done task struck through.
 void drawRowBar(Task* task, int row, int index);
+// A row of the list beside the diagram, for the list view: the task's place in the list is found
+// from the rows drawn before, the row table or, as the last resort, a walk along the list.
+void drawListRow(int row, Task* task);
 // The list index of a task about to be drawn on a row, from the rows drawn before: the same task
 // on that row, or a task a few places after the one drawn on the row above; -1 when not known.
 int knownIndex(const Task* task, int row);

@@ -25,6 +25,7 @@
 #include "screen/output.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 
 namespace files {
 
@@ -330,15 +331,17 @@ void copyLayoutIn(const TaskFileFields& fields, bool repaired) {
 // row of the current task.
 void showRetrievedList(int topRow) {
     view::resetRows(0);
-    view::drawHeadings();
-    view::redrawFrom(topRow);
+    view::requestHeadings();
+    view::requestListFrom(topRow);
     const int row = view::rowOf(taskList.current);
     if (row >= 0) {
         view::setCursorRow(row);
-        return;
+    } else {
+        view::requestListFrom(taskList.current);
+        view::setCursorRow(listView.firstListRow);
     }
-    view::redrawFrom(taskList.current);
-    view::setCursorRow(listView.firstListRow);
+    // What the file read says comes next, over the list it brought.
+    view::presentRedraws();
 }
 
 Command saveUnderCurrentName(bool& written) {

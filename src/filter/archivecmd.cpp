@@ -20,6 +20,7 @@
 #include "screen/input.h"
 #include "screen/output.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 
 namespace filter {
 
@@ -243,7 +244,7 @@ Command retrieveArchive(Command) {
     });
     if (result == CMD_DONE) return CMD_DONE;
     int top = listView.rowTask[listView.firstListRow];
-    view::redrawFrom(top > 0 ? top : 1);
+    view::requestListFrom(top > 0 ? top : 1);
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include "screen/output.h"
 #include "sort/sort.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 
 namespace filter {
 
@@ -232,6 +233,8 @@ int deleteFiltered() {
         number = count;
     }
     if (number == 0) return 0;
+    // The question stands over the list as the filter left it.
+    view::presentRedraws();
     char question[48];
     snprintf(question, sizeof question, "Delete %hu tasks?\xa0",
              static_cast<unsigned short>(number));
@@ -256,7 +259,7 @@ Command filterOffCommand(Command) {
 
 Command filterMarkedCommand(Command) {
     filterMarked();
-    view::redrawFrom(1);
+    view::requestListFrom(1);
     followFiltered();
     return CMD_DONE;
 }
@@ -270,7 +273,7 @@ Command findCommand(Command) {
     taskList.current = int16_t(n);
     int row = view::rowOf(n);
     if (row < 0) {
-        view::redrawFrom(n);
+        view::requestListFrom(n);
         row = view::rowOf(n);
     }
     if (row >= 0) view::setCursorRow(row);

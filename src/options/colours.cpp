@@ -10,6 +10,7 @@
 #include "options/options.h"
 #include "screen/output.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 
 namespace options {
 
@@ -151,9 +152,9 @@ Command setColours(Command) {
         settings.colours.dialog = settings.colours.dialogFrame = dialogWork;
         files::saveColours();
     }
-    view::drawTitleLine();
-    view::drawHeadings();
-    view::redrawFrom(listView.rowTask[listView.firstListRow]);
+    view::requestTitleLine();
+    view::requestHeadings();
+    view::requestListFrom(listView.rowTask[listView.firstListRow]);
     return CMD_DONE;
 }
 

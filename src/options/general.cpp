@@ -14,8 +14,8 @@
 #include "screen/input.h"
 #include "screen/modes.h"
 #include "screen/output.h"
-#include "view/hooks.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 #include "vocabulary/contexts.h"
 
 namespace options {
@@ -206,9 +206,9 @@ int firstRowTask() {
 void redrawScreen(int fromTask) {
     screen::scrollArea(0, 0, 0, screen::lastRow - 1, screen::screenWidth - 1,
                        settings.colours.normal, 6);
-    view::drawTitleLine();
-    view::drawHeadings();
-    view::redrawFrom(fromTask);
+    view::requestTitleLine();
+    view::requestHeadings();
+    view::requestListFrom(fromTask);
 }
 
 // Switches to the rows wanted; false when they are those of the screen already.
@@ -230,7 +230,6 @@ bool changeRows() {
     if (screen::graphicsText) {
         platform::setbkcolor((settings.colours.normal >> 4) & 7);
         screen::startGraphicsText();
-        view::layoutDiagram();
     } else {
         screen::mouseInit(screen::screenInfo);
     }
@@ -243,6 +242,8 @@ bool changeRows() {
     screen::showInsertState(runState.insertOn);
     screen::showAutoMode(settings.autoCalc);
     redrawScreen(first);
+    // The pointer comes back over the screen drawn at its new size.
+    view::presentRedraws();
     screen::mousePointer(1);
     return true;
 }
@@ -283,7 +284,7 @@ Command setGeneralOptions(Command) {
     }
     if (!redrawn && (settings.yearFlags != before.yearFlags ||
                      settings.indentPerLevel != before.indentPerLevel)) {
-        view::redrawFrom(first);
+        view::requestListFrom(first);
         redrawn = true;
     }
     if (!redrawn) {
@@ -313,7 +314,7 @@ void applyDisplayLevel(int oldLevel) {
                 continue;
             }
             if (n != first) {
-                view::showFrom(first);
+                view::requestShowFrom(first);
                 return;
             }
             // The first row's task is hidden now: the list goes on from the next one shown.
@@ -325,12 +326,12 @@ void applyDisplayLevel(int oldLevel) {
                 for (const Task* t = task; t->prev != nullptr && !shown(t, level); t = t->prev)
                     --next;
             }
-            view::showFrom(next);
+            view::requestShowFrom(next);
             return;
         }
         if (!shown(task, level)) continue;
         if (!shown(task, oldLevel)) {
-            view::showFrom(first);
+            view::requestShowFrom(first);
             return;
         }
         ++filled;

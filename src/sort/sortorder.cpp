@@ -10,6 +10,7 @@
 #include "sort/sort.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 
 namespace sort {
 
@@ -80,7 +81,7 @@ void prepareItems() {
 
 Command sortCommand(Command) {
     sortWholeList();
-    view::redrawFrom(1);
+    view::requestListFrom(1);
     return CMD_DONE;
 }
 

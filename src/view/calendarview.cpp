@@ -8,6 +8,7 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/outlinecmds.h"
 
 namespace view {
 
@@ -49,7 +50,7 @@ Command calendarCommand(Command) {
         runState.modified = true;
     if (timeline) {
         if (runState.diagramShown) redrawDiagram();
-        if (settings.autoCalc && task->master != nullptr) rollUpFrom(task->master);
+        if (settings.autoCalc && task->master != nullptr) rollUpWithRedraw(task->master);
     }
     drawRow(viewState.cursorRow, task);
     // Whatever ended the calendar, the list goes on editing: a double click in the calendar is

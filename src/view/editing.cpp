@@ -20,6 +20,7 @@
 #include "view/layout.h"
 #include "view/listparts.h"
 #include "view/listview.h"
+#include "view/outlinecmds.h"
 #include "view/timecheck.h"
 
 namespace view::parts {
@@ -154,7 +155,7 @@ Command editAbc(const Cell& cell) {
     runState.modified = true;
     drawRow(viewState.cursorRow, task);
     if (settings.autoCalc) {
-        if (task->hasSubtasks()) passDownAbc(task);
+        if (task->hasSubtasks()) pushDownWithRedraw(task);
         if (task->level > 1) dialog::msgBox(abcWarning);
     }
     return code;
@@ -218,7 +219,7 @@ float tenths(double value) {
 // After a change of times: the master is recomputed and the diagram follows.
 void timesChanged(Task* task) {
     runState.modified = true;
-    if (settings.autoCalc && task->master != nullptr) rollUpFrom(task->master);
+    if (settings.autoCalc && task->master != nullptr) rollUpWithRedraw(task->master);
     if (runState.diagramShown) redrawDiagram();
 }
 
@@ -282,7 +283,7 @@ Command editDateCell(const Cell& cell) {
                                          withYear, rowColour(cell.task), cell.width);
     if (*date != before && cell.field != FID_DONEDATE) {
         if (runState.diagramShown) redrawDiagram();
-        if (settings.autoCalc && cell.task->master != nullptr) rollUpFrom(cell.task->master);
+        if (settings.autoCalc && cell.task->master != nullptr) rollUpWithRedraw(cell.task->master);
     }
     return code;
 }

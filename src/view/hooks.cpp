@@ -1,5 +1,4 @@
-// The list view's hand-over points to the roll-up and the diagram, through the routines that
-// those modules install.
+// The list view's hand-over points to the diagram, through the routines that it installs.
 #include "view/hooks.h"
 
 namespace view {
@@ -16,8 +15,6 @@ void keep(F& slot, F given) {
 }  // namespace
 
 void setListHooks(const ListHooks& hooks) {
-    keep(installed.rollUpFrom, hooks.rollUpFrom);
-    keep(installed.passDownAbc, hooks.passDownAbc);
     keep(installed.layoutDiagram, hooks.layoutDiagram);
     keep(installed.redrawDiagram, hooks.redrawDiagram);
     keep(installed.redrawDiagramBars, hooks.redrawDiagramBars);
@@ -25,12 +22,6 @@ void setListHooks(const ListHooks& hooks) {
     keep(installed.drawDiagramScale, hooks.drawDiagramScale);
 }
 
-void rollUpFrom(Task* master) {
-    if (installed.rollUpFrom) installed.rollUpFrom(master);
-}
-void passDownAbc(Task* master) {
-    if (installed.passDownAbc) installed.passDownAbc(master);
-}
 void layoutDiagram() {
     if (installed.layoutDiagram) installed.layoutDiagram();
 }

@@ -1,6 +1,5 @@
-// The places where the list view hands over to the roll-up of masters and to the timeline
-// diagram. Those modules sit above the view and install their routines at start-up; until one
-// is installed its hand-over does nothing.
+// The places where the list view hands over to the timeline diagram. The diagram sits above the
+// view and installs its routines at start-up; until one is installed its hand-over does nothing.
 #pragma once
 
 struct Task;
@@ -8,8 +7,6 @@ struct Task;
 namespace view {
 
 struct ListHooks {
-    void (*rollUpFrom)(Task* master) = nullptr;
-    void (*passDownAbc)(Task* master) = nullptr;
     void (*layoutDiagram)() = nullptr;
     void (*redrawDiagram)() = nullptr;
     void (*redrawDiagramBars)() = nullptr;
@@ -19,10 +16,6 @@ struct ListHooks {
 // Installs the routines given; null members leave the one installed before in place.
 void setListHooks(const ListHooks& hooks);
 
-// Recomputes a master from its sub-tasks after one of their times or dates changed.
-void rollUpFrom(Task* master);
-// Gives every task in a master's group the master's A-B-C priority.
-void passDownAbc(Task* master);
 // Lays the diagram out for the tasks about to be drawn, before a full redraw of the list.
 void layoutDiagram();
 // Draws the whole diagram again, after a scroll or a change of dates or times.

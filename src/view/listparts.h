@@ -44,6 +44,15 @@ Date* columnDate(Task* task, int field, bool& withYear);
 // Scrolling the list area by one line: direction 6 up, 7 down.
 void scrollList(int top, int direction, int opened = 0);
 void setMark(Task* task, int n, bool on);
+// The parts of a redraw of the list: the list's rows cleared; the status line cleared with its
+// indicators; the display level raised to show a task; the rows named (and, with draw, drawn)
+// from task n on the first list row down, giving the row of the current task or -1; the cursor
+// put on that row, or on the first list row and its task when the current task is not shown.
+void clearListRows();
+void clearStatusLine();
+void raiseLevelFor(const Task* task);
+int walkRows(Task* task, int n, void (*draw)(int row, Task* task));
+void placeCursor(int currentRow);
 bool anyMarked();
 
 // Columns (movement.cpp).
@@ -72,5 +81,7 @@ Command mouseCommand(Command code);
 Command runMenuBar();
 Command runMenuBarByMouse(int col);
 void setMarkItemsEnabled(bool anyMarked);
+// The title line, drawn when a command asked for it (view/redraw.h).
+void drawTitleLine();
 
 }  // namespace view::parts

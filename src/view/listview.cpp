@@ -11,6 +11,7 @@
 #include "view/hooks.h"
 #include "view/layout.h"
 #include "view/listparts.h"
+#include "view/redraw.h"
 
 namespace view {
 
@@ -53,14 +54,14 @@ Command runMenuBarByMouse(int col) {
 void setMarkItemsEnabled(bool anyMarked) {
     if (menuHooks.setMarkItemsEnabled) menuHooks.setMarkItemsEnabled(anyMarked);
 }
+void drawTitleLine() {
+    if (menuHooks.drawTitleLine) menuHooks.drawTitleLine();
+}
 
 }  // namespace parts
 
 using namespace parts;
 
-void drawTitleLine() {
-    if (menuHooks.drawTitleLine) menuHooks.drawTitleLine();
-}
 void setLevelsItem() {
     if (menuHooks.setLevelsItem) menuHooks.setLevelsItem();
 }
@@ -76,6 +77,7 @@ void startListColumn() {
 }
 
 Command editFields(Command code) {
+    drawRow(viewState.cursorRow, core::taskAt(taskList.current));
     if (movesBetweenTasks(code)) return code;
     do {
         code = editCell(code);
@@ -108,8 +110,8 @@ Command navigate(Command code) {
             case CMD_MOUSE_DOWN:
                 return mouseCommand(code);
             case CMD_MENU_BAR:
+                // The menu bar draws the title line again as it closes.
                 code = runMenuBar();
-                drawTitleLine();
                 // The bar closed by the Alt key again opens nothing more.
                 if (code == CMD_MENU_BAR) return CMD_DONE;
                 // A press outside the bar is a press on the list.
@@ -127,6 +129,7 @@ void setMenuHooks(const MenuHooks& hooks) {
 
 void resetListView() {
     viewState = ListViewState{};
+    resetRedraws();
     column = 0;
     keepCursorCol = false;
 }

@@ -18,9 +18,7 @@ struct MenuHooks {
     void (*setLevelsItem)() = nullptr;
 };
 void setMenuHooks(const MenuHooks& hooks);
-// The title line and the levels item of the Tasks menu, through those hooks, for the modules
-// between the view and the menus.
-void drawTitleLine();
+// The levels item of the Tasks menu, through those hooks.
 void setLevelsItem();
 
 // The longest row the list builds: a row shifted by its indentation is cut here.
@@ -59,9 +57,9 @@ void fitRows();
 // keeps its place on the list, within the screen.
 void setHeadingLines(int lines);
 
-// The list loop's steps. editFields edits the field under the cursor and keeps going while the
-// code moves between columns; navigate acts on the codes that move between tasks, page, use the
-// mouse or open the menu bar, and returns the code for the dispatcher.
+// The list loop's steps. editFields draws the cursor's row, then edits the field under the
+// cursor and keeps going while the code moves between columns; navigate acts on the codes that move
+// between tasks, page, use the mouse or open the menu bar, and returns the code for the dispatcher.
 void startListColumn();
 Command editFields(Command code);
 Command navigate(Command code);

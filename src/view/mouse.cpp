@@ -73,10 +73,10 @@ void followMouse(const MouseState& mouse) {
     keepCursorCol = true;
 }
 
-// The bar worked by the mouse gives a command, or a press outside it that the list takes.
+// The bar worked by the mouse gives a command, or a press outside it that the list takes. The
+// bar draws the title line again as it closes.
 Command menuBarByMouse(int col) {
     Command chosen = runMenuBarByMouse(col);
-    drawTitleLine();
     return chosen == CMD_MENU_BAR ? CMD_DONE : chosen;
 }
 

@@ -56,15 +56,6 @@ const DateColumn* dateColumn(int field) {
     return entry->date != nullptr ? entry : nullptr;
 }
 
-void clearListAndStatus() {
-    const int right = screen::screenWidth - 1;
-    screen::scrollArea(0, listTop(), 0, listBottom(), right, settings.colours.normal, 6);
-    screen::clearStatus();
-    screen::scrollArea(0, screen::lastRow, 0, screen::lastRow, right, settings.colours.editLine, 6);
-    screen::showInsertState(runState.insertOn);
-    screen::showAutoMode(settings.autoCalc);
-}
-
 }  // namespace
 
 uint8_t rowColour(const Task* task) {
@@ -195,6 +186,54 @@ bool anyMarked() {
     return false;
 }
 
+void clearListRows() {
+    const int right = screen::screenWidth - 1;
+    screen::scrollArea(0, listTop(), 0, listBottom(), right, settings.colours.normal, 6);
+}
+
+void clearStatusLine() {
+    screen::clearStatus();
+    const int last = screen::lastRow;
+    screen::scrollArea(0, last, 0, last, screen::screenWidth - 1, settings.colours.editLine, 6);
+    screen::showInsertState(runState.insertOn);
+    screen::showAutoMode(settings.autoCalc);
+}
+
+void raiseLevelFor(const Task* task) {
+    if (task->level > settings.displayLevel) {
+        settings.displayLevel = task->level;
+        setLevelsItem();
+    }
+}
+
+int walkRows(Task* task, int n, void (*draw)(int row, Task* task)) {
+    int currentRow = -1;
+    for (int row = listTop(); row <= listBottom(); ++row) {
+        if (task == nullptr) {
+            viewState.rowTask[row] = 0;
+            continue;
+        }
+        // The row names its task before it is drawn: the diagram finds the task's place there.
+        viewState.rowTask[row] = int16_t(n);
+        if (draw != nullptr) draw(row, task);
+        if (n == taskList.current) currentRow = row;
+        do {
+            task = task->next;
+            ++n;
+        } while (task != nullptr && !shownAtLevel(task));
+    }
+    return currentRow;
+}
+
+void placeCursor(int currentRow) {
+    if (currentRow < 0) {
+        viewState.cursorRow = int16_t(listTop());
+        taskList.current = viewState.rowTask[listTop()];
+    } else {
+        viewState.cursorRow = int16_t(currentRow);
+    }
+}
+
 }  // namespace parts
 
 using namespace parts;
@@ -257,34 +296,12 @@ void redrawFrom(int n) {
 
 void redrawFrom(Task* task, int n) {
     if (task == nullptr || taskList.count <= 0) return;
-    if (task->level > settings.displayLevel) {
-        settings.displayLevel = task->level;
-        setLevelsItem();
-    }
+    raiseLevelFor(task);
     if (runState.diagramShown) layoutDiagram();
-    clearListAndStatus();
+    clearListRows();
+    clearStatusLine();
     screen::mousePointer(2);
-    int currentRow = -1;
-    for (int row = listTop(); row <= listBottom(); ++row) {
-        if (task == nullptr) {
-            viewState.rowTask[row] = 0;
-            continue;
-        }
-        // The row names its task before it is drawn: the diagram finds the task's place there.
-        viewState.rowTask[row] = int16_t(n);
-        drawRow(row, task);
-        if (n == taskList.current) currentRow = row;
-        do {
-            task = task->next;
-            ++n;
-        } while (task != nullptr && !shownAtLevel(task));
-    }
-    if (currentRow < 0) {
-        viewState.cursorRow = int16_t(listTop());
-        taskList.current = viewState.rowTask[listTop()];
-    } else {
-        viewState.cursorRow = int16_t(currentRow);
-    }
+    placeCursor(walkRows(task, n, drawRow));
     screen::mousePointer(1);
 }
 

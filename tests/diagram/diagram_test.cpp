@@ -21,6 +21,7 @@
 #include "support/screen_harness.h"
 #include "view/layout.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 #include "vocabulary/dates.h"
 
 namespace {
@@ -91,6 +92,7 @@ class Diagram : public ::testing::Test {
 
     void enter() {
         ASSERT_EQ(diagram::enterDiagram(), CMD_DONE);
+        view::presentRedraws();
         ASSERT_TRUE(runState.diagramShown);
         ASSERT_EQ(screen::graphicsText, 1);
     }
@@ -399,6 +401,7 @@ TEST_F(Diagram, EnteringExchangesTheLayoutsAndLeavingGivesThemBack) {
     EXPECT_EQ(view::shownCount(), 7);
     EXPECT_EQ(screen::screenInfo.rows, 30);
     ASSERT_EQ(diagram::leaveDiagram(), CMD_DONE);
+    view::presentRedraws();
     EXPECT_FALSE(runState.diagramShown);
     EXPECT_EQ(screen::graphicsText, 0);
     EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);
@@ -434,9 +437,11 @@ TEST_F(Diagram, TheCommandTogglesAndTheMenuItemFollows) {
     build({{1, 0, 10}});
     EXPECT_EQ(diagramItemName(), "Diagram timeline");
     diagram::diagramCommand(CMD_DIAGRAM);
+    view::presentRedraws();
     EXPECT_TRUE(runState.diagramShown);
     EXPECT_EQ(diagramItemName(), "Restore maximum text");
     diagram::diagramCommand(CMD_DIAGRAM);
+    view::presentRedraws();
     EXPECT_FALSE(runState.diagramShown);
     EXPECT_EQ(screen::graphicsText, 0);
     EXPECT_EQ(diagramItemName(), "Diagram timeline");
@@ -447,11 +452,13 @@ TEST_F(Diagram, AFileSwitchesOnlyTheScreenMode) {
     start();
     build({{1, 0, 10}});
     diagram::screenForFile(true);
+    view::presentRedraws();
     EXPECT_EQ(screen::graphicsText, 1);
     EXPECT_EQ(diagramItemName(), "Restore maximum text");
     EXPECT_EQ(currentScreen().row(0).substr(1, 4), "File");
     EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);  // the file's layout comes in afterwards
     diagram::screenForFile(false);
+    view::presentRedraws();
     EXPECT_EQ(screen::graphicsText, 0);
     EXPECT_EQ(diagramItemName(), "Diagram timeline");
 }
@@ -465,6 +472,7 @@ TEST_F(Diagram, LeavingWithoutGraphicsStillGivesTheTextLayoutBack) {
     runState.diagramShown = true;
     ASSERT_EQ(screen::graphicsText, 0);
     diagram::leaveDiagram();
+    view::presentRedraws();
     EXPECT_FALSE(runState.diagramShown);
     EXPECT_EQ(view::fieldSlot(FID_DESCRIPTION), 8);
     EXPECT_EQ(view::shownCount(), 11);
@@ -598,11 +606,11 @@ INSTANTIATE_TEST_SUITE_P(Adapters, DiagramDelete,
 TEST_F(Diagram, ARowDrawnAgainIsTheRowOfTheFirstDrawing) {
     start();
     build({
-        {1, 0, 80},            // master
-        {2, 10, 30},           // rows the joints cross
+        {1, 0, 80},   // master
+        {2, 10, 30},  // rows the joints cross
         {2, 20, 40},
-        {2, 30, 60, 0, 0, 1},  // critical, three rows down
-        {2, 5, 70, 0, 0, 2},   // critical, four rows down
+        {2, 30, 60, 0, 0, 1},    // critical, three rows down
+        {2, 5, 70, 0, 0, 2},     // critical, four rows down
         {2, none, 50, 0, 0, 3},  // critical, without a start
         {1, 40, 50},
     });
@@ -661,7 +669,8 @@ TEST_F(Diagram, SixtyRowsOfTheSmallFontAreAllListRows) {
     start();
     settings.rowsWanted = 60;
     std::vector<Plan> plan;
-    for (int i = 0; i < 80; ++i) plan.push_back({1, i, none});
+    for (int i = 0; i < 80; ++i)
+        plan.push_back({1, i, none});
     build(plan);
     enter();
     ASSERT_EQ(screen::lastRow, 59);

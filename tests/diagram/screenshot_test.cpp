@@ -22,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "support/screen_harness.h"
+#include "view/redraw.h"
 #include "vocabulary/dates.h"
 
 namespace {
@@ -129,6 +130,7 @@ TEST(DiagramScreenshot, ASmallPlanLooksAsTheReferencePicture) {
     buildPlan();
     taskList.current = 1;
     diagram::enterDiagram();
+    view::presentRedraws();
     runUntilIdle([] { app::listLoop(CMD_START); });
 
     const std::string shot = testing::TempDir() + "diagram_small_plan.png";
@@ -151,6 +153,7 @@ TEST(DiagramScreenshot, AScriptedRunOfTheSavedPlanGivesTheSamePicture) {
     buildPlan();
     taskList.current = 1;
     diagram::enterDiagram();
+    view::presentRedraws();
     std::string bytes;
     files::Output out(bytes);
     ASSERT_TRUE(files::writeTaskFile(out, taskList.head, nullptr, files::currentFields()));

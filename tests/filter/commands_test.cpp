@@ -129,6 +129,17 @@ TEST_F(FilterCommands, DeleteFilteredFiltersFirstAndNoKeepsTheTasks) {
     EXPECT_EQ(shownAt(run.screen, firstRow), "keep");
 }
 
+// The question is asked over the list the filter left, not the list as it was before.
+TEST_F(FilterCommands, DeleteFilteredAsksOverTheFilteredList) {
+    start("", {{1, "hit1"}, {1, "keep"}, {1, "hit2"}});
+    CommandRun run =
+        runCommandOpen([] { return filter::deleteFilteredCommand(CMD_DELETE_FILTERED); });
+    ASSERT_FALSE(run.finished);
+    EXPECT_NE(run.screen.text().find("Delete 2 tasks?"), std::string::npos);
+    EXPECT_EQ(shownAt(run.screen, firstRow), "keep");
+    EXPECT_EQ(shownAt(run.screen, firstRow + 1), "");
+}
+
 TEST_F(FilterCommands, DeleteFilteredReleasesTheTasksOnYes) {
     start("wait:1 y", {{1, "hit1"}, {1, "keep"}, {1, "hit2"}});
     filter::applyFilter();

@@ -25,6 +25,7 @@
 #include "support/scratch_dir.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 
 namespace {
 
@@ -48,10 +49,14 @@ class Options : public ::testing::Test {
 
     void build(const std::vector<Outline>& outline) { showOutline(outline); }
 
-    // Runs the command on the script; true when it returned before the script ran out.
+    // Runs the command on the script, then draws what it asked for as the list loop does; true
+    // when it returned before the script ran out.
     bool run(Command (*command)(Command)) {
         [[maybe_unused]] LeftOpen leftOpen;
-        bool done = runUntilIdle([&] { command(0); });
+        bool done = runUntilIdle([&] {
+            command(0);
+            view::presentRedraws();
+        });
         screen_ = currentScreen();
         return done;
     }
@@ -294,6 +299,7 @@ TEST_F(Options, FewerLevelsGoOnFromTheNextShownTaskWhenTheFirstRowsTaskIsHidden)
     view::redrawFrom(2);
     settings.displayLevel = 1;
     options::applyDisplayLevel(10);
+    view::presentRedraws();
     ScreenDump screen = currentScreen();
     EXPECT_EQ(taskList.current, 4);
     EXPECT_EQ(listView.cursorRow, 3);
@@ -320,6 +326,7 @@ TEST_F(Options, MoreLevelsRedrawFromTheFirstRowsTask) {
     taskList.current = 3;
     settings.displayLevel = 10;
     options::applyDisplayLevel(1);
+    view::presentRedraws();
     ScreenDump screen = currentScreen();
     EXPECT_EQ(taskList.current, 1);
     EXPECT_EQ(screen.row(4).substr(37, 4), "Beta");

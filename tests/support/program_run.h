@@ -14,6 +14,7 @@
 #include "support/outline.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 #include "vocabulary/commands.h"
 
 struct CommandRun {
@@ -56,11 +57,15 @@ inline ScreenDump runListLoopOpen() {
     return runListLoop();
 }
 
-// Runs f (which gives a Command) until it returns or the script is used up.
+// Runs f (which gives a Command) until it returns or the script is used up; what the command
+// asked to be drawn again is drawn after it, as the list loop does.
 template <class F>
 CommandRun runCommand(F&& f) {
     CommandRun run;
-    run.finished = runUntilIdle([&] { run.result = f(); });
+    run.finished = runUntilIdle([&] {
+        run.result = f();
+        view::presentRedraws();
+    });
     run.screen = currentScreen();
     return run;
 }

@@ -24,6 +24,7 @@
 #include "terminal/least_cost.h"
 #include "terminal/terminal_rig.h"
 #include "view/listview.h"
+#include "view/redraw.h"
 #include "vocabulary/dates.h"
 
 namespace {
@@ -96,6 +97,7 @@ class DiagramInTerminal : public ::testing::Test {
         taskList.current = 1;
         painter_.setTerminalSize(80, 30);
         ASSERT_EQ(diagram::enterDiagram(), CMD_DONE);
+        view::presentRedraws();
         ASSERT_EQ(platform::currentFrame().rows, 30);
         platform::installBackend(std::make_unique<FrameRecorder>(presented_));
     }
@@ -339,6 +341,7 @@ TEST_F(DiagramInTerminal, KittyGetsTheDiagramAsOnePictureOnceItHasAnswered) {
 
     // Back in text mode the picture is taken away.
     diagram::leaveDiagram();
+    view::presentRedraws();
     platform::presentFrame();
     kitty.backend->present(presented_);
     const std::string text = kitty.pump();
@@ -373,6 +376,7 @@ TEST_F(DiagramInTerminal, SixelsGoWhereTheTerminalSaysItDrawsThem) {
     EXPECT_EQ(vt340.pump().find("\x1bP"), std::string::npos);
 
     diagram::leaveDiagram();
+    view::presentRedraws();
     platform::presentFrame();
     vt340.backend->present(presented_);
     const std::string text = vt340.pump();
@@ -415,8 +419,12 @@ TEST(SixelPicture, CoversWholeRowsAndSavesNoCursor) {
             EXPECT_GE(height, covered) << c.cellHeight << " " << c.top << "-" << c.bottom;
             EXPECT_LT(height, covered + 6) << c.cellHeight;
         }
-        EXPECT_EQ(out.find("\x1b" "7"), std::string::npos);
-        EXPECT_EQ(out.find("\x1b" "8"), std::string::npos);
+        EXPECT_EQ(out.find("\x1b"
+                           "7"),
+                  std::string::npos);
+        EXPECT_EQ(out.find("\x1b"
+                           "8"),
+                  std::string::npos);
     }
 }
 
