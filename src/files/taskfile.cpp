@@ -2,6 +2,7 @@
 // own and checks every value before a caller may use it.
 #include "files/taskfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -22,18 +23,38 @@ void putHeader(Output& out) {
     out.put(header, headerSize);
 }
 
+// A text longer than its length word can say is cut; no editor makes one.
+size_t storedLength(const char* text) {
+    return text ? std::min<size_t>(std::strlen(text), 0xFFFE) : 0;
+}
+
 void putText(Output& out, const char* text) {
-    if (!text) text = "";
-    size_t length = std::strlen(text);
-    // A text longer than its length word can say is cut; no editor makes one.
-    if (length > 0xFFFE) length = 0xFFFE;
+    const size_t length = storedLength(text);
     out.putU16(uint16_t(length + 1));
-    out.put(text, length);
+    if (length > 0) out.put(text, length);
     out.putU8(0);
 }
 
-// The next link on disk says only whether a list task follows: any non-zero value will do.
+uint8_t* textInPlace(uint8_t* at, const char* text, size_t length) {
+    at[0] = uint8_t(length + 1);
+    at[1] = uint8_t((length + 1) >> 8);
+    if (length > 0) std::memcpy(at + 2, text, length);
+    at[2 + length] = 0;
+    return at + 3 + length;
+}
+
+// The next link on disk says only whether a list task follows: any non-zero value will do. A
+// record with its texts goes into the output's buffer in one piece when it fits there.
 void putRecord(Output& out, const Task& task, bool listTaskFollows) {
+    const size_t description = storedLength(task.description);
+    const size_t assignedTo = storedLength(task.assignedTo);
+    if (uint8_t* at = out.reserve(taskRecordSize + description + assignedTo + 6)) {
+        packTask(task, at);
+        if (listTaskFollows) at[nextOffset] = 1;
+        at = textInPlace(at + taskRecordSize, task.description, description);
+        textInPlace(at, task.assignedTo, assignedTo);
+        return;
+    }
     uint8_t image[taskRecordSize];
     packTask(task, image);
     if (listTaskFollows) image[nextOffset] = 1;

@@ -266,6 +266,32 @@ TEST_F(TaskFile, TasksReadTogetherAreFreedOneByOne) {
     EXPECT_EQ(core::liveTaskBlocks(), before);
 }
 
+// A record goes into the buffer in one piece when it fits and byte by byte when it does not:
+// either way, and across every flush, the file holds what the text in memory does.
+TEST_F(TaskFile, TheBufferSizeNeverChangesTheBytesWritten) {
+    addTask(1, "");
+    addTask(2, std::string(150, 'x').c_str());
+    core::setAssignedTo(addTask(1, "third"), "Anna");
+    const Bytes expected = written();
+    for (size_t size : {1u, 8u, 67u, 68u, 69u, 100u, 200u, 4096u}) {
+        char path[] = "/tmp/quillon-taskfile-XXXXXX";
+        const int fd = ::mkstemp(path);
+        ASSERT_GE(fd, 0);
+        files::setBufferSize(size);
+        {
+            files::Output out(fd);
+            EXPECT_TRUE(files::writeTaskFile(out, taskList.head, nullptr, files::currentFields()));
+            EXPECT_TRUE(out.flush());
+        }
+        files::setBufferSize(0);
+        Bytes got(size_t(::lseek(fd, 0, SEEK_END)), '\0');
+        EXPECT_EQ(::pread(fd, got.data(), got.size(), 0), ssize_t(got.size()));
+        ::close(fd);
+        ::unlink(path);
+        EXPECT_EQ(got, expected) << "buffer of " << size;
+    }
+}
+
 TEST_F(TaskFile, RefusesWhatIsNotATaskFileOfThisVersion) {
     struct Case {
         const char* name;
