@@ -121,8 +121,11 @@ struct BlockRange {
     std::uintptr_t end;
     TaskBlock* block;
 };
-std::vector<BlockRange> blockRanges;
 int blockCount = 0;
+
+// Never destroyed: a task may be freed while the program ends, and the blocks of a list left in
+// memory at the end stay reachable from here.
+std::vector<BlockRange>& blockRanges = *new std::vector<BlockRange>;
 
 std::uintptr_t address(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p);
