@@ -1,6 +1,6 @@
 // Saving and loading the longest list a task file can hold (32,767 tasks with descriptions of
-// 30 characters), against copying the same file with cp in the same run, and the memory the
-// program takes with that list loaded.
+// 30 characters), against copying the same file with cp and durably with dd in the same run, and
+// the memory the program takes with that list loaded.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -131,6 +131,19 @@ void BM_CopyWithCp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond);
+
+// The yardstick of a save: a copy that is on disk when it ends (dd with conv=fsync), process
+// start included; dd writes in pieces of 1 MiB.
+void BM_DurableCopyWithDd(benchmark::State& state) {
+    fillList();
+    save();
+    const std::string command = "dd if=" + taskPath() + " of=" + bench::scratchDirectory() +
+                                "/durable.qln bs=1M conv=fsync status=none";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) state.SkipWithError("dd failed");
+    }
+}
+BENCHMARK(BM_DurableCopyWithDd)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -147,12 +147,6 @@ size_t taskBytes(const Task* task) {
     return sizeof(Task) + textBytes(task->description) + textBytes(task->assignedTo);
 }
 
-void freeRecord(Task* task) {
-    delete[] task->description;
-    delete[] task->assignedTo;
-    delete task;
-}
-
 // The run where two orders differ, after their common beginning and end.
 void diffOrders(const std::vector<Task*>& before, const std::vector<Task*>& after, Segment& seg) {
     const size_t n = before.size(), m = after.size();
@@ -270,10 +264,10 @@ void exchange(KeptStep& step) {
 // texts of the other side.
 void release(KeptStep& step, bool done) {
     for (Task* task : done ? step.removed : step.added)
-        freeRecord(task);
+        releaseTask(task);
     for (FieldChange& change : step.fields) {
-        if (change.description) delete[] change.other.description;
-        if (change.assigned) delete[] change.other.assignedTo;
+        if (change.description) releaseText(change.other.description);
+        if (change.assigned) releaseText(change.other.assignedTo);
     }
 }
 
@@ -351,7 +345,7 @@ void findMembers(const Snapshot& snap, KeptStep& step, const std::vector<Task*>&
     // Tasks made and freed while the step was open were never part of the plan.
     std::unordered_set<Task*> removed(step.removed.begin(), step.removed.end());
     for (Task* t : snap.freedTasks)
-        if (!removed.count(t)) freeRecord(t);
+        if (!removed.count(t)) releaseTask(t);
     // A task taken out but not freed is somebody else's; the step does not free it.
     step.count = int(step.removed.size());
     step.removed.erase(std::remove_if(step.removed.begin(), step.removed.end(),
@@ -381,7 +375,7 @@ void findFieldChanges(Snapshot& snap, KeptStep& step) {
         if (change.assigned) keptTexts.insert(change.other.assignedTo);
     }
     for (char* text : snap.replacedTexts)
-        if (!keptTexts.count(text)) delete[] text;
+        if (!keptTexts.count(text)) releaseText(text);
 }
 
 bool samePlaces(const Places& a, const Places& b) {
@@ -529,7 +523,7 @@ bool closeStep() {
         findMembers(*snap, *step, listNow, filteredNow);
     } else {
         for (Task* t : snap->freedTasks)
-            freeRecord(t);
+            releaseTask(t);
     }
     findFieldChanges(*snap, *step);
     findOtherChanges(*snap, *step);

@@ -2,14 +2,28 @@
 // list, and the 57-byte record image of a task.
 #include "core/task.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "core/history.h"
 #include "core/settings.h"
 #include "platform/platform.h"
+
+// A record of a block that has been freed is poisoned for the address sanitizer, so that a use
+// after the free is still caught although the memory is not given back yet.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QUILLON_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define QUILLON_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define QUILLON_POISON(p, n) ((void)(p), (void)(n))
+#define QUILLON_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 TaskList taskList;
 
@@ -80,6 +94,80 @@ void linkAtHead(Task* task) {
     } else {
         linkAtTail(task);
     }
+}
+
+}  // namespace
+
+struct TaskBlock {
+    Task* records = nullptr;
+    int capacity = 0;
+    int handedOut = 0;
+    int live = 0;  // records handed out and not freed yet
+    bool closed = false;
+    std::vector<char*> chunks;  // the texts' memory
+    char* textNext = nullptr;
+    char* textEnd = nullptr;
+    size_t nextChunk = 0;
+};
+
+namespace {
+
+constexpr size_t firstTextChunk = 64 * 1024;
+constexpr size_t largestTextChunk = 1024 * 1024;
+
+// The memory of every block, by address, so that freeTask and the text setters can tell a
+// record or text of a block from one of the heap.
+struct BlockRange {
+    std::uintptr_t begin;
+    std::uintptr_t end;
+    TaskBlock* block;
+};
+int blockCount = 0;
+
+// Never destroyed: a task may be freed while the program ends, and the blocks of a list left in
+// memory at the end stay reachable from here.
+std::vector<BlockRange>& blockRanges = *new std::vector<BlockRange>;
+
+std::uintptr_t address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// False when the table cannot grow.
+bool addRange(const void* begin, size_t size, TaskBlock* block) {
+    const BlockRange range{address(begin), address(begin) + size, block};
+    auto at = std::lower_bound(blockRanges.begin(), blockRanges.end(), range.begin,
+                               [](const BlockRange& r, std::uintptr_t a) { return r.begin < a; });
+    try {
+        blockRanges.insert(at, range);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+TaskBlock* blockHolding(const void* p) {
+    const std::uintptr_t a = address(p);
+    auto after =
+        std::upper_bound(blockRanges.begin(), blockRanges.end(), a,
+                         [](std::uintptr_t x, const BlockRange& r) { return x < r.begin; });
+    if (after == blockRanges.begin()) return nullptr;
+    const BlockRange& range = *(after - 1);
+    return a < range.end ? range.block : nullptr;
+}
+
+void releaseBlock(TaskBlock* block) {
+    std::erase_if(blockRanges, [block](const BlockRange& r) { return r.block == block; });
+    QUILLON_UNPOISON(block->records, size_t(block->capacity) * sizeof(Task));
+    ::operator delete(block->records, std::nothrow);
+    for (char* chunk : block->chunks)
+        delete[] chunk;
+    delete block;
+    --blockCount;
+}
+
+// A text of a block goes with its block; any other was made by copyText.
+void dropText(char* text) {
+    if (text && !blockHolding(text)) delete[] text;
 }
 
 }  // namespace
@@ -203,13 +291,13 @@ char abcLetter(int abc) {
 
 void setDescription(Task* task, const char* text) {
     char* copy = copyText(text);
-    if (!holdReplacedText(task->description)) delete[] task->description;
+    if (!holdReplacedText(task->description)) releaseText(task->description);
     task->description = copy;
 }
 
 void setAssignedTo(Task* task, const char* text) {
     char* copy = copyText(text);
-    if (!holdReplacedText(task->assignedTo)) delete[] task->assignedTo;
+    if (!holdReplacedText(task->assignedTo)) releaseText(task->assignedTo);
     task->assignedTo = copy;
 }
 
@@ -260,9 +348,84 @@ void freeTask(Task* task) {
     ++recordChanges;
     // An open step may keep the task, to put it back on undo.
     if (holdFreedTask(task)) return;
-    delete[] task->description;
-    delete[] task->assignedTo;
-    delete task;
+    releaseTask(task);
+}
+
+void releaseText(char* text) {
+    dropText(text);
+}
+
+void releaseTask(Task* task) {
+    dropText(task->description);
+    dropText(task->assignedTo);
+    TaskBlock* block = blockHolding(task);
+    if (!block) {
+        delete task;
+        return;
+    }
+    QUILLON_POISON(task, sizeof(Task));
+    if (--block->live == 0 && block->closed) releaseBlock(block);
+}
+
+TaskBlock* openTaskBlock(int capacity) {
+    if (capacity < 0) return nullptr;
+    TaskBlock* block = new (std::nothrow) TaskBlock;
+    if (!block) return nullptr;
+    const size_t bytes = std::max<size_t>(size_t(capacity) * sizeof(Task), 1);
+    block->records = static_cast<Task*>(::operator new(bytes, std::nothrow));
+    block->capacity = capacity;
+    if (!block->records || !addRange(block->records, bytes, block)) {
+        ::operator delete(block->records, std::nothrow);
+        delete block;
+        return nullptr;
+    }
+    ++blockCount;
+    return block;
+}
+
+Task* blockTask(TaskBlock* block) {
+    if (block->closed || block->handedOut == block->capacity) return nullptr;
+    ++recordChanges;
+    ++block->live;
+    return new (block->records + block->handedOut++) Task;
+}
+
+char* blockText(TaskBlock* block, size_t size) {
+    if (block->closed) return nullptr;
+    if (size_t(block->textEnd - block->textNext) < size) {
+        // Chunks grow as the texts come, so a short list takes little and a long one few.
+        block->nextChunk =
+            std::min(std::max(block->nextChunk * 2, firstTextChunk), largestTextChunk);
+        const size_t chunkSize = std::max(block->nextChunk, size);
+        char* chunk = new (std::nothrow) char[chunkSize];
+        if (!chunk) return nullptr;
+        try {
+            block->chunks.push_back(chunk);
+        } catch (const std::bad_alloc&) {
+            delete[] chunk;
+            return nullptr;
+        }
+        if (!addRange(chunk, chunkSize, block)) {
+            block->chunks.pop_back();
+            delete[] chunk;
+            return nullptr;
+        }
+        block->textNext = chunk;
+        block->textEnd = chunk + chunkSize;
+    }
+    char* text = block->textNext;
+    block->textNext += size;
+    return text;
+}
+
+void closeTaskBlock(TaskBlock* block) {
+    if (!block) return;
+    block->closed = true;
+    if (block->live == 0) releaseBlock(block);
+}
+
+int liveTaskBlocks() {
+    return blockCount;
 }
 
 uint64_t taskChanges() {

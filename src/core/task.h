@@ -26,7 +26,7 @@ struct Task {
     float completed = 0.0f;
     uint8_t number = 0;
     Task* master = nullptr;
-    char* description = nullptr;  // heap text, replaced whenever it changes
+    char* description = nullptr;  // replaced whenever it changes; see setDescription
     char* assignedTo = nullptr;
     Task* next = nullptr;
     Task* prev = nullptr;
@@ -123,8 +123,33 @@ constexpr int assignedToLength = 40;
 // cannot be allocated.
 void setDescription(Task* task, const char* text);
 void setAssignedTo(Task* task, const char* text);
-// Free a record with its texts (it must already be unlinked).
+// Free a record with its texts (it must already be unlinked). While an undo step is open the
+// step holds the record instead, since undo may put it back.
 void freeTask(Task* task);
+// Free a record, or a text replaced by setDescription or setAssignedTo, for good: for the undo
+// history, once no step can give it back. A block's record or text goes back to its block.
+void releaseTask(Task* task);
+void releaseText(char* text);
+
+// Records made in bulk, as a file is read: one allocation holds the records and their texts are
+// packed into a few more, so that reading a long list costs a handful of allocations. A record
+// of a block is a task like any other: setDescription and setAssignedTo replace its texts, and
+// freeTask frees it, in any order and at any time. The block's memory goes back when it is
+// closed and every record it handed out has been freed; a record kept elsewhere (a history of
+// changes) keeps the block with it.
+struct TaskBlock;
+// A block of room for capacity records; null when the memory cannot be had.
+TaskBlock* openTaskBlock(int capacity);
+// The next record of the block, with the defaults of Task, counted as made; null once capacity
+// records were handed out.
+Task* blockTask(TaskBlock* block);
+// Room for a text of size bytes that lives as long as the block; null when memory is short.
+char* blockText(TaskBlock* block, size_t size);
+// No more records or texts are taken from the block; it goes when its last record is freed (at
+// once when none is left). Null does nothing.
+void closeTaskBlock(TaskBlock* block);
+// The blocks whose memory is still held, for tests that check that none outlives its records.
+int liveTaskBlocks();
 // Counts every record made or freed: a table that keeps tasks trusts them only while the count
 // is what it was when they were kept, since a freed task may be anywhere in it.
 uint64_t taskChanges();

@@ -94,8 +94,7 @@ long temporaryPid(const std::string& entry, const std::string& base) {
     if (entry.size() <= lead.size() + tail.size() || entry.compare(0, lead.size(), lead) != 0 ||
         entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
         return 0;
-    const std::string middle =
-        entry.substr(lead.size(), entry.size() - lead.size() - tail.size());
+    const std::string middle = entry.substr(lead.size(), entry.size() - lead.size() - tail.size());
     const size_t point = middle.find('.');
     if (point == 0 || point == std::string::npos || point + 1 == middle.size()) return 0;
     for (size_t i = 0; i < middle.size(); ++i) {
@@ -196,6 +195,20 @@ void Output::put(const void* data, size_t n) {
         from += part;
         n -= part;
     }
+}
+
+uint8_t* Output::reserve(size_t n) {
+    if (!ok_) return nullptr;
+    if (memory_) {
+        const size_t used = memory_->size();
+        memory_->resize(used + n);
+        return reinterpret_cast<uint8_t*>(memory_->data() + used);
+    }
+    if (n > capacity_) return nullptr;
+    if (capacity_ - used_ < n && !flush()) return nullptr;
+    uint8_t* room = buffer_ + used_;
+    used_ += n;
+    return room;
 }
 
 void Output::putU16(uint16_t value) {

@@ -67,6 +67,9 @@ class Output {
     Output& operator=(const Output&) = delete;
 
     void put(const void* data, size_t n);
+    // Room for n bytes in one piece, written in place and counted as put; null when they cannot
+    // be had so (n larger than the buffer, or the output failed): the caller puts them instead.
+    uint8_t* reserve(size_t n);
     void putU8(uint8_t value) { put(&value, 1); }
     void putU16(uint16_t value);
     bool flush();

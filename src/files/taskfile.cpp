@@ -2,6 +2,7 @@
 // own and checks every value before a caller may use it.
 #include "files/taskfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -22,18 +23,38 @@ void putHeader(Output& out) {
     out.put(header, headerSize);
 }
 
+// A text longer than its length word can say is cut; no editor makes one.
+size_t storedLength(const char* text) {
+    return text ? std::min<size_t>(std::strlen(text), 0xFFFE) : 0;
+}
+
 void putText(Output& out, const char* text) {
-    if (!text) text = "";
-    size_t length = std::strlen(text);
-    // A text longer than its length word can say is cut; no editor makes one.
-    if (length > 0xFFFE) length = 0xFFFE;
+    const size_t length = storedLength(text);
     out.putU16(uint16_t(length + 1));
-    out.put(text, length);
+    if (length > 0) out.put(text, length);
     out.putU8(0);
 }
 
-// The next link on disk says only whether a list task follows: any non-zero value will do.
+uint8_t* textInPlace(uint8_t* at, const char* text, size_t length) {
+    at[0] = uint8_t(length + 1);
+    at[1] = uint8_t((length + 1) >> 8);
+    if (length > 0) std::memcpy(at + 2, text, length);
+    at[2 + length] = 0;
+    return at + 3 + length;
+}
+
+// The next link on disk says only whether a list task follows: any non-zero value will do. A
+// record with its texts goes into the output's buffer in one piece when it fits there.
 void putRecord(Output& out, const Task& task, bool listTaskFollows) {
+    const size_t description = storedLength(task.description);
+    const size_t assignedTo = storedLength(task.assignedTo);
+    if (uint8_t* at = out.reserve(taskRecordSize + description + assignedTo + 6)) {
+        packTask(task, at);
+        if (listTaskFollows) at[nextOffset] = 1;
+        at = textInPlace(at + taskRecordSize, task.description, description);
+        textInPlace(at, task.assignedTo, assignedTo);
+        return;
+    }
     uint8_t image[taskRecordSize];
     packTask(task, image);
     if (listTaskFollows) image[nextOffset] = 1;
@@ -62,22 +83,22 @@ void freeChain(Task* task) {
     }
 }
 
-// A text of its stored length; one that lacks its terminating zero gets it in its last byte.
-char* takeText(Input& in, ReadResult& result) {
+// A text of its stored length, in the block; one that lacks its terminating zero gets it in its
+// last byte.
+char* takeText(Input& in, core::TaskBlock* block, ReadResult& result) {
     uint16_t length = 0;
     if (!in.takeU16(length)) {
         result = ReadResult::readError;
         return nullptr;
     }
     size_t size = length == 0 ? 1 : length;
-    char* text = new (std::nothrow) char[size];
+    char* text = core::blockText(block, size);
     if (!text) {
         result = ReadResult::outOfMemory;
         return nullptr;
     }
     text[0] = '\0';
     if (length > 0 && !in.take(text, length)) {
-        delete[] text;
         result = ReadResult::readError;
         return nullptr;
     }
@@ -93,15 +114,15 @@ bool allZero(const uint8_t* bytes, size_t n) {
 }
 
 // One record with its texts, linked behind tail. Sets endsList when its next link is zero.
-ReadResult takeRecord(Input& in, Task*& head, Task*& tail, bool& endsList) {
+ReadResult takeRecord(Input& in, core::TaskBlock* block, Task*& head, Task*& tail, bool& endsList) {
     uint8_t image[taskRecordSize];
     if (!in.take(image, taskRecordSize)) return ReadResult::readError;
-    Task* task = new (std::nothrow) Task;
+    Task* task = core::blockTask(block);
     if (!task) return ReadResult::outOfMemory;
     unpackTask(image, *task);
     ReadResult result = ReadResult::ok;
-    task->description = takeText(in, result);
-    if (task->description) task->assignedTo = takeText(in, result);
+    task->description = takeText(in, block, result);
+    if (task->description) task->assignedTo = takeText(in, block, result);
     if (result != ReadResult::ok) {
         core::freeTask(task);
         return result;
@@ -111,14 +132,14 @@ ReadResult takeRecord(Input& in, Task*& head, Task*& tail, bool& endsList) {
     return ReadResult::ok;
 }
 
-ReadResult takeTasks(Input& in, int count, LoadedFile& file) {
+ReadResult takeTasks(Input& in, core::TaskBlock* block, int count, LoadedFile& file) {
     core::OutlineBuilder outline;
     Task* head = nullptr;
     Task* tail = nullptr;
     bool inList = true;
     for (int i = 0; i < count; ++i) {
         bool endsList = false;
-        ReadResult result = takeRecord(in, head, tail, endsList);
+        ReadResult result = takeRecord(in, block, head, tail, endsList);
         // What was read so far is a well-formed chain that the loaded file frees.
         if (inList) {
             file.list = head;
@@ -267,7 +288,11 @@ ReadResult readTaskFile(Input& in, LoadedFile& file) {
     if (count == 0 || count > maxTasks) return ReadResult::incompatible;
 
     file.stage = LoadedFile::inTasks;
-    ReadResult result = takeTasks(in, count, file);
+    // The records and their texts are read into one block: a few allocations for the whole list.
+    core::TaskBlock* block = core::openTaskBlock(count);
+    if (!block) return ReadResult::outOfMemory;
+    ReadResult result = takeTasks(in, block, count, file);
+    core::closeTaskBlock(block);
     if (result != ReadResult::ok) return result;
     file.stage = LoadedFile::afterTasks;
     // The tasks are what matters: a file cut after them opens with them, and what it lacks

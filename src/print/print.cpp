@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -117,6 +118,18 @@ int sendToPrinter(uint8_t byte) {
     return printerReady(status) ? 0 : 1;
 }
 
+// Whether eight bytes are all printable ASCII (0x20 to 0x7E): none below 0x20, none with its
+// top bit set, and none that reaches 0x80 when 1 is added to its low seven bits.
+bool allPrintable(const char* bytes) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t tops = ones * 0x80;
+    uint64_t x;
+    std::memcpy(&x, bytes, 8);
+    const uint64_t below = (x - ones * 0x20) & ~x & tops;
+    const uint64_t above = (((x & ~tops) + ones) | x) & tops;
+    return (below | above) == 0;
+}
+
 // Bytes of a text file of today: printable ASCII goes over in runs, every other byte is the
 // character code page 437 shows for it, in UTF-8.
 void appendAsText(std::string& out, const char* bytes, size_t count) {
@@ -127,6 +140,10 @@ void appendAsText(std::string& out, const char* bytes, size_t count) {
     }();
     size_t plainFrom = 0;
     for (size_t i = 0; i < count; ++i) {
+        // Runs of printable ASCII are passed over eight bytes at a time.
+        while (count - i >= 8 && allPrintable(bytes + i))
+            i += 8;
+        if (i == count) break;
         const auto byte = static_cast<uint8_t>(bytes[i]);
         if (byte >= 0x20 && byte < 0x7F) continue;
         out.append(bytes + plainFrom, i - plainFrom);
@@ -428,11 +445,12 @@ void printHeadingLine(char* buffer, int line) {
 }
 
 int printTaskLine(const Task* task) {
-    char row[view::rowLength + 1];
-    view::formatRow(row, task);
-    std::string line(pageOptions.marginLeft, ' ');
-    line += row;
-    if (sendLine(line) != 0 || streamFailed()) return 1;
+    // The margin and the row built side by side in one buffer, sent in one piece.
+    char line[256 + view::rowLength + 1];
+    const size_t margin = pageOptions.marginLeft;
+    std::memset(line, ' ', margin);
+    view::formatRow(line + margin, task);
+    if (sendBytes(line, margin + std::strlen(line + margin)) != 0 || streamFailed()) return 1;
     if (lineEndCrLf() != 0 || streamFailed()) return 1;
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <compare>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -143,29 +145,60 @@ NumberKey floatKey(float v) {
 
 NumberKey numberKey(int key, const Task& t) {
     switch (key) {
-        case FID_ABC: return {t.abc() == 0 ? 4 : t.abc()};
-        case FID_PRIORITY: return {t.number == 0 ? 256 : t.number};
-        case FID_DONE: return {int(t.done())};
-        case FID_ALLOW: return floatKey(t.allow);
-        case FID_COMPLETED: return floatKey(t.completed);
+        case FID_ABC:
+            return {t.abc() == 0 ? 4 : t.abc()};
+        case FID_PRIORITY:
+            return {t.number == 0 ? 256 : t.number};
+        case FID_DONE:
+            return {int(t.done())};
+        case FID_ALLOW:
+            return floatKey(t.allow);
+        case FID_COMPLETED:
+            return floatKey(t.completed);
         case FID_REMAINING: {
             // No time left sorts last; ties go by the unlimited value.
             const float left = remaining(t);
             const NumberKey raw = floatKey(rawRemaining(t));
             return {left == 0.0f ? 1 : 0, left, raw.rank, raw.value};
         }
-        default: return {};
+        default:
+            return {};
     }
+}
+
+// The first bytes of a text as compareWholeText folds them, zeros after its end, in two numbers
+// that order as those bytes do: most comparisons are settled without reading the text again.
+struct TextPrefix {
+    uint64_t high = 0;
+    uint64_t low = 0;
+
+    auto operator<=>(const TextPrefix&) const = default;
+};
+
+TextPrefix textPrefix(const char* text) {
+    const unsigned char* p = bytes(text);
+    uint64_t part[2] = {0, 0};
+    for (int i = 0; i < 16 && *p; ++i, ++p)
+        part[i / 8] |= uint64_t(fold(*p)) << (8 * (7 - i % 8));
+    return {part[0], part[1]};
 }
 
 struct Unit {
     Task* task;
-    int begin;         // index of the unit's first task in the run
-    int end;           // one past its last task
-    DayNumber day;     // the day of the key at the depth being sorted, for the date keys
-    const char* text;  // or its text, for the text keys
-    NumberKey number;  // or its value, for the other keys
+    int begin;          // index of the unit's first task in the run
+    int end;            // one past its last task
+    DayNumber day;      // the day of the key at the depth being sorted, for the date keys
+    const char* text;   // or its text, for the text keys
+    TextPrefix prefix;  // with its first bytes
+    NumberKey number;   // or its value, for the other keys
 };
+
+// Texts whose prefixes differ are ordered by them: a zero after the shorter text's end sorts
+// before any byte, as a text does before a longer one it begins.
+int compareUnitTexts(const Unit& a, const Unit& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return compareWholeText(a.text, b.text);
+}
 
 bool isDateKey(int key) {
     return key == FID_START || key == FID_DUE || key == FID_CREATED || key == FID_DONEDATE;
@@ -198,7 +231,7 @@ class RunSorter {
         std::vector<Unit> units;
         for (int i = begin; i < end;) {
             int stop = tasks_[i]->hasSubtasks() ? std::min(groupEnd_[i], end) : i + 1;
-            units.push_back({tasks_[i], i, stop, 0, nullptr, {}});
+            units.push_back({tasks_[i], i, stop, 0, nullptr, {}, {}});
             i = stop;
         }
         sortUnits(units.data(), int(units.size()), 1);
@@ -222,12 +255,13 @@ class RunSorter {
         const bool byDay = isDateKey(key);
         const bool byText = key == FID_DESCRIPTION || key == FID_ASSIGNED;
         if (byText) {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 units[i].text =
                     key == FID_DESCRIPTION ? units[i].task->description : units[i].task->assignedTo;
-            std::sort(units, units + count, [](const Unit& a, const Unit& b) {
-                return compareWholeText(a.text, b.text) < 0;
-            });
+                units[i].prefix = textPrefix(units[i].text);
+            }
+            std::sort(units, units + count,
+                      [](const Unit& a, const Unit& b) { return compareUnitTexts(a, b) < 0; });
         } else if (byDay) {
             for (int i = 0; i < count; ++i)
                 units[i].day = dates::toDayNumber(dateOf(key, *units[i].task));
@@ -242,7 +276,7 @@ class RunSorter {
         }
         for (int i = 0; i < count;) {
             int j = i + 1;
-            while (j < count && (byText  ? compareWholeText(units[i].text, units[j].text) == 0
+            while (j < count && (byText  ? compareUnitTexts(units[i], units[j]) == 0
                                  : byDay ? units[i].day == units[j].day
                                          : units[i].number == units[j].number))
                 ++j;

@@ -27,8 +27,9 @@ constexpr uint8_t doneColour = 0x08;  // dark grey on black
 // A layout read from a file may place a column anywhere; only the row's own cells are written.
 void putCell(char* line, int pos, int width, const char* text, int length) {
     const int end = std::min(pos + width, rowEdge());
-    for (int i = std::max(0, -pos); i < length && pos + i < end; ++i)
-        line[pos + i] = text[i];
+    const int from = std::max(0, -pos);
+    const int to = std::min(length, end - pos);
+    if (to > from) std::memcpy(line + pos + from, text + from, size_t(to - from));
 }
 
 // The date columns: where each takes its date from, and its two bits of yearFlags.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,62 @@ TEST_F(TaskListTest, ReleaseAllEmptiesTheList) {
 }
 
 }  // namespace
+
+// Records made in bulk are tasks like any other: their texts are replaced and they are freed one
+// by one in any order, and the block's memory goes only with the last of them.
+TEST_F(TaskListTest, ABlockLivesUntilItIsClosedAndItsLastRecordIsFreed) {
+    const int before = core::liveTaskBlocks();
+    core::TaskBlock* block = core::openTaskBlock(3);
+    ASSERT_NE(block, nullptr);
+    Task* tasks[3];
+    for (Task*& t : tasks) {
+        t = core::blockTask(block);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->level, 1);
+        EXPECT_EQ(t->description, nullptr);
+        t->description = core::blockText(block, 6);
+        std::memcpy(t->description, "block", 6);
+    }
+    EXPECT_EQ(core::blockTask(block), nullptr);  // the block is full
+    // A text bigger than any chunk the block would make on its own.
+    tasks[2]->assignedTo = core::blockText(block, 3 * 1024 * 1024);
+    ASSERT_NE(tasks[2]->assignedTo, nullptr);
+    tasks[2]->assignedTo[3 * 1024 * 1024 - 1] = '\0';
+    const uint64_t changes = core::taskChanges();
+    core::freeTask(tasks[1]);
+    EXPECT_EQ(core::taskChanges(), changes + 1);
+    core::closeTaskBlock(block);
+    EXPECT_EQ(core::liveTaskBlocks(), before + 1);
+    core::setDescription(tasks[0], "a heap text now");
+    core::setAssignedTo(tasks[0], "and this");
+    EXPECT_STREQ(tasks[0]->description, "a heap text now");
+    EXPECT_STREQ(tasks[2]->description, "block");
+    core::freeTask(tasks[2]);
+    EXPECT_EQ(core::liveTaskBlocks(), before + 1);
+    core::freeTask(tasks[0]);
+    EXPECT_EQ(core::liveTaskBlocks(), before);
+}
+
+// A block that hands out nothing goes when it is closed; a closed block hands out nothing.
+TEST_F(TaskListTest, AClosedBlockHandsOutNothing) {
+    const int before = core::liveTaskBlocks();
+    core::TaskBlock* empty = core::openTaskBlock(10);
+    ASSERT_NE(empty, nullptr);
+    core::closeTaskBlock(empty);
+    EXPECT_EQ(core::liveTaskBlocks(), before);
+    core::closeTaskBlock(nullptr);
+
+    core::TaskBlock* block = core::openTaskBlock(2);
+    Task* kept = core::blockTask(block);
+    core::closeTaskBlock(block);
+    EXPECT_EQ(core::blockTask(block), nullptr);
+    EXPECT_EQ(core::blockText(block, 4), nullptr);
+    // A record of a block joins the list and goes with it.
+    core::appendChain(kept, kept, 1);
+    core::initTask(kept);
+    core::releaseAll();
+    EXPECT_EQ(core::liveTaskBlocks(), before);
+}
 
 // Taking a chain out links its neighbours and keeps its inner links, wherever it stood.
 TEST_F(TaskListTest, TakeOutClosesTheGapAtEitherEnd) {

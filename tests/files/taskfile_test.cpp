@@ -234,6 +234,64 @@ TEST_F(TaskFile, EveryFieldSurvivesARoundTrip) {
     EXPECT_EQ(out.substr(headings + 3 * 13, 13), "Thirteen char");
 }
 
+// A list read from a file is one block: any of its tasks may be freed or change its texts on its
+// own, and the block goes with the last of them, also when the read failed half way.
+TEST_F(TaskFile, TasksReadTogetherAreFreedOneByOne) {
+    addTask(1, "one");
+    addTask(2, "two");
+    addTask(1, "three");
+    const Bytes out = written();
+    const int before = core::liveTaskBlocks();
+    {
+        files::LoadedFile cut;
+        // The header, the first record whole and the second in part.
+        EXPECT_EQ(readBytes(out.substr(0, 22 + 57 + 9 + 30), cut), files::ReadResult::readError);
+        EXPECT_NE(cut.list, nullptr);
+    }
+    EXPECT_EQ(core::liveTaskBlocks(), before);
+    files::LoadedFile file;
+    ASSERT_EQ(readBytes(out, file), files::ReadResult::ok);
+    EXPECT_EQ(core::liveTaskBlocks(), before + 1);
+    core::releaseAll();
+    core::adoptList(file.list, file.listTail, file.listCount);
+    file.release();
+    Task* second = taskList.head->next;
+    core::takeOut(second, second, 1);
+    core::freeTask(second);
+    core::setDescription(taskList.head, "one, edited");
+    EXPECT_STREQ(taskList.head->description, "one, edited");
+    EXPECT_STREQ(taskList.tail->description, "three");
+    EXPECT_EQ(core::liveTaskBlocks(), before + 1);
+    core::releaseAll();
+    EXPECT_EQ(core::liveTaskBlocks(), before);
+}
+
+// A record goes into the buffer in one piece when it fits and byte by byte when it does not:
+// either way, and across every flush, the file holds what the text in memory does.
+TEST_F(TaskFile, TheBufferSizeNeverChangesTheBytesWritten) {
+    addTask(1, "");
+    addTask(2, std::string(150, 'x').c_str());
+    core::setAssignedTo(addTask(1, "third"), "Anna");
+    const Bytes expected = written();
+    for (size_t size : {1u, 8u, 67u, 68u, 69u, 100u, 200u, 4096u}) {
+        char path[] = "/tmp/quillon-taskfile-XXXXXX";
+        const int fd = ::mkstemp(path);
+        ASSERT_GE(fd, 0);
+        files::setBufferSize(size);
+        {
+            files::Output out(fd);
+            EXPECT_TRUE(files::writeTaskFile(out, taskList.head, nullptr, files::currentFields()));
+            EXPECT_TRUE(out.flush());
+        }
+        files::setBufferSize(0);
+        Bytes got(size_t(::lseek(fd, 0, SEEK_END)), '\0');
+        EXPECT_EQ(::pread(fd, got.data(), got.size(), 0), ssize_t(got.size()));
+        ::close(fd);
+        ::unlink(path);
+        EXPECT_EQ(got, expected) << "buffer of " << size;
+    }
+}
+
 TEST_F(TaskFile, RefusesWhatIsNotATaskFileOfThisVersion) {
     struct Case {
         const char* name;

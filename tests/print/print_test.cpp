@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -185,6 +186,34 @@ TEST_F(Printing, InMemoryThePrintoutIsThePortsBytesOrATextFileOfThem) {
     ASSERT_TRUE(print::printAllInto(text, true));
     EXPECT_EQ(text, expected);
     EXPECT_NE(text.find('\f'), std::string::npos);  // page feeds stay
+}
+
+// Bytes that are not printable ASCII turn into their glyphs wherever they stand in a line,
+// also among long runs of plain text; the bytes beside them stay as they are.
+TEST_F(Printing, EveryByteBeyondPlainTextIsTurnedWhereverItStands) {
+    const char odd[] = {'\x1f', '\x7f', '\x80', '\xff'};
+    std::vector<std::string> texts;
+    for (int at = 0; at < 16; ++at) {
+        std::string text = "~ abcdefghijklmnopqrstuv";
+        text[size_t(at)] = odd[at % 4];
+        texts.push_back(text);
+    }
+    std::vector<Outline> outline;
+    for (const std::string& text : texts)
+        outline.push_back({1, text.c_str()});
+    build(outline);
+    dates::setToday(Date{3, 5, 127});
+    std::string port;
+    ASSERT_TRUE(print::printAllInto(port, false));
+    std::string expected;
+    for (char c : port) {
+        if (c == '\r') continue;
+        const bool isOdd = std::find(std::begin(odd), std::end(odd), c) != std::end(odd);
+        expected += isOdd ? platform::glyphUtf8(uint8_t(c)) : std::string(1, c);
+    }
+    std::string text;
+    ASSERT_TRUE(print::printAllInto(text, true));
+    EXPECT_EQ(text, expected);
 }
 
 // Counts the printed task lines of each page.

@@ -222,6 +222,24 @@ TEST_F(SortTest, TextsThatOnlyBeginEachOtherAreNotOneRunForTheNextKey) {
     EXPECT_EQ(taskList.head->next->number, 2);
 }
 
+// Long texts that agree in their first bytes are told apart further on; case counts only among
+// texts that are otherwise the same, and bytes above 127 sort after the letters.
+TEST_F(SortTest, LongTextsAreOrderedByTheirWholeLength) {
+    outline::build({{1, "Planning.the.big.move-b"},
+                    {1, "planning.the.big.move-A"},
+                    {1, "Planning.the.big.move"},
+                    {1, "planning.the.big.move"},
+                    {1, "Planning.the.big.mov\x94"},
+                    {1, "Planning.the.big.movE"},
+                    {1, "Planning.the.big"},
+                    {1, "planning.the.bi"}});
+    sortBy({FID_DESCRIPTION});
+    EXPECT_EQ(sorted(),
+              "planning.the.bi Planning.the.big Planning.the.big.movE Planning.the.big.move "
+              "planning.the.big.move planning.the.big.move-A Planning.the.big.move-b "
+              "Planning.the.big.mov\x94");
+}
+
 TEST_F(SortTest, EveryKeyTakesPartIncludingThoseAfterAssigned) {
     std::vector<Task*> tasks = outline::build({{1, "late"}, {1, "early"}, {1, "done"}});
     tasks[0]->created = Date{3, 9, 126};
