@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/history.h"
 #include "core/printdef.h"
 #include "core/settings.h"
 #include "core/task.h"
@@ -262,6 +263,43 @@ TEST_F(TaskFile, TasksReadTogetherAreFreedOneByOne) {
     EXPECT_STREQ(taskList.head->description, "one, edited");
     EXPECT_STREQ(taskList.tail->description, "three");
     EXPECT_EQ(core::liveTaskBlocks(), before + 1);
+    core::releaseAll();
+    EXPECT_EQ(core::liveTaskBlocks(), before);
+}
+
+// The undo history holds a deleted record of a block and a replaced text of it, gives them back,
+// and hands them to their block when it lets them go: the block goes with the last of them.
+TEST_F(TaskFile, TheHistoryGivesBlockRecordsBackToTheirBlock) {
+    addTask(1, "one");
+    addTask(1, "two");
+    const Bytes out = written();
+    const int before = core::liveTaskBlocks();
+    files::LoadedFile file;
+    ASSERT_EQ(readBytes(out, file), files::ReadResult::ok);
+    core::releaseAll();
+    core::adoptList(file.list, file.listTail, file.listCount);
+    file.release();
+    core::startHistory();
+    {
+        const core::Step step("edit", true, taskList.head);
+        core::setDescription(taskList.head, "one, edited");
+    }
+    {
+        const core::Step step("delete");
+        Task* second = taskList.tail;
+        core::takeOut(second, second, 1);
+        core::freeTask(second);
+    }
+    core::undoStep();
+    core::undoStep();
+    ASSERT_EQ(taskList.count, 2);
+    EXPECT_STREQ(taskList.head->description, "one");
+    EXPECT_STREQ(taskList.tail->description, "two");
+    core::redoStep();
+    core::redoStep();
+    EXPECT_EQ(taskList.count, 1);
+    EXPECT_STREQ(taskList.head->description, "one, edited");
+    core::startHistory();
     core::releaseAll();
     EXPECT_EQ(core::liveTaskBlocks(), before);
 }
