@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "core/filteredlist.h"
 #include "core/task.h"
 #include "vocabulary/dates.h"
 
@@ -38,6 +39,38 @@ inline void buildDeepOutline() {
         std::snprintf(text, sizeof text, "Task %05d of a deep outline", n);
         core::setDescription(task, text);
         level = random() % 500 == 0 ? 1 : std::clamp(level + (random() % 2 ? 1 : -1), 1, 12);
+    }
+    taskList.current = 1;
+}
+
+// n tasks whose levels wander up to 24 deep, from a fixed seed; every second top-level group is
+// done, so that the start-up criteria (the done tasks) take out about half of the list. Each task
+// is handed to shape with its index, the seeded generator and whether its group is done, for the
+// fields the benchmark wants.
+template <class Shape>
+void buildWanderingOutline(int n, Shape shape) {
+    core::releaseAll();
+    filter::releaseFiltered();
+    dates::setToday(Date{6, 15, 126});
+    std::mt19937 random(7);
+    std::vector<Task*> lastAt(32, nullptr);
+    int level = 1;
+    bool done = false;
+    for (int i = 0; i < n; ++i) {
+        core::appendTask();
+        Task* t = taskList.tail;
+        core::initTask(t);
+        if (i > 0) {
+            unsigned step = random() % 8;
+            level = step < 3 ? std::min(level + 1, 24) : step < 6 ? level : std::max(1, level - 3);
+            if (random() % 40 == 0) level = 1;
+        }
+        if (level == 1) done = !done;
+        t->level = uint8_t(level);
+        t->master = level > 1 ? lastAt[size_t(level - 1)] : nullptr;
+        if (t->master) t->master->setHasSubtasks(true);
+        lastAt[size_t(level)] = t;
+        shape(i, t, random, done);
     }
     taskList.current = 1;
 }

@@ -7,50 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "core/filteredlist.h"
 #include "core/history.h"
 #include "core/outline.h"
 #include "core/rollup.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "deep_outline.h"
 #include "filter/criteria.h"
 #include "filter/filtered.h"
-#include "core/filteredlist.h"
 #include "sort/sort.h"
 
 namespace {
 
-// Tasks in an outline whose levels wander up to 24 deep, with random keys; every second
-// top-level group is done, so that the start-up criteria take out about half of the list.
+// The wandering outline of the longest list, in a history of its own.
 void buildList() {
     core::startHistory();
-    core::releaseAll();
-    filter::releaseFiltered();
-    dates::setToday(Date{6, 15, 126});
-    std::mt19937 random(7);
-    std::vector<Task*> lastAt(32, nullptr);
-    int level = 1;
-    bool done = false;
-    for (int i = 0; i < maxTasks; ++i) {
-        core::appendTask();
-        Task* t = taskList.tail;
-        core::initTask(t);
-        if (i > 0) {
-            unsigned step = random() % 8;
-            level = step < 3 ? std::min(level + 1, 24) : step < 6 ? level : std::max(1, level - 3);
-            if (random() % 40 == 0) level = 1;
-        }
-        if (level == 1) done = !done;
-        t->level = uint8_t(level);
-        t->master = level > 1 ? lastAt[level - 1] : nullptr;
-        if (t->master) t->master->setHasSubtasks(true);
-        lastAt[level] = t;
+    bench::buildWanderingOutline(maxTasks, [](int i, Task* t, std::mt19937& random, bool done) {
         t->number = uint8_t(random() % 10);
         t->due = Date{uint16_t(1 + random() % 12), uint16_t(1 + random() % 28), 126};
         t->allow = float(random() % 20) / 2;
         t->setDone(done);
         core::setDescription(t, ("Task " + std::to_string(i)).c_str());
-    }
-    taskList.current = 1;
+    });
     filter::resetCriteria();
     sort::resetSortPriority();
 }
