@@ -34,14 +34,20 @@ void appendEscaped(std::string& line, std::string_view value, bool text) {
         switch (c) {
             case '\b':
             case '\f':
-            case '\r': continue;
-            case '\n': line += "\\n"; continue;
-            case '\\': line += '\\'; break;
+            case '\r':
+                continue;
+            case '\n':
+                line += "\\n";
+                continue;
+            case '\\':
+                line += '\\';
+                break;
             case ',':
             case ';':
                 if (text) line += '\\';
                 break;
-            default: break;
+            default:
+                break;
         }
         line += c;
     }
@@ -125,7 +131,8 @@ bool appendCompactDate(std::string& out, const Date& d) {
         return true;
     }
     char buffer[8];
-    for (int i = 3; i >= 0; --i, year /= 10) buffer[i] = char('0' + year % 10);
+    for (int i = 3; i >= 0; --i, year /= 10)
+        buffer[i] = char('0' + year % 10);
     buffer[4] = char('0' + d.month / 10 % 10);
     buffer[5] = char('0' + d.month % 10);
     buffer[6] = char('0' + d.day / 10 % 10);
@@ -168,16 +175,12 @@ void writeTodo(std::string& out, const Todo& t, std::string_view stamp) {
     static const char* const priorities[] = {"", "1", "5", "9"};
     if (t.abc > 0 && t.abc <= 3) appendShort(out, "PRIORITY:", priorities[t.abc]);
     const int percent = percentComplete(t);
-    appendShort(out, "STATUS:",
-                t.done        ? "COMPLETED"
-                : percent > 0 ? "IN-PROCESS"
-                              : "NEEDS-ACTION");
+    appendShort(out, "STATUS:", t.done ? "COMPLETED" : percent > 0 ? "IN-PROCESS" : "NEEDS-ACTION");
     appendShort(out, "PERCENT-COMPLETE:", numberText(number, percent));
     // What no standard property holds travels in the program's own, for the way back.
     if (isCalendarDay(t.created)) appendDate(out, "X-QUILLON-CREATED:", t.created);
     if (t.allow != 0) appendShort(out, "X-QUILLON-ALLOW:", numberText(number, t.allow));
-    if (t.completed != 0)
-        appendShort(out, "X-QUILLON-COMPLETED:", numberText(number, t.completed));
+    if (t.completed != 0) appendShort(out, "X-QUILLON-COMPLETED:", numberText(number, t.completed));
     if (t.number != 0) appendShort(out, "X-QUILLON-NUMBER:", numberText(number, t.number));
     if (t.critPath != 0) appendShort(out, "X-QUILLON-CRITPATH:", numberText(number, t.critPath));
     if (t.hasOrder) appendShort(out, "X-QUILLON-ORDER:", numberText(number, t.order));
@@ -192,7 +195,8 @@ namespace {
 struct Fnv1a {
     uint64_t hash = 1469598103934665603ull;
     void add(std::string_view text) {
-        for (char c : text) add(c);
+        for (char c : text)
+            add(c);
     }
     void add(char c) {
         hash ^= uint8_t(c);
@@ -225,7 +229,8 @@ uint64_t uidHash(Fnv1a identity, int repeat) {
 void setUidText(std::string& uid, uint64_t hash) {
     static const char digits[] = "0123456789abcdef";
     uid.resize(16);
-    for (int i = 15; i >= 0; --i, hash >>= 4) uid[size_t(i)] = digits[hash & 15];
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        uid[size_t(i)] = digits[hash & 15];
     uid += "@quillon";
 }
 
@@ -276,7 +281,8 @@ std::string taskUid(const Task& task, const std::string& masterUid, int repeat) 
 void exportIcs(const ExportSource& source, const std::string& stamp, const ExportSink& sink) {
     constexpr size_t chunkSize = 64 * 1024;
     size_t count = 0;
-    for (const Task* t = source.tasks; t; t = t->next) ++count;
+    for (const Task* t = source.tasks; t; t = t->next)
+        ++count;
     std::string out(icsCalendarBegin);
     out.reserve(chunkSize + 4096);
     // Each task's UID by its hash, which the UID's text stands for one to one.
