@@ -204,6 +204,26 @@ struct Fnv1a {
     }
 };
 
+// A date as isoDate writes it, YYYY-MM-DD, hashed without making its text.
+void addIsoDate(Fnv1a& f, const Date& d) {
+    if (d.year + 1900 > 9999 || !isCalendarDay(d)) {
+        f.add(isoDate(d));
+        return;
+    }
+    const int year = d.year + 1900;
+    const char text[10] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + d.month / 10 % 10),
+                           char('0' + d.month % 10),
+                           '-',
+                           char('0' + d.day / 10 % 10),
+                           char('0' + d.day % 10)};
+    f.add(std::string_view(text, sizeof text));
+}
+
 // The identity of a task before its repeat: its texts, its created date and its master's UID,
 // each followed by a unit separator.
 Fnv1a identityOf(std::string_view description, std::string_view assignedTo, const Date& created,
@@ -213,7 +233,7 @@ Fnv1a identityOf(std::string_view description, std::string_view assignedTo, cons
     f.add('\x1f');
     f.add(assignedTo);
     f.add('\x1f');
-    f.add(isoDate(created));
+    addIsoDate(f, created);
     f.add('\x1f');
     f.add(masterUid);
     f.add('\x1f');
