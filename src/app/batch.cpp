@@ -380,9 +380,6 @@ void refuseEndlessTimes(const std::string& file, const Task* first, const char* 
 }
 
 std::string exported(const std::string& format, const files::TaskFileFields& fields) {
-    // Filtered-out tasks are not exported.
-    files::ExportSource source{taskList.head, nullptr, &fields};
-    if (format == "ics") return files::exportIcs(source, utcStamp());
     if (format == "pdf") {
         std::string pdf, error;
         const std::string pages = pdfPrintout(fields);
@@ -402,13 +399,21 @@ void runExport(const BatchOptions& o) {
         if (o.exportFormat == "json")
             refuseEndlessTimes(o.input, filter::filteredFirst(), "filtered ");
     }
-    // The text, CSV and JSON go out a chunk at a time as they are made; JSON keeps the filtered
-    // tasks.
+    // The text, CSV, JSON and iCalendar go out a chunk at a time as they are made; JSON keeps
+    // the filtered tasks.
     if (o.exportFormat == "txt") {
         preparePrintout(fields, false);
         writeOutput(o.output, [&](const files::ExportSink& sink) {
             runPrintout([&] { return print::printAllInto(sink, true); });
         });
+        return;
+    }
+    if (o.exportFormat == "ics") {
+        // Filtered-out tasks are not exported.
+        const files::ExportSource source{taskList.head, nullptr, &fields};
+        const std::string stamp = utcStamp();
+        writeOutput(o.output,
+                    [&](const files::ExportSink& sink) { files::exportIcs(source, stamp, sink); });
         return;
     }
     if (o.exportFormat == "csv" || o.exportFormat == "json") {
@@ -552,8 +557,10 @@ void runSync(const BatchOptions& o) {
                     task.c_str());
 }
 
+// The ics export writes its to-dos itself; reading iCalendar and speaking to a server need
+// libical and libcurl.
 bool needsCalendar(const BatchOptions& o) {
-    return o.exportFormat == "ics" || o.importFormat == "ics" || !o.syncUrl.empty();
+    return o.importFormat == "ics" || !o.syncUrl.empty();
 }
 
 // The calendar program beside this one's own file takes over the run with the same arguments;
@@ -567,7 +574,7 @@ bool needsCalendar(const BatchOptions& o) {
     ::execv(path.c_str(), argv);
     if (errno == ENOENT)
         refuse(name + " is missing beside " + self.string() +
-               "; --sync, --import ics and --export ics run in it");
+               "; --sync and --import ics run in it");
     refuse(path + ": " + std::strerror(errno));
 }
 

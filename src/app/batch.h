@@ -16,7 +16,7 @@ bool isBatch(int argc, char** argv);
 // Nothing is left behind by a run that fails: outputs are written whole or not at all.
 int runBatch(int argc, char** argv);
 
-// --sync, --import ics and --export ics need libical and libcurl, which only quillon-calendar
+// --sync and --import ics need libical and libcurl, which only quillon-calendar
 // links: its main installs the sync here (and the iCalendar calls, files/icscalls.h). Without
 // it, runBatch hands those runs to the quillon-calendar beside the program's own file, with the
 // same arguments.

@@ -10,7 +10,6 @@ namespace app {
 
 void installCalendar() {
     files::IcsCalls calls;
-    calls.exportList = files::exportIcsList;
     calls.parse = files::parseCalendar;
     calls.outline = files::outlineOf;
     calls.apply = files::applyTodo;

@@ -1,5 +1,5 @@
-// The calendar program: the batch runs that need the calendar's libraries (--sync, --import ics,
-// --export ics), which the program hands over to it with its own arguments.
+// The calendar program: the batch runs that need the calendar's libraries (--sync and
+// --import ics), which the program hands over to it with its own arguments.
 #include <cstdio>
 
 #include "app/batch.h"
@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     if (!app::isBatch(argc, argv)) {
-        std::fputs("quillon-calendar: runs quillon's --sync, --import ics and --export ics\n", stderr);
+        std::fputs("quillon-calendar: runs quillon's --sync and --import ics\n", stderr);
         return 2;
     }
     app::installCalendar();

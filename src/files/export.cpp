@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/task.h"
-#include "files/icscalls.h"
 #include "files/json.h"
 #include "platform/platform.h"
 
@@ -236,10 +235,6 @@ void exportJson(const ExportSource& source, const ExportSink& sink) {
     jsonTasks(chunks, "filtered", source.filtered);
     out += "\n}\n";
     chunks.flush();
-}
-
-std::string exportIcs(const ExportSource& source, const std::string& stamp) {
-    return icsCalls().exportList(source.tasks, stamp);
 }
 
 }  // namespace files

@@ -44,8 +44,9 @@ std::string floatText(float value);
 bool isCalendarDay(const Date& d);
 std::string isoDate(const Date& d);
 
-// One VTODO per task in a VCALENDAR, written by files/icalendar. `stamp` is the DTSTAMP of every to-do, in the form
-// YYYYMMDDTHHMMSSZ.
+// One VTODO per task in a VCALENDAR, written by files/icswriter. `stamp` is the DTSTAMP of
+// every to-do, in the form YYYYMMDDTHHMMSSZ.
 std::string exportIcs(const ExportSource& source, const std::string& stamp);
+void exportIcs(const ExportSource& source, const std::string& stamp, const ExportSink& sink);
 
 }  // namespace files

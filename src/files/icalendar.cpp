@@ -17,27 +17,12 @@
 
 #include "core/task.h"
 #include "files/export.h"
+#include "files/icswriter.h"
 #include "platform/platform.h"
 
 namespace files {
 
 namespace {
-
-std::string compactDate(const Date& d) {
-    if (!isCalendarDay(d)) return "";
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", d.year + 1900, d.month, d.day);
-    return buffer;
-}
-
-uint64_t fnv1a(const std::string& text) {
-    uint64_t h = 1469598103934665603ull;
-    for (char c : text) {
-        h ^= uint8_t(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 struct ComponentFree {
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -57,13 +42,6 @@ void addX(icalcomponent* todo, const char* name, const std::string& value) {
     icalproperty* p = icalproperty_new_x(value.c_str());
     icalproperty_set_x_name(p, name);
     icalcomponent_add_property(todo, p);
-}
-
-int percentOf(const Todo& t) {
-    if (t.done) return 100;
-    if (t.allow > 0 && std::isfinite(t.allow) && std::isfinite(t.completed))
-        return int(std::lround(std::clamp(t.completed / t.allow, 0.0f, 1.0f) * 100));
-    return 0;
 }
 
 icalcomponent* todoComponent(const Todo& t, const std::string& stamp) {
@@ -90,14 +68,14 @@ icalcomponent* todoComponent(const Todo& t, const std::string& stamp) {
     static const int priorities[] = {0, 1, 5, 9};
     if (t.abc > 0 && t.abc <= 3)
         icalcomponent_add_property(c, icalproperty_new_priority(priorities[t.abc]));
-    const int percent = percentOf(t);
+    const int percent = percentComplete(t);
     icalcomponent_add_property(
         c, icalproperty_new_status(t.done         ? ICAL_STATUS_COMPLETED
                                    : percent > 0 ? ICAL_STATUS_INPROCESS
                                                  : ICAL_STATUS_NEEDSACTION));
     icalcomponent_add_property(c, icalproperty_new_percentcomplete(percent));
     // What no standard property holds travels in the program's own, for the way back.
-    if (std::string d = compactDate(t.created); !d.empty()) addX(c, "X-QUILLON-CREATED", d);
+    if (std::string d; appendCompactDate(d, t.created)) addX(c, "X-QUILLON-CREATED", d);
     if (t.allow != 0) addX(c, "X-QUILLON-ALLOW", floatText(t.allow));
     if (t.completed != 0) addX(c, "X-QUILLON-COMPLETED", floatText(t.completed));
     if (t.number != 0) addX(c, "X-QUILLON-NUMBER", std::to_string(t.number));
@@ -236,23 +214,6 @@ void readComponents(icalcomponent* root, ParsedCalendar& out) {
 
 }  // namespace
 
-Todo todoOf(const Task& task) {
-    Todo t;
-    t.summary = shownText(task.description);
-    t.contact = shownText(task.assignedTo);
-    t.start = task.start;
-    t.due = task.due;
-    t.created = task.created;
-    t.doneDate = task.doneDate;
-    t.done = task.done();
-    t.abc = task.abc();
-    t.allow = task.allow;
-    t.completed = task.completed;
-    t.number = task.number;
-    t.critPath = task.critPath();
-    return t;
-}
-
 void applyTodo(const Todo& todo, Task& task, int& missing) {
     const std::string summary = platform::utf8ToCp437(todo.summary, &missing);
     const std::string contact = platform::utf8ToCp437(todo.contact, &missing);
@@ -272,121 +233,7 @@ void applyTodo(const Todo& todo, Task& task, int& missing) {
 
 namespace {
 
-constexpr char calendarBegin[] =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quillon//Quillon 1.0//EN\r\n";
-constexpr char calendarEnd[] = "END:VCALENDAR\r\n";
-
-// A value as iCalendar writes it: line breaks as \n and backslashes doubled, and in a text the
-// comma and the semicolon escaped too; backspace, form feed and carriage return are dropped, as
-// libical drops them, so that both ways of writing give the same bytes.
-void appendEscaped(std::string& line, std::string_view value, bool text) {
-    for (char c : value) {
-        if (c == '\b' || c == '\f' || c == '\r') continue;
-        if (c == '\n') {
-            line += "\\n";
-            continue;
-        }
-        if (c == '\\' || (text && (c == ',' || c == ';'))) line += '\\';
-        line += c;
-    }
-}
-
-// Where the next folded line begins: a line of 75 octets or more (its CR LF counted) is cut
-// after the last ';', ':' or ' ' before its 74th octet, else before a character that begins
-// there, at the latest after 74 octets; the next line begins with a space.
-size_t nextLineStart(std::string_view line, size_t start) {
-    constexpr size_t longest = 75;
-    if (line.size() - start < longest) return line.size();
-    for (size_t at = start + longest - 2; at > start; --at)
-        if (line[at] == ';' || line[at] == ':' || line[at] == ' ') return at + 1;
-    for (size_t at = start + longest - 1; at > start; --at)
-        if ((uint8_t(line[at]) & 0x80) == 0 || (uint8_t(line[at]) & 0xC0) == 0xC0) return at;
-    return start + longest - 1;
-}
-
-// One property, its line ended and folded.
-void appendProperty(std::string& out, std::string& line) {
-    line += "\r\n";
-    for (size_t start = 0; start < line.size();) {
-        const size_t next = nextLineStart(line, start);
-        if (start > 0) out += "\r\n ";
-        out.append(line, start, next - start);
-        start = next;
-    }
-}
-
-void appendProperty(std::string& out, std::string& line, const char* name, std::string_view value,
-                    bool text) {
-    line = name;
-    appendEscaped(line, value, text);
-    appendProperty(out, line);
-}
-
-// A stamp the direct writer takes as it is: YYYYMMDDTHHMMSSZ.
-bool plainStamp(const std::string& stamp) {
-    if (stamp.size() != 16 || stamp[8] != 'T' || stamp[15] != 'Z') return false;
-    for (size_t i = 0; i < 15; ++i)
-        if (i != 8 && (stamp[i] < '0' || stamp[i] > '9')) return false;
-    return true;
-}
-
-std::string utcTimeText(std::time_t when) {
-    std::tm utc{};
-    gmtime_r(&when, &utc);
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return buffer;
-}
-
-// The to-do's VTODO written straight into the text, property by property in the order
-// todoComponent adds them and with the bytes libical would give them: the export of a large
-// list builds no component of its own.
-void writeTodo(std::string& out, const Todo& t, const std::string& stamp) {
-    // The line every property is made in, kept from one to-do to the next.
-    static thread_local std::string line;
-    out += "BEGIN:VTODO\r\n";
-    appendProperty(out, line, "UID:", t.uid, true);
-    appendProperty(out, line, "DTSTAMP:", stamp, false);
-    appendProperty(out, line, "SUMMARY:", t.summary, true);
-    if (!t.contact.empty()) appendProperty(out, line, "CONTACT:", t.contact, true);
-    if (isCalendarDay(t.start))
-        appendProperty(out, line, "DTSTART;VALUE=DATE:", compactDate(t.start), false);
-    if (isCalendarDay(t.due))
-        appendProperty(out, line, "DUE;VALUE=DATE:", compactDate(t.due), false);
-    if (t.done && isCalendarDay(t.doneDate)) {
-        std::tm local{};
-        local.tm_year = t.doneDate.year;
-        local.tm_mon = t.doneDate.month - 1;
-        local.tm_mday = t.doneDate.day;
-        local.tm_isdst = -1;
-        appendProperty(out, line, "COMPLETED:", utcTimeText(std::mktime(&local)), false);
-    }
-    static const char* const priorities[] = {"", "1", "5", "9"};
-    if (t.abc > 0 && t.abc <= 3) appendProperty(out, line, "PRIORITY:", priorities[t.abc], false);
-    const int percent = percentOf(t);
-    appendProperty(out, line, "STATUS:",
-                   t.done        ? "COMPLETED"
-                   : percent > 0 ? "IN-PROCESS"
-                                 : "NEEDS-ACTION",
-                   false);
-    appendProperty(out, line, "PERCENT-COMPLETE:", std::to_string(percent), false);
-    if (std::string d = compactDate(t.created); !d.empty())
-        appendProperty(out, line, "X-QUILLON-CREATED:", d, false);
-    if (t.allow != 0) appendProperty(out, line, "X-QUILLON-ALLOW:", floatText(t.allow), false);
-    if (t.completed != 0)
-        appendProperty(out, line, "X-QUILLON-COMPLETED:", floatText(t.completed), false);
-    if (t.number != 0)
-        appendProperty(out, line, "X-QUILLON-NUMBER:", std::to_string(t.number), false);
-    if (t.critPath != 0)
-        appendProperty(out, line, "X-QUILLON-CRITPATH:", std::to_string(t.critPath), false);
-    if (t.hasOrder) appendProperty(out, line, "X-QUILLON-ORDER:", std::to_string(t.order), false);
-    if (!t.parentUid.empty())
-        appendProperty(out, line, "RELATED-TO;RELTYPE=PARENT:", t.parentUid, true);
-    out += "END:VTODO\r\n";
-}
-
-// Each to-do is written on its own, so that a large list costs no more than its parts.
+// A plain stamp is written straight; any other is libical's to write.
 void appendTodo(std::string& out, const Todo& todo, const std::string& stamp) {
     if (plainStamp(stamp)) {
         writeTodo(out, todo, stamp);
@@ -401,9 +248,9 @@ void appendTodo(std::string& out, const Todo& todo, const std::string& stamp) {
 }  // namespace
 
 std::string calendarText(const std::vector<Todo>& todos, const std::string& stamp) {
-    std::string out = calendarBegin;
+    std::string out(icsCalendarBegin);
     for (const Todo& t : todos) appendTodo(out, t, stamp);
-    out += calendarEnd;
+    out += icsCalendarEnd;
     return out;
 }
 
@@ -524,40 +371,6 @@ bool outlineOf(const std::vector<Todo>& todos, bool breakLoops, std::vector<Outl
         }
     }
     return true;
-}
-
-std::string taskUid(const Task& task, const std::string& masterUid, int repeat) {
-    const std::string key = utf8(task.description) + '\x1f' + utf8(task.assignedTo) + '\x1f' +
-                            isoDate(task.created) + '\x1f' + masterUid + '\x1f' +
-                            std::to_string(repeat);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%016llx@quillon",
-                  static_cast<unsigned long long>(fnv1a(key)));
-    return buffer;
-}
-
-std::string exportIcsList(const Task* first, const std::string& stamp) {
-    // Room for a to-do of the usual size each, so that the text is seldom copied as it grows.
-    size_t count = 0;
-    for (const Task* t = first; t; t = t->next) ++count;
-    std::string out = calendarBegin;
-    out.reserve(out.size() + count * 320);
-    std::unordered_map<const Task*, std::string> uids;
-    std::unordered_map<std::string, int> seen;  // tasks alike in every respect get UIDs apart
-    uids.reserve(count);
-    seen.reserve(count);
-    for (const Task* t = first; t; t = t->next) {
-        auto master = t->master ? uids.find(t->master) : uids.end();
-        Todo todo = todoOf(*t);
-        todo.parentUid = master != uids.end() ? master->second : "";
-        todo.uid = taskUid(*t, todo.parentUid, 0);
-        if (int repeat = seen[todo.uid]++; repeat > 0)
-            todo.uid = taskUid(*t, todo.parentUid, repeat);
-        uids[t] = todo.uid;
-        appendTodo(out, todo, stamp);
-    }
-    out += calendarEnd;
-    return out;
 }
 
 }  // namespace files

@@ -1,6 +1,6 @@
-// Tasks as iCalendar to-dos (RFC 5545), written and read with libical, so that folding,
-// escaping and time zones follow the standard: the ics export, the ics import and the
-// calendar server's copies of the tasks.
+// Tasks as iCalendar to-dos (RFC 5545), read with libical and written with libical's bytes, so
+// that folding, escaping and time zones follow the standard: the ics export, the ics import and
+// the calendar server's copies of the tasks.
 #pragma once
 
 #include <cstdint>
@@ -64,8 +64,5 @@ bool outlineOf(const std::vector<Todo>& todos, bool breakLoops, std::vector<Outl
 // The stable identifier of each task in the iCalendar export, from its texts, its created date
 // and its master's identifier, so that exporting the same plan again gives the same UIDs.
 std::string taskUid(const Task& task, const std::string& masterUid, int repeat);
-
-// The export's to-dos of a list in outline order, each with its taskUid.
-std::string exportIcsList(const Task* first, const std::string& stamp);
 
 }  // namespace files

@@ -1,6 +1,6 @@
-// The iCalendar calls the ics export and import make. They live in the calendar library, which
-// alone links libical; quillon-calendar (and every test program) installs them at start-up, so
-// that the common program loads none of the calendar's libraries.
+// The iCalendar calls the ics import makes. They live in the calendar library, which alone links
+// libical; quillon-calendar (and every test program) installs them at start-up, so that the
+// common program loads none of the calendar's libraries. The export needs none of them.
 #pragma once
 
 #include <string>
@@ -12,7 +12,6 @@
 namespace files {
 
 struct IcsCalls {
-    std::string (*exportList)(const Task* first, const std::string& stamp) = nullptr;
     bool (*parse)(std::string_view text, ParsedCalendar& out, std::string& error) = nullptr;
     bool (*outline)(const std::vector<Todo>& todos, bool breakLoops,
                     std::vector<OutlinePlace>& order, std::string& error) = nullptr;

@@ -50,11 +50,36 @@ int cp437FromUnicode(char32_t c) {
     return -1;
 }
 
+void appendCp437AsUtf8(std::string& out, std::string_view cp437) {
+    // Each byte's UTF-8 made once, so that a text costs one append per character.
+    struct Utf8 {
+        uint8_t size;
+        char bytes[4];
+    };
+    static const std::array<Utf8, 256> table = [] {
+        std::array<Utf8, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            // The screen draws 0xFF as a blank; in a text it is the no-break space it stands for.
+            const std::string u = b == 0xFF ? std::string("\xC2\xA0") : cp437Utf8(uint8_t(b));
+            t[size_t(b)].size = uint8_t(std::min<size_t>(u.size(), 4));
+            u.copy(t[size_t(b)].bytes, t[size_t(b)].size);
+        }
+        return t;
+    }();
+    for (char c : cp437) {
+        const Utf8& u = table[uint8_t(c)];
+        if (u.size == 1) {
+            out += u.bytes[0];
+        } else {
+            out.append(u.bytes, u.size);
+        }
+    }
+}
+
 std::string cp437ToUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size());
-    // The screen draws 0xFF as a blank; in a text it is the no-break space it stands for.
-    for (char c : cp437) out += uint8_t(c) == 0xFF ? std::string("\xC2\xA0") : cp437Utf8(uint8_t(c));
+    appendCp437AsUtf8(out, cp437);
     return out;
 }
 

@@ -165,7 +165,8 @@ TEST_F(Batch, ATaskwarriorExportMovesOver) {
 }
 
 // The calendar's libraries are loaded by the calendar runs only: the program links none of them
-// and hands those runs to quillon-calendar beside it, and without that program it says so.
+// and hands those runs to quillon-calendar beside it, and without that program it says so. The
+// ics export needs none of them: it runs alone and writes the same to-dos.
 TEST_F(Batch, TheCalendarRunsAreHandedToQuillonCalendar) {
     ProcessResult libraries = runProgram({"/usr/bin/ldd", QUILLON_BINARY}, dir);
     ASSERT_EQ(libraries.status, 0) << libraries.stderrText;
@@ -176,15 +177,25 @@ TEST_F(Batch, TheCalendarRunsAreHandedToQuillonCalendar) {
     std::filesystem::copy_file(QUILLON_BINARY, dir + "/alone/quillon");
     const std::string alone = dir + "/alone/quillon";
     writeFile(dir + "/plan.ics", quillon({"--export", "ics", "PLAN.QLN"}).stdoutText);
+    ProcessResult exported = runProgram({alone, "--export", "ics", "PLAN.QLN"}, dir);
+    EXPECT_EQ(exported.status, 0) << exported.stderrText;
+    // The runs may fall in different seconds: the stamps aside, the texts are the same.
+    auto unstamped = [](std::string text) {
+        for (size_t at = text.find("DTSTAMP:"); at != std::string::npos;
+             at = text.find("DTSTAMP:", at + 1))
+            text.erase(at + 8, text.find("\r\n", at) - at - 8);
+        return text;
+    };
+    EXPECT_EQ(unstamped(exported.stdoutText), unstamped(readFile(dir + "/plan.ics")));
+    EXPECT_NE(exported.stdoutText.find("BEGIN:VTODO"), std::string::npos);
     const std::vector<std::vector<std::string>> calendarRuns = {
-        {alone, "--export", "ics", "PLAN.QLN"},
         {alone, "--import", "ics", "plan.ics", "--output", "BACK.QLN"},
         {alone, "--sync", "http://127.0.0.1:9/cal/", "PLAN.QLN"}};
     for (const auto& args : calendarRuns) {
         ProcessResult r = runProgram(args, dir);
         EXPECT_EQ(r.status, 2) << args[1];
         EXPECT_EQ(r.stderrText, "quillon: quillon-calendar is missing beside " + alone +
-                                    "; --sync, --import ics and --export ics run in it\n");
+                                    "; --sync and --import ics run in it\n");
         EXPECT_EQ(r.stdoutText, "") << args[1];
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/BACK.QLN"));

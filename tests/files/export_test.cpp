@@ -383,6 +383,36 @@ std::string calendar(const std::string& body) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body + "END:VCALENDAR\r\n";
 }
 
+// The UIDs are the plan's own from one export to the next and from one version to the next:
+// they come from the texts in UTF-8 (a no-break space and an untouched blank included), the
+// created date and the master's UID, and tasks alike in every respect are counted apart.
+TEST(ExportIcs, TheUidsStayTheSameBytes) {
+    auto todo = [](const std::string& uid, const std::string& rest) {
+        return std::string("BEGIN:VTODO\r\nUID:") + uid + "\r\n" + rest + "END:VTODO\r\n";
+    };
+    const std::string twin = "SUMMARY:Twin\r\nX-QUILLON-CREATED:20261202\r\nRELATED-TO:m\r\n";
+    IcsImport in(calendar(
+        todo("m", "SUMMARY:Shed \xC2\xA0\xC3\xA9\r\nCONTACT:Ann\r\nX-QUILLON-CREATED:20261201\r\n") +
+        todo("a", twin) + todo("b", twin) + todo("c", twin) +
+        todo("d", "X-QUILLON-CREATED:20270304\r\nRELATED-TO:b\r\n") +
+        todo("e", "SUMMARY:\r\nX-QUILLON-CREATED:20270304\r\n")));
+    ASSERT_TRUE(in.ok) << in.error;
+    const std::string ics =
+        files::exportIcs({in.imported.file.list, nullptr, &in.imported.file.fields},
+                         "20261220T120000Z");
+    std::string uids;
+    for (size_t at = ics.find("\r\nUID:"); at != std::string::npos;
+         at = ics.find("\r\nUID:", at + 1))
+        uids += ics.substr(at + 6, 16) + " ";
+    // In outline order: the shed, its three twins with d under the second, and e.
+    EXPECT_EQ(uids,
+              "8dbb33973532f89a 73dd44e1ba628929 73dd43e1ba628776 dc74f0d83da4b3d3 "
+              "73dd42e1ba6285c3 d1c2a6e523936547 ");
+    EXPECT_NE(ics.find("RELATED-TO;RELTYPE=PARENT:73dd43e1ba628776@quillon\r\n"),
+              std::string::npos);
+    EXPECT_EQ(files::taskUid(*in.imported.file.list, "", 0), "8dbb33973532f89a@quillon");
+}
+
 TEST(ImportIcs, TheExportComesBackToTheSameTodos) {
     // West of UTC the done day's start is the evening before in UTC, and still reads back.
     setenv("TZ", "America/New_York", 1);

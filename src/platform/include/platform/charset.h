@@ -16,6 +16,8 @@ int cp437FromUnicode(char32_t c);
 // A whole text each way. Characters the code page cannot hold become '?', and so do bytes that
 // are not UTF-8; `missing` (when given) counts them.
 std::string cp437ToUtf8(std::string_view cp437);
+// The same UTF-8 added to the end of `out`.
+void appendCp437AsUtf8(std::string& out, std::string_view cp437);
 std::string utf8ToCp437(std::string_view utf8, int* missing = nullptr);
 
 }  // namespace platform
