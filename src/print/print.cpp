@@ -315,6 +315,17 @@ void closeTarget(bool complete) {
     target.file = nullptr;
 }
 
+// One task's line: the margin and the row built side by side in one buffer, sent in one piece.
+int sendTaskLine(const Task* task, const view::RowPlan& rows) {
+    char line[256 + view::rowLength + 1];
+    const size_t margin = pageOptions.marginLeft;
+    std::memset(line, ' ', margin);
+    const int length = view::formatRow(line + margin, task, rows);
+    if (sendBytes(line, margin + size_t(length)) != 0 || streamFailed()) return 1;
+    if (lineEndCrLf() != 0 || streamFailed()) return 1;
+    return 0;
+}
+
 int pageNumberLine(unsigned page) {
     if (lineEndLfCr() != 0) return 1;
     const int blanks =
@@ -327,7 +338,8 @@ int pageNumberLine(unsigned page) {
 
 // One page from `task` on; gives the first task of the next page, or null at the end, and sets
 // `failed` after an error.
-const Task* printPage(const Task* task, int levelLimit, unsigned& page, bool& failed) {
+const Task* printPage(const Task* task, int levelLimit, const view::RowPlan& rows, unsigned& page,
+                      bool& failed) {
     failed = true;
     for (int line = 3; line <= pageOptions.marginTop; ++line) {
         if (lineEndLfCr() != 0) return nullptr;
@@ -340,7 +352,7 @@ const Task* printPage(const Task* task, int levelLimit, unsigned& page, bool& fa
     bool full = false;
     for (; task != nullptr && !full; task = task->next) {
         if (!selected(task, levelLimit)) continue;
-        if (printTaskLine(task) != 0) return nullptr;
+        if (sendTaskLine(task, rows) != 0) return nullptr;
         full = ++count > limit;
     }
     if (full && pageOptions.showPageNumber && pageNumberLine(++page) != 0) return nullptr;
@@ -397,10 +409,13 @@ namespace {
 bool printPages(int levelLimit) {
     unsigned page = 0;
     bool failed = false;
+    // The layout stays as it is while the printout is made: what its rows need of it is worked
+    // out once.
+    const view::RowPlan rows = view::planRows();
     // A page is begun only for a task it will print, so no page is left empty.
     for (const Task* task = nextSelected(taskList.head, levelLimit); task != nullptr && !failed;
          task = nextSelected(task, levelLimit))
-        task = printPage(task, levelLimit, page, failed);
+        task = printPage(task, levelLimit, rows, page, failed);
     if (!failed && printerDef.formFeedAtEnd) failed = sendByte(formFeed) != 0;
     closeTarget(!failed);
     return !failed;
@@ -445,14 +460,7 @@ void printHeadingLine(char* buffer, int line) {
 }
 
 int printTaskLine(const Task* task) {
-    // The margin and the row built side by side in one buffer, sent in one piece.
-    char line[256 + view::rowLength + 1];
-    const size_t margin = pageOptions.marginLeft;
-    std::memset(line, ' ', margin);
-    view::formatRow(line + margin, task);
-    if (sendBytes(line, margin + std::strlen(line + margin)) != 0 || streamFailed()) return 1;
-    if (lineEndCrLf() != 0 || streamFailed()) return 1;
-    return 0;
+    return sendTaskLine(task, view::planRows());
 }
 
 int sendText(const char* text) {

@@ -2,6 +2,8 @@
 // tasks and columns by key and mouse, and editing every field in place.
 #pragma once
 
+#include <cstdint>
+
 #include "vocabulary/commands.h"
 
 struct Task;
@@ -27,6 +29,24 @@ constexpr int rowLength = 132;
 // Builds a task's row as the list shows it, as wide as the columns' right edge, and a NUL, into
 // a line of at least rowLength + 1 bytes.
 void formatRow(char* line, const Task* task);
+
+// What a row needs of the layout, worked out once for a run of rows built while the layout
+// stays as it is (a printout): the right edge and, for each shown slot with room, its field,
+// start column and width, and whether a date column shows the year.
+struct RowPlan {
+    struct Cell {
+        int16_t field;
+        int16_t start;
+        int16_t width;
+        bool withYear;
+    };
+    int edge = 0;
+    int cellCount = 0;
+    Cell cells[16];
+};
+RowPlan planRows();
+// formatRow with the layout taken from a plan; returns the row's length (its right edge).
+int formatRow(char* line, const Task* task, const RowPlan& plan);
 void drawRow(int row, Task* task);
 void drawHeadings();
 // Redraws the list with task n on the first list row; a hidden task n raises the display level.

@@ -25,8 +25,8 @@ namespace {
 constexpr uint8_t doneColour = 0x08;  // dark grey on black
 
 // A layout read from a file may place a column anywhere; only the row's own cells are written.
-void putCell(char* line, int pos, int width, const char* text, int length) {
-    const int end = std::min(pos + width, rowEdge());
+void putCell(char* line, int pos, int width, const char* text, int length, int edge) {
+    const int end = std::min(pos + width, edge);
     const int from = std::max(0, -pos);
     const int to = std::min(length, end - pos);
     if (to > from) std::memcpy(line + pos + from, text + from, size_t(to - from));
@@ -240,13 +240,15 @@ void placeCursor(int currentRow) {
 using namespace parts;
 
 void formatRow(char* line, const Task* task) {
-    const int edge = rowEdge();
-    std::memset(line, ' ', size_t(edge));
-    line[edge] = '\0';
-    const int indent = indentOf(task);
-    char text[rowLength + 8];
-    // The field of each shown slot, found once for the row (the last field that names a slot
-    // holds it, as fieldAtSlot has it).
+    formatRow(line, task, planRows());
+}
+
+RowPlan planRows() {
+    static_assert(sizeof RowPlan::cells / sizeof RowPlan::cells[0] == savedSlots);
+    RowPlan plan;
+    plan.edge = rowEdge();
+    // The field of each shown slot (the last field that names a slot holds it, as fieldAtSlot
+    // has it).
     const int shown = shownOrZero();
     int fieldOf[savedSlots] = {};
     for (int field = 1; field < fieldCount; ++field) {
@@ -257,10 +259,82 @@ void formatRow(char* line, const Task* task) {
         // A layout from a file may make a slot wider than the row: no cell is built past it.
         const int width = std::min(slotWidth(slot), rowLength);
         if (width <= 0) continue;
-        const int field = fieldOf[slot];
-        const int length = cellText(text, task, field, width);
-        putCell(line, slotStart(slot) + indent, width, text, length);
+        const DateColumn* date = dateColumn(fieldOf[slot]);
+        const bool withYear = date != nullptr && ((settings.yearFlags >> date->yearShift) & 3);
+        plan.cells[plan.cellCount++] = {int16_t(fieldOf[slot]), int16_t(slotStart(slot)),
+                                        int16_t(width), withYear};
     }
+    return plan;
+}
+
+namespace {
+
+const Date& dateOf(const Task* task, int field) {
+    switch (field) {
+        case FID_START:
+            return task->start;
+        case FID_DUE:
+            return task->due;
+        case FID_CREATED:
+            return task->created;
+        default:
+            return task->doneDate;
+    }
+}
+
+float numberOf(const Task* task, int field) {
+    if (field == FID_ALLOW) return task->allow;
+    if (field == FID_COMPLETED) return task->completed;
+    return task->allow - task->completed;
+}
+
+// One cell of a row: the common ones built straight from the task, the rest as the list
+// builds them.
+void putPlannedCell(char* line, const Task* task, const RowPlan::Cell& cell, int pos, int edge) {
+    char text[rowLength + 8];
+    int length = 0;
+    const char* from = text;
+    switch (cell.field) {
+        case FID_DESCRIPTION:
+        case FID_ASSIGNED:
+            from = cell.field == FID_DESCRIPTION ? task->description : task->assignedTo;
+            if (from == nullptr) return;
+            length = int(strnlen(from, rowLength));
+            break;
+        case FID_START:
+        case FID_DUE:
+        case FID_CREATED:
+        case FID_DONEDATE:
+            std::memset(text, ' ', 8);
+            dates::formatDate(text, dateOf(task, cell.field), cell.withYear);
+            length = cell.withYear ? 8 : 5;
+            break;
+        case FID_ALLOW:
+        case FID_COMPLETED:
+        case FID_REMAINING:
+            // A number of nothing shows as blanks, which the line already holds.
+            if (numberOf(task, cell.field) == 0) return;
+            length = cellText(text, task, cell.field, cell.width);
+            break;
+        default:
+            length = cellText(text, task, cell.field, cell.width);
+    }
+    putCell(line, pos, cell.width, from, length, edge);
+}
+
+}  // namespace
+
+int formatRow(char* line, const Task* task, const RowPlan& plan) {
+    const int edge = plan.edge;
+    std::memset(line, ' ', size_t(edge));
+    line[edge] = '\0';
+    // A deeper task's whole row moves right, but never so far that the row leaves the line.
+    const int indent = std::clamp((task->level - 1) * settings.indentPerLevel, 0, rowLength - edge);
+    for (int i = 0; i < plan.cellCount; ++i) {
+        const RowPlan::Cell& cell = plan.cells[i];
+        putPlannedCell(line, task, cell, cell.start + indent, edge);
+    }
+    return edge;
 }
 
 void drawRow(int row, Task* task) {

@@ -233,6 +233,42 @@ std::vector<int> tasksPerPage(const std::string& printout) {
     return pages;
 }
 
+// Every row of a printout is built as the list builds it: a date with or without its year as
+// the column wants, a deeper task moved right by its indent, and a cell cut at the right edge.
+TEST_F(Printing, RowsFollowTheLayoutsYearsIndentsAndRightEdge) {
+    build({{1, "Plan"}, {2, "Deep task with a long name"}, {1, "Ship"}});
+    Task* plan = core::taskAt(1);
+    plan->setAbc(1);
+    plan->start = Date{12, 1, 2026};
+    plan->due = Date{1, 15, 2027};
+    core::taskAt(2)->due = Date{1, 5, 2027};
+    core::taskAt(3)->due = Date{3, 9, 2027};
+    core::taskAt(3)->setAbc(3);
+    settings.yearFlags = 1;  // the start column shows the year, the due column does not
+    settings.indentPerLevel = 4;
+    int16_t order[fieldCount];
+    const FieldId shown[] = {FID_ABC, FID_START, FID_DUE, FID_DESCRIPTION, FID_LAST};
+    int next = int(std::size(shown));
+    for (int f = 0; f < fieldCount; ++f) {
+        const auto at = std::find(std::begin(shown), std::end(shown), FieldId(f));
+        order[f] = int16_t(at != std::end(shown) ? at - std::begin(shown) : next++);
+    }
+    ASSERT_TRUE(view::applyFieldOrder(order));
+    ColumnLayout& layout = view::columnLayout();
+    const int16_t starts[] = {0, 2, 11, 17, 30};
+    for (int slot = 0; slot < slotCount; ++slot)
+        layout.slotStart[slot] = starts[std::min(slot, 4)];
+    pageOptions.showDate = false;
+    pageOptions.showPageNumber = false;
+    pageOptions.marginLeft = 2;
+    std::string printout;
+    ASSERT_TRUE(print::printAllInto(printout, true));
+    const std::string rows[] = {"A 12- 1-26  1-15 Plan         ", "                1- 5 Deep task",
+                                "C           3- 9 Ship         "};
+    for (const std::string& row : rows)
+        EXPECT_NE(printout.find("\n  " + row + "\n"), std::string::npos) << row << "\n" << printout;
+}
+
 TEST_F(Printing, ADefaultPageHoldsFiftyFourTasks) {
     numbered(120);
     const std::string printout = printInto("out.txt");
