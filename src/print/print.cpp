@@ -321,6 +321,19 @@ int sendTaskLine(const Task* task, const view::RowPlan& rows) {
     const size_t margin = pageOptions.marginLeft;
     std::memset(line, ' ', margin);
     const int length = view::formatRow(line + margin, task, rows);
+    if (target.memory != nullptr) {
+        // In memory the line and its end go on in one step; a text file's line ends in LF alone.
+        std::string& out = *target.memory;
+        if (target.asText) {
+            appendAsText(out, line, margin + size_t(length));
+        } else {
+            out.append(line, margin + size_t(length));
+            if (printerDef.crEachLine) out += char(carriageReturn);
+        }
+        out += char(lineFeed);
+        passChunk(true);
+        return 0;
+    }
     if (sendBytes(line, margin + size_t(length)) != 0 || streamFailed()) return 1;
     if (lineEndCrLf() != 0 || streamFailed()) return 1;
     return 0;

@@ -29,7 +29,12 @@ void putCell(char* line, int pos, int width, const char* text, int length, int e
     const int end = std::min(pos + width, edge);
     const int from = std::max(0, -pos);
     const int to = std::min(length, end - pos);
-    if (to > from) std::memcpy(line + pos + from, text + from, size_t(to - from));
+    // Most cells of one character are a letter or a mark: no call to copy them.
+    if (to - from == 1) {
+        line[pos + from] = text[from];
+    } else if (to > from) {
+        std::memcpy(line + pos + from, text + from, size_t(to - from));
+    }
 }
 
 // The date columns: where each takes its date from, and its two bits of yearFlags.
