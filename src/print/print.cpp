@@ -118,16 +118,27 @@ int sendToPrinter(uint8_t byte) {
     return printerReady(status) ? 0 : 1;
 }
 
-// Whether eight bytes are all printable ASCII (0x20 to 0x7E): none below 0x20, none with its
-// top bit set, and none that reaches 0x80 when 1 is added to its low seven bits.
-bool allPrintable(const char* bytes) {
-    constexpr uint64_t ones = 0x0101010101010101u;
-    constexpr uint64_t tops = ones * 0x80;
+constexpr uint64_t ones = 0x0101010101010101u;
+constexpr uint64_t tops = ones * 0x80;
+
+// The top bit of each of eight bytes that is not printable ASCII (0x20 to 0x7E): below 0x20,
+// with its top bit set, or reaching 0x80 when 1 is added to its low seven bits.
+uint64_t unprintable(const char* bytes) {
     uint64_t x;
     std::memcpy(&x, bytes, 8);
     const uint64_t below = (x - ones * 0x20) & ~x & tops;
     const uint64_t above = (((x & ~tops) + ones) | x) & tops;
-    return (below | above) == 0;
+    return below | above;
+}
+
+bool allPrintable(const char* bytes) {
+    return unprintable(bytes) == 0;
+}
+
+// The same for 32 bytes, with one test instead of four.
+bool allPrintable32(const char* bytes) {
+    return (unprintable(bytes) | unprintable(bytes + 8) | unprintable(bytes + 16) |
+            unprintable(bytes + 24)) == 0;
 }
 
 // Bytes of a text file of today: printable ASCII goes over in runs, every other byte is the
@@ -140,7 +151,9 @@ void appendAsText(std::string& out, const char* bytes, size_t count) {
     }();
     size_t plainFrom = 0;
     for (size_t i = 0; i < count; ++i) {
-        // Runs of printable ASCII are passed over eight bytes at a time.
+        // Runs of printable ASCII are passed over 32 bytes at a time, then eight.
+        while (count - i >= 32 && allPrintable32(bytes + i))
+            i += 32;
         while (count - i >= 8 && allPrintable(bytes + i))
             i += 8;
         if (i == count) break;

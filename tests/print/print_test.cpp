@@ -203,17 +203,21 @@ TEST_F(Printing, EveryByteBeyondPlainTextIsTurnedWhereverItStands) {
         outline.push_back({1, text.c_str()});
     build(outline);
     dates::setToday(Date{3, 5, 127});
-    std::string port;
-    ASSERT_TRUE(print::printAllInto(port, false));
-    std::string expected;
-    for (char c : port) {
-        if (c == '\r') continue;
-        const bool isOdd = std::find(std::begin(odd), std::end(odd), c) != std::end(odd);
-        expected += isOdd ? platform::glyphUtf8(uint8_t(c)) : std::string(1, c);
+    // Two margins put the odd bytes in every eight of a line's second run of 32.
+    for (int margin : {4, 12}) {
+        pageOptions.marginLeft = uint8_t(margin);
+        std::string port;
+        ASSERT_TRUE(print::printAllInto(port, false));
+        std::string expected;
+        for (char c : port) {
+            if (c == '\r') continue;
+            const bool isOdd = std::find(std::begin(odd), std::end(odd), c) != std::end(odd);
+            expected += isOdd ? platform::glyphUtf8(uint8_t(c)) : std::string(1, c);
+        }
+        std::string text;
+        ASSERT_TRUE(print::printAllInto(text, true));
+        EXPECT_EQ(text, expected) << "margin " << margin;
     }
-    std::string text;
-    ASSERT_TRUE(print::printAllInto(text, true));
-    EXPECT_EQ(text, expected);
 }
 
 // Counts the printed task lines of each page.
