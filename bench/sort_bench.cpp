@@ -39,13 +39,8 @@ void relink(const std::vector<Task*>& order) {
     core::adoptList(order.front(), order.back(), int(order.size()));
 }
 
-void BM_SortAbcDueDescription(benchmark::State& state) {
-    const std::vector<Task*> order = buildList(int(state.range(0)));
-    int16_t* priority = sort::sortPriority();
-    std::fill(priority, priority + sort::sortKeyCount, int16_t(0));
-    priority[FID_ABC] = 1;
-    priority[FID_DUE] = 2;
-    priority[FID_DESCRIPTION] = 3;
+// Sorts the list from the same order each time; only the sort is timed.
+void timeSorts(benchmark::State& state, const std::vector<Task*>& order) {
     for (auto _ : state) {
         state.PauseTiming();
         relink(order);
@@ -56,6 +51,16 @@ void BM_SortAbcDueDescription(benchmark::State& state) {
     state.counters["ns_per_task"] =
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
+}
+
+void BM_SortAbcDueDescription(benchmark::State& state) {
+    const std::vector<Task*> order = buildList(int(state.range(0)));
+    int16_t* priority = sort::sortPriority();
+    std::fill(priority, priority + sort::sortKeyCount, int16_t(0));
+    priority[FID_ABC] = 1;
+    priority[FID_DUE] = 2;
+    priority[FID_DESCRIPTION] = 3;
+    timeSorts(state, order);
 }
 BENCHMARK(BM_SortAbcDueDescription)
     ->Arg(16384)
@@ -68,13 +73,7 @@ BENCHMARK(BM_SortAbcDueDescription)
 void BM_SortDefaultKeys(benchmark::State& state) {
     const std::vector<Task*> order = buildList(int(state.range(0)));
     sort::resetSortPriority();
-    for (auto _ : state) {
-        state.PauseTiming();
-        relink(order);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(sort::sortWholeList());
-    }
-    state.SetComplexityN(state.range(0));
+    timeSorts(state, order);
 }
 BENCHMARK(BM_SortDefaultKeys)
     ->Arg(16384)
