@@ -12,6 +12,7 @@
 #include "core/task.h"
 #include "files/import.h"
 #include "files/importtext.h"
+#include "files/jsoncalls.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int textFile() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     app::installCalendar();
+    files::setJsonCalls(files::jsonReaderCalls());
     return 0;
 }
 

@@ -109,6 +109,9 @@ class JsonReader {
     std::string& error_;
 };
 
+const char* const notOurs =
+    "not a Quillon task export (\"format\": \"quillon-tasks\", \"version\": 1)";
+
 bool readJsonTask(JsonReader& r, Builder& b, const JsonValue& item, bool filtered,
                   const std::string& where, std::string& error) {
     if (item.kind != JsonValue::object) {
@@ -162,21 +165,21 @@ bool readJsonTask(JsonReader& r, Builder& b, const JsonValue& item, bool filtere
     return true;
 }
 
-// The tasks of a list, read from the text one at a time.
-bool readJsonTasks(JsonStream& stream, JsonReader& r, Builder& b, const JsonValue& root,
-                   const char* name, bool filtered, std::string& error) {
+// The lists of tasks are read as they come; each must be there, and be a list.
+bool hasTaskList(const JsonValue& root, const char* name, std::string& error) {
     const JsonValue* tasks = root.find(name);
-    if (tasks == nullptr || tasks->kind != JsonValue::array) {
-        error = "\"" + std::string(name) + "\" must be a list of tasks";
-        return false;
-    }
-    return stream.forEachItem(
-        name,
-        [&](const JsonValue& item, size_t i) {
-            const std::string where = std::string(name) + " " + std::to_string(i + 1);
-            return readJsonTask(r, b, item, filtered, where, error);
-        },
-        error);
+    if (tasks != nullptr && tasks->kind == JsonValue::array) return true;
+    error = "\"" + std::string(name) + "\" must be a list of tasks";
+    return false;
+}
+
+// A text that names another format before its tasks is refused for that, not for its tasks.
+bool ourFormat(const JsonValue& root, std::string& error) {
+    const JsonValue* kind = root.find("format");
+    if (kind == nullptr || (kind->kind == JsonValue::string && kind->text == "quillon-tasks"))
+        return true;
+    error = notOurs;
+    return false;
 }
 
 bool readJsonFields(JsonReader& r, const JsonValue& root, TaskFileFields& f, std::string& error) {
@@ -184,7 +187,7 @@ bool readJsonFields(JsonReader& r, const JsonValue& root, TaskFileFields& f, std
     const JsonValue* kind = root.find("format");
     if (kind == nullptr || kind->kind != JsonValue::string || kind->text != "quillon-tasks" ||
         !r.number(root, "version", 1, 1, format, "the file")) {
-        error = "not a Quillon task export (\"format\": \"quillon-tasks\", \"version\": 1)";
+        error = notOurs;
         return false;
     }
     const JsonValue* page = root.find("pageOptions");
@@ -237,18 +240,27 @@ bool readJsonFields(JsonReader& r, const JsonValue& root, TaskFileFields& f, std
 
 // Spreadsheets begin their "CSV UTF-8" with a byte-order mark, and some JSON writers do too; it
 
+// The root's members and tasks in the order they come; the fields are checked once the root
+// is whole, as they may follow the tasks.
 bool readJson(JsonStream& stream, Imported& result, std::string& error) {
     JsonValue root;
-    bool notObject = false;
-    if (!stream.readRoot(root, "tasks", "filtered", notObject, error)) {
-        if (notObject) error = "the file must hold one object";
-        return false;
-    }
     JsonReader reader(root, error);
     Builder builder(result);
+    bool first = true;
+    const JsonListEach each = [&](std::string_view list, const JsonValue& item, size_t i) {
+        if (first && !ourFormat(root, error)) return false;
+        first = false;
+        const std::string where = std::string(list) + " " + std::to_string(i + 1);
+        return readJsonTask(reader, builder, item, list == "filtered", where, error);
+    };
+    bool notObject = false;
+    if (!stream.readRoot(root, "tasks", "filtered", each, notObject, error)) {
+        if (notObject) error = "the file must hold one object";
+        clear(result);
+        return false;
+    }
     if (!readJsonFields(reader, root, result.file.fields, error) ||
-        !readJsonTasks(stream, reader, builder, root, "tasks", false, error) ||
-        !readJsonTasks(stream, reader, builder, root, "filtered", true, error)) {
+        !hasTaskList(root, "tasks", error) || !hasTaskList(root, "filtered", error)) {
         clear(result);
         return false;
     }

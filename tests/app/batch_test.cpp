@@ -375,3 +375,80 @@ TEST_F(Batch, TextIsTheFilePortPrintoutAndPdfHoldsTheSamePages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small Taskwarrior export: a project, a task outside any, one deleted.
+const char* const taskwarriorText =
+    "[{\"description\": \"Buy seeds\", \"status\": \"pending\", \"project\": \"Home.Garden\","
+    " \"priority\": \"H\", \"due\": \"20270310T120000Z\"},\n"
+    " {\"description\": \"gone\", \"status\": \"deleted\"},\n"
+    " {\"description\": \"Call Anna\", \"status\": \"pending\"}]\n";
+
+// Only the JSON and Taskwarrior imports need simdjson: its reader is a module beside the program
+// (or in lib/quillon beside the bin of an installed one), opened by those imports alone. Without
+// it they fail naming it, and with one that cannot be loaded they name simdjson's package.
+TEST_F(Batch, TheJsonReaderIsAModuleThatOnlyTheJsonImportsOpen) {
+    ProcessResult libraries = runProgram({"/usr/bin/ldd", QUILLON_BINARY}, dir);
+    ASSERT_EQ(libraries.status, 0) << libraries.stderrText;
+    EXPECT_EQ(libraries.stdoutText.find("libsimdjson"), std::string::npos) << libraries.stdoutText;
+
+    ASSERT_EQ(quillon({"--export", "json", "--output", "plan.json", "PLAN.QLN"}).status, 0);
+    writeFile(dir + "/tw.json", taskwarriorText);
+    const std::filesystem::path built = std::filesystem::path(QUILLON_BINARY).parent_path();
+    const std::filesystem::path module = built / "quillon-json.so";
+    ProcessResult installed =
+        runProgram({"cmake", "--install", built.string(), "--prefix", dir + "/installed"}, dir);
+    ASSERT_EQ(installed.status, 0) << installed.stdoutText << installed.stderrText;
+    for (const char* folder : {"alone", "beside", "broken"})
+        std::filesystem::create_directory(dir + "/" + folder);
+    for (const char* folder : {"alone", "beside", "broken"})
+        std::filesystem::copy_file(QUILLON_BINARY, dir + "/" + folder + "/quillon");
+    std::filesystem::copy_file(module, dir + "/beside/quillon-json.so");
+    writeFile(dir + "/broken/quillon-json.so", "not a library\n");
+
+    const struct {
+        std::string program;
+        const char* refusal;  // null: both imports succeed
+    } cases[] = {
+        {dir + "/beside/quillon", nullptr},
+        {dir + "/installed/bin/quillon", nullptr},
+        {dir + "/alone/quillon", "the JSON reader quillon-json.so is missing beside "},
+        {dir + "/broken/quillon", "the JSON reader cannot be loaded ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        std::filesystem::remove(dir + "/OUT.QLN");
+        ProcessResult json =
+            runProgram({c.program, "--import", "json", "plan.json", "--output", "OUT.QLN"}, dir);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(json.status, 0) << json.stderrText;
+            EXPECT_EQ(readFile(dir + "/OUT.QLN"), readFile(dir + "/PLAN.QLN"));
+        } else {
+            EXPECT_EQ(json.status, 2);
+            EXPECT_EQ(json.stderrText.find("quillon: plan.json: " + std::string(c.refusal)), 0u)
+                << json.stderrText;
+            EXPECT_FALSE(std::filesystem::exists(dir + "/OUT.QLN"));
+        }
+        std::filesystem::remove(dir + "/OUT.QLN");
+        ProcessResult tw =
+            runProgram({c.program, "--import", "taskwarrior", "tw.json", "--output", "OUT.QLN"}, dir);
+        EXPECT_EQ(tw.status, c.refusal ? 2 : 0) << tw.stderrText;
+        if (c.refusal != nullptr) {
+            EXPECT_NE(tw.stderrText.find(c.refusal), std::string::npos) << tw.stderrText;
+        }
+        // The other runs never need it.
+        EXPECT_EQ(runProgram({c.program, "--export", "csv", "PLAN.QLN"}, dir).status, 0);
+        EXPECT_EQ(
+            runProgram({c.program, "--import", "csv", "plan.csv", "--output", "CSV.QLN"}, dir).status,
+            0);
+        std::filesystem::remove(dir + "/CSV.QLN");
+    }
+    ProcessResult broken =
+        runProgram({dir + "/broken/quillon", "--import", "json", "plan.json", "--output", "X.QLN"},
+                   dir);
+    EXPECT_NE(broken.stderrText.find("); install Debian's libsimdjson"), std::string::npos)
+        << broken.stderrText;
+}
+
+}  // namespace

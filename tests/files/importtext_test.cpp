@@ -172,6 +172,37 @@ TEST(ImportText, FaultsAreNamedByTheirLineWhateverTheWindow) {
     }
 }
 
+// The text is read once, front to back: the members of the root may come in any order, the
+// lists before the fields they belong with, and give the same tasks. A text that names another
+// format before its tasks is refused as that, whatever its tasks hold.
+TEST(ImportText, TheJsonRootsMembersMayComeInAnyOrder) {
+    ScratchDirectory scratch;
+    const std::string good = exportedJson();
+    const size_t lists = good.find("  \"tasks\"");
+    const size_t filtered = good.find("  \"filtered\"");
+    ASSERT_NE(lists, std::string::npos);
+    ASSERT_NE(filtered, std::string::npos);
+    const std::string head = good.substr(2, lists - 2);  // after "{\n", up to the lists
+    const std::string tasks = good.substr(lists, filtered - lists);  // ends in ",\n"
+    const std::string rest = good.substr(filtered, good.rfind('}') - filtered);  // "filtered": [...]\n
+    const std::string reordered[] = {
+        "{" + tasks + rest.substr(0, rest.size() - 1) + ",\n" + head.substr(0, head.size() - 2) +
+            "}",
+        "{" + rest.substr(0, rest.size() - 1) + ",\n" + tasks + head.substr(0, head.size() - 2) +
+            "}",
+    };
+    const std::string expected = fromMemory(json, good);
+    for (const std::string& text : reordered) {
+        EXPECT_EQ(fromMemory(json, text), expected) << text;
+        for (size_t window : windows)
+            EXPECT_EQ(fromFile(json, text, window), expected) << text << ", window " << window;
+    }
+
+    const std::string other = "{\"format\": \"plans\", \"tasks\": [{\"level\": 9}]}";
+    EXPECT_EQ(fromMemory(json, other),
+              "refused: not a Quillon task export (\"format\": \"quillon-tasks\", \"version\": 1)");
+}
+
 TEST(ImportText, AFileThatCannotBeReadIsRefused) {
     ScratchDirectory scratch;
     const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
