@@ -461,26 +461,24 @@ bool importText(const std::string& format, files::ImportText& text, files::Impor
     refuse("--import takes csv, json, taskwarrior or ics, not " + format);
 }
 
-// A file is read a window at a time as the import goes, never held whole; a pipe, which cannot
-// be read so, and iCalendar are read whole first.
+// A file or a pipe is read a window at a time as the import goes, never held whole; iCalendar
+// is read whole first.
 bool importFile(const BatchOptions& o, files::Imported& imported, std::string& error) {
+    if (o.importFormat == "ics") {
+        const std::string text = readWhole(o.input);
+        return files::importIcs(text, today(), imported, error);
+    }
     const int fd = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) refuse(o.input + ": " + std::strerror(errno));
-    struct stat st;
-    if (o.importFormat == "ics" || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        const std::string text = readWhole(o.input);
-        if (o.importFormat == "ics") return files::importIcs(text, today(), imported, error);
-        files::ImportText whole(text, text.capacity() - text.size());
-        return importText(o.importFormat, whole, imported, error);
-    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    if (uint64_t(st.st_size) > maxImportBytes)
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > maxImportBytes)
         refuse(o.input + ": larger than any task list can be");
-    files::ImportText text(fd);
+    // A pipe's size is known only as it is read: its limit is met there.
+    files::ImportText text(fd, 0, maxImportBytes);
     return importText(o.importFormat, text, imported, error);
 }
 

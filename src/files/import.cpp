@@ -85,6 +85,7 @@ size_t textStart(ImportText& text) {
 }
 
 bool readable(ImportText& text, bool ok, Imported& result, std::string& error) {
+    if (text.tooLarge()) return fail(result, error, "larger than any task list can be");
     return text.failed() ? fail(result, error, "cannot be read") : ok;
 }
 

@@ -35,7 +35,8 @@ bool parseIsoDate(const std::string& text, Date& date);
 // Where the text begins: spreadsheets begin their "CSV UTF-8" with a byte-order mark, and some
 // JSON writers do too; it is no part of the text.
 size_t textStart(ImportText& text);
-// The import's outcome, refused when the file could not be read to its end.
+// The import's outcome, refused when the file could not be read to its end or a pipe was
+// larger than any import.
 bool readable(ImportText& text, bool ok, Imported& result, std::string& error);
 // Back to nothing, freeing whatever was built.
 void clear(Imported& result);

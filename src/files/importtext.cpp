@@ -19,8 +19,12 @@ constexpr size_t firstWindow = 128 * 1024;
 
 ImportText::ImportText(std::string_view text, size_t room) : memory_(text), room_(room) {}
 
-ImportText::ImportText(int fd, size_t window)
-    : fd_(fd), firstWindow_(window > 0 ? window : firstWindow), room_(windowRoom) {}
+ImportText::ImportText(int fd, size_t window, size_t limit)
+    : fd_(fd),
+      firstWindow_(window > 0 ? window : firstWindow),
+      room_(windowRoom),
+      pipe_(::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE),
+      limit_(limit) {}
 
 ImportText::~ImportText() {
     delete[] window_;
@@ -38,6 +42,16 @@ void ImportText::readFrom(size_t at, size_t want) {
     if (window_ != nullptr && at >= start_ && at <= start_ + size_) {
         size_ = start_ + size_ - at;
         std::memmove(window_, window_ + (at - start_), size_);
+    } else if (pipe_) {
+        // A pipe cannot go back, and its readers never ask it to; what lies between the window
+        // and `at` is read past.
+        size_ = 0;
+        if (at < piped_) failed_ = ended_ = true;
+        while (piped_ < at && !ended_) {
+            char skipped[4096];
+            const ssize_t n = readMore(skipped, std::min(sizeof skipped, at - piped_));
+            if (n <= 0) ended_ = true;
+        }
     } else {
         size_ = 0;
         ended_ = false;
@@ -57,14 +71,30 @@ void ImportText::readFrom(size_t at, size_t want) {
         capacity_ = capacity;
     }
     while (size_ < capacity_ && !ended_) {
-        const ssize_t n = ::pread(fd_, window_ + size_, capacity_ - size_, off_t(start_ + size_));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = readMore(window_ + size_, capacity_ - size_);
         if (n <= 0) {
-            failed_ = n < 0;
             ended_ = true;
             break;
         }
         size_ += size_t(n);
+    }
+}
+
+// The next bytes: of a file at the window's end, of a pipe where it stands. Nothing at the end
+// of the text or after a failure, which is noted.
+ssize_t ImportText::readMore(char* into, size_t size) {
+    for (;;) {
+        const ssize_t n =
+            pipe_ ? ::read(fd_, into, size) : ::pread(fd_, into, size, off_t(start_ + size_));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed_ = true;
+        if (n <= 0 || !pipe_) return n;
+        piped_ += size_t(n);
+        if (limit_ > 0 && piped_ > limit_) {
+            failed_ = tooLarge_ = true;
+            return 0;
+        }
+        return n;
     }
 }
 

@@ -451,4 +451,73 @@ TEST_F(Batch, TheJsonReaderIsAModuleThatOnlyTheJsonImportsOpen) {
         << broken.stderrText;
 }
 
+// A pipe is read a window at a time as a file is: the same text gives the same task file byte
+// for byte, garbage is refused, and an input too large for any task list is refused where the
+// limit is met, whether it has too many tasks or too many bytes.
+TEST_F(Batch, APipeIsImportedAsTheSameFileIs) {
+    ASSERT_EQ(quillon({"--export", "json", "--output", "plan.json", "PLAN.QLN"}).status, 0);
+    writeFile(dir + "/tw.json", taskwarriorText);
+    const std::string program = QUILLON_BINARY;
+    auto piped = [&](const std::string& feed, const std::string& format) {
+        return runProgram({"/bin/sh", "-c",
+                           feed + " | '" + program + "' --import " + format +
+                               " /dev/stdin --output PIPED.QLN"},
+                          dir);
+    };
+    const struct {
+        const char* format;
+        const char* file;
+    } same[] = {{"csv", "plan.csv"}, {"json", "plan.json"}, {"taskwarrior", "tw.json"}};
+    for (const auto& c : same) {
+        SCOPED_TRACE(c.format);
+        ProcessResult file = quillon({"--import", c.format, c.file, "--output", "FILE.QLN"});
+        ASSERT_EQ(file.status, 0) << file.stderrText;
+        ProcessResult pipe = piped(std::string("cat ") + c.file, c.format);
+        ASSERT_EQ(pipe.status, 0) << pipe.stderrText;
+        EXPECT_EQ(pipe.stderrText, file.stderrText);
+        EXPECT_EQ(readFile(dir + "/PIPED.QLN"), readFile(dir + "/FILE.QLN"));
+        std::filesystem::remove(dir + "/FILE.QLN");
+        std::filesystem::remove(dir + "/PIPED.QLN");
+    }
+
+    // Random bytes, a text cut short in a list, and more of either than a task file holds.
+    const char* const tooManyRows =
+        "{ echo Level,Description; seq 32768 | sed 's/^/1,task /'; }";
+    const char* const tooManyBytes =
+        "{ printf '[{\"description\": \"a\"},'; head -c 270000000 /dev/zero | tr '\\0' ' '; }";
+    const struct {
+        const char* format;
+        std::string feed;
+        const char* message;
+    } refused[] = {
+        {"csv", "head -c 4096 /dev/urandom", nullptr},
+        {"json", "head -c 4096 /dev/urandom", nullptr},
+        {"taskwarrior", "head -c 4096 /dev/urandom", nullptr},
+        {"json", "head -c 900 plan.json", "at the end of the text"},
+        {"csv", tooManyRows, "more than 32767 tasks"},
+        {"taskwarrior", tooManyBytes, "larger than any task list can be"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.format) + ": " + c.feed);
+        ProcessResult r = piped(c.feed, c.format);
+        EXPECT_EQ(r.status, 2) << r.stderrText;
+        EXPECT_EQ(r.stderrText.find("quillon: /dev/stdin: "), 0u) << r.stderrText;
+        if (c.message != nullptr) {
+            EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir + "/PIPED.QLN"));
+    }
+    // Never held whole: refusing 270 MB takes a small part of that.
+    ProcessResult peak = runProgram(
+        {"/bin/sh", "-c",
+         std::string(tooManyBytes) + " | /usr/bin/time -f %M -o peak.txt '" + program +
+             "' --import taskwarrior /dev/stdin --output PIPED.QLN"},
+        dir);
+    EXPECT_EQ(peak.status, 2) << peak.stderrText;
+    // time(1) says first that the run failed; its figure is the last line.
+    std::string kib = readFile(dir + "/peak.txt");
+    kib.erase(0, kib.find_last_of('\n', kib.size() - 2) + 1);
+    EXPECT_LT(std::stol(kib), 96 * 1024) << "KiB";
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-// The imports read from a file a window at a time: whatever the window's size, a file gives
-// what the same text in memory gives, tasks and refusals alike; a file that cannot be read is
-// refused.
+// The imports read from a file or a pipe a window at a time: whatever the window's size, a file
+// or a pipe gives what the same text in memory gives, tasks and refusals alike; a file that
+// cannot be read is refused.
 #include "files/importtext.h"
 
 #include <fcntl.h>
@@ -60,6 +60,18 @@ std::string fromFile(const Import& import, const std::string& text, size_t windo
     files::ImportText file(fd, window);
     const std::string got = outcome(import, file);
     ::close(fd);
+    return got;
+}
+
+// The same through a pipe, which cannot go back; the text fits in the pipe's buffer.
+std::string fromPipe(const Import& import, const std::string& text, size_t window) {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(::write(ends[1], text.data(), text.size()), ssize_t(text.size()));
+    ::close(ends[1]);
+    files::ImportText pipe(ends[0], window);
+    const std::string got = outcome(import, pipe);
+    ::close(ends[0]);
     return got;
 }
 
@@ -127,9 +139,12 @@ TEST(ImportText, AFileReadThroughAnyWindowGivesWhatTheTextInMemoryGives) {
     for (const auto& c : cases) {
         const std::string expected = fromMemory(c.import, c.text);
         EXPECT_EQ(expected.rfind("refused", 0), std::string::npos) << c.name << ": " << expected;
-        for (size_t window : windows)
+        for (size_t window : windows) {
             EXPECT_EQ(fromFile(c.import, c.text, window), expected)
                 << c.name << ", window " << window;
+            EXPECT_EQ(fromPipe(c.import, c.text, window), expected)
+                << c.name << ", pipe, window " << window;
+        }
     }
 }
 
@@ -166,9 +181,12 @@ TEST(ImportText, FaultsAreNamedByTheirLineWhateverTheWindow) {
     for (const auto& c : cases) {
         const std::string expected = fromMemory(c.import, c.text);
         EXPECT_NE(expected.find(c.message), std::string::npos) << c.message << " / " << expected;
-        for (size_t window : windows)
+        for (size_t window : windows) {
             EXPECT_EQ(fromFile(c.import, c.text, window), expected)
                 << c.text << ", window " << window;
+            EXPECT_EQ(fromPipe(c.import, c.text, window), expected)
+                << c.text << ", pipe, window " << window;
+        }
     }
 }
 
@@ -195,7 +213,7 @@ TEST(ImportText, TheJsonRootsMembersMayComeInAnyOrder) {
     for (const std::string& text : reordered) {
         EXPECT_EQ(fromMemory(json, text), expected) << text;
         for (size_t window : windows)
-            EXPECT_EQ(fromFile(json, text, window), expected) << text << ", window " << window;
+            EXPECT_EQ(fromPipe(json, text, window), expected) << text << ", window " << window;
     }
 
     const std::string other = "{\"format\": \"plans\", \"tasks\": [{\"level\": 9}]}";
