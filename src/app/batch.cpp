@@ -379,14 +379,13 @@ void refuseEndlessTimes(const std::string& file, const Task* first, const char* 
                    " has a time too large to export");
 }
 
-std::string exported(const std::string& format, const files::TaskFileFields& fields) {
-    if (format == "pdf") {
-        std::string pdf, error;
-        const std::string pages = pdfPrintout(fields);
-        if (!print::printoutToPdf(pages, pageOptions, pdf, error)) refuse("PDF: " + error);
-        return pdf;
-    }
-    refuse("--export takes csv, json, ics, txt or pdf, not " + format);
+// The PDF of the printout goes out as cairo makes it.
+void exportPdf(const std::string& output, const files::TaskFileFields& fields) {
+    const std::string pages = pdfPrintout(fields);
+    writeOutput(output, [&](const files::ExportSink& sink) {
+        std::string error;
+        if (!print::printoutToPdf(pages, pageOptions, sink, error)) refuse("PDF: " + error);
+    });
 }
 
 void runExport(const BatchOptions& o) {
@@ -428,7 +427,11 @@ void runExport(const BatchOptions& o) {
         });
         return;
     }
-    writeOutput(o.output, exported(o.exportFormat, fields));
+    if (o.exportFormat == "pdf") {
+        exportPdf(o.output, fields);
+        return;
+    }
+    refuse("--export takes csv, json, ics, txt or pdf, not " + o.exportFormat);
 }
 
 // ---- import ------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// Drawing a printout's pages with cairo into a PDF held in memory.
+// Drawing a printout's pages with cairo into a PDF handed out a chunk at a time.
 #include "print/pdfpages.h"
 
 #include <cairo-pdf.h>
@@ -33,6 +33,7 @@ struct CairoApi {
     decltype(&::cairo_move_to) moveTo = nullptr;
     decltype(&::cairo_pdf_surface_create_for_stream) pdfSurfaceCreateForStream = nullptr;
     decltype(&::cairo_scaled_font_destroy) scaledFontDestroy = nullptr;
+    decltype(&::cairo_scaled_font_glyph_extents) scaledFontGlyphExtents = nullptr;
     decltype(&::cairo_scaled_font_reference) scaledFontReference = nullptr;
     decltype(&::cairo_scaled_font_text_to_glyphs) scaledFontTextToGlyphs = nullptr;
     decltype(&::cairo_select_font_face) selectFontFace = nullptr;
@@ -65,28 +66,29 @@ const CairoApi* loadCairo(std::string& error) {
                 (why ? why : "not found") + "); install Debian's libcairo2";
         return nullptr;
     }
-    loaded = bind(fontconfig, "FcFini", library.fcFini) &&
-           bind(cairo, "cairo_create", library.create) &&
-           bind(cairo, "cairo_debug_reset_static_data", library.debugResetStaticData) &&
-           bind(cairo, "cairo_destroy", library.destroy) &&
-           bind(cairo, "cairo_get_scaled_font", library.getScaledFont) &&
-           bind(cairo, "cairo_glyph_free", library.glyphFree) &&
-           bind(cairo, "cairo_line_to", library.lineTo) &&
-           bind(cairo, "cairo_move_to", library.moveTo) &&
-           bind(cairo, "cairo_pdf_surface_create_for_stream", library.pdfSurfaceCreateForStream) &&
-           bind(cairo, "cairo_scaled_font_destroy", library.scaledFontDestroy) &&
-           bind(cairo, "cairo_scaled_font_reference", library.scaledFontReference) &&
-           bind(cairo, "cairo_scaled_font_text_to_glyphs", library.scaledFontTextToGlyphs) &&
-           bind(cairo, "cairo_select_font_face", library.selectFontFace) &&
-           bind(cairo, "cairo_set_font_size", library.setFontSize) &&
-           bind(cairo, "cairo_set_line_width", library.setLineWidth) &&
-           bind(cairo, "cairo_show_glyphs", library.showGlyphs) &&
-           bind(cairo, "cairo_show_page", library.showPage) &&
-           bind(cairo, "cairo_status_to_string", library.statusToString) &&
-           bind(cairo, "cairo_stroke", library.stroke) &&
-           bind(cairo, "cairo_surface_destroy", library.surfaceDestroy) &&
-           bind(cairo, "cairo_surface_finish", library.surfaceFinish) &&
-           bind(cairo, "cairo_surface_status", library.surfaceStatus);
+    loaded =
+        bind(fontconfig, "FcFini", library.fcFini) && bind(cairo, "cairo_create", library.create) &&
+        bind(cairo, "cairo_debug_reset_static_data", library.debugResetStaticData) &&
+        bind(cairo, "cairo_destroy", library.destroy) &&
+        bind(cairo, "cairo_get_scaled_font", library.getScaledFont) &&
+        bind(cairo, "cairo_glyph_free", library.glyphFree) &&
+        bind(cairo, "cairo_line_to", library.lineTo) &&
+        bind(cairo, "cairo_move_to", library.moveTo) &&
+        bind(cairo, "cairo_pdf_surface_create_for_stream", library.pdfSurfaceCreateForStream) &&
+        bind(cairo, "cairo_scaled_font_destroy", library.scaledFontDestroy) &&
+        bind(cairo, "cairo_scaled_font_glyph_extents", library.scaledFontGlyphExtents) &&
+        bind(cairo, "cairo_scaled_font_reference", library.scaledFontReference) &&
+        bind(cairo, "cairo_scaled_font_text_to_glyphs", library.scaledFontTextToGlyphs) &&
+        bind(cairo, "cairo_select_font_face", library.selectFontFace) &&
+        bind(cairo, "cairo_set_font_size", library.setFontSize) &&
+        bind(cairo, "cairo_set_line_width", library.setLineWidth) &&
+        bind(cairo, "cairo_show_glyphs", library.showGlyphs) &&
+        bind(cairo, "cairo_show_page", library.showPage) &&
+        bind(cairo, "cairo_status_to_string", library.statusToString) &&
+        bind(cairo, "cairo_stroke", library.stroke) &&
+        bind(cairo, "cairo_surface_destroy", library.surfaceDestroy) &&
+        bind(cairo, "cairo_surface_finish", library.surfaceFinish) &&
+        bind(cairo, "cairo_surface_status", library.surfaceStatus);
     if (!loaded) error = "the cairo library found is too old to draw PDF pages";
     return loaded ? &library : nullptr;
 }
@@ -94,19 +96,20 @@ const CairoApi* loadCairo(std::string& error) {
 // The library's functions once loaded.
 const CairoApi* api = nullptr;
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+cairo_status_t passBytes(void* closure, const unsigned char* data, unsigned int length) {
+    (*static_cast<const PdfSink*>(closure))(
+        std::string_view(reinterpret_cast<const char*>(data), length));
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t from = 0;
+// Calls each(piece) for every piece of the text between separators, as views of the text.
+template <class Each>
+void forEachPiece(std::string_view text, char separator, Each&& each) {
     for (;;) {
-        size_t at = text.find(separator, from);
-        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) return parts;
-        from = at + 1;
+        const size_t at = text.find(separator);
+        each(text.substr(0, at));
+        if (at == std::string_view::npos) return;
+        text.remove_prefix(at + 1);
     }
 }
 
@@ -127,7 +130,7 @@ struct Pen {
 
 void setFace(Pen& pen) {
     api->selectFontFace(pen.cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
-                           pen.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                        pen.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     Face& face = pen.faces[pen.bold ? 1 : 0];
     if (face.font == nullptr) face.font = api->scaledFontReference(api->getScaledFont(pen.cr));
 }
@@ -139,9 +142,9 @@ unsigned long glyphOf(Pen& pen, char c) {
         const std::string utf8 = platform::glyphUtf8(byte);
         cairo_glyph_t* glyphs = nullptr;
         int count = 0;
-        if (api->scaledFontTextToGlyphs(face.font, 0, 0, utf8.data(), int(utf8.size()),
-                                             &glyphs, &count, nullptr, nullptr,
-                                             nullptr) == CAIRO_STATUS_SUCCESS &&
+        if (api->scaledFontTextToGlyphs(face.font, 0, 0, utf8.data(), int(utf8.size()), &glyphs,
+                                        &count, nullptr, nullptr,
+                                        nullptr) == CAIRO_STATUS_SUCCESS &&
             count > 0)
             face.glyph[byte] = glyphs[0].index;
         api->glyphFree(glyphs);
@@ -162,7 +165,7 @@ void endRun(Pen& pen, double from, double to, double y) {
     }
 }
 
-void drawLine(Pen& pen, const std::string& line, double y) {
+void drawLine(Pen& pen, std::string_view line, double y) {
     double x = 0, runFrom = 0;
     for (char c : line) {
         if (c == '\r') continue;
@@ -184,59 +187,81 @@ void drawLine(Pen& pen, const std::string& line, double y) {
     endRun(pen, runFrom, x, y);
 }
 
+// The regular face at the size whose own advance is the character cell. A glyph placed anywhere
+// else than where the one before it ends costs a position correction after it in the PDF, and
+// one for every glyph is most of cairo's work on a page.
+void fitFaceToCell(Pen& pen) {
+    // This family's advance is about 0.6 of the size: that size first, then corrected.
+    const double guess = pen.charWidth / 0.6;
+    api->setFontSize(pen.cr, guess);
+    setFace(pen);
+    cairo_glyph_t glyph{glyphOf(pen, 'M'), 0, 0};
+    cairo_text_extents_t extents;
+    api->scaledFontGlyphExtents(pen.faces[0].font, &glyph, 1, &extents);
+    if (!(extents.x_advance > 0) || extents.x_advance == pen.charWidth) return;
+    api->scaledFontDestroy(pen.faces[0].font);
+    pen.faces[0] = Face{};
+    api->setFontSize(pen.cr, guess * pen.charWidth / extents.x_advance);
+    setFace(pen);
+}
+
+// The number of characters a line shows: printer codes and control bytes take no room.
+size_t shownWidth(std::string_view line) {
+    size_t shown = 0;
+    for (char c : line)
+        shown += c >= ' ' || uint8_t(c) >= 0x80 ? 1 : 0;
+    return shown;
+}
+
 }  // namespace
 
-bool printoutToPdf(const std::string& printout, const PageOptions& page, std::string& pdf,
+bool printoutToPdf(std::string_view printout, const PageOptions& page, const PdfSink& sink,
                    std::string& error) {
     const double cpi = std::max<int>(page.charsPerInch, 1);
     const double charWidth = pointsPerInch / cpi;
     // The page is as wide as the page options say, or as the longest printed line when a layout
     // wider than the page made one.
     size_t longest = std::max<int>(page.pageWidth, 1);
-    for (const std::string& line : split(printout, '\n')) {
-        size_t shown = 0;
-        for (char c : line) shown += c >= ' ' || uint8_t(c) >= 0x80 ? 1 : 0;
-        longest = std::max(longest, shown);
-    }
+    forEachPiece(printout, '\n',
+                 [&](std::string_view line) { longest = std::max(longest, shownWidth(line)); });
     const double width = double(longest) * charWidth;
     const double height = std::max<int>(page.pageLength, 1) * lineHeight;
-    pdf.clear();
     api = loadCairo(error);
     if (api == nullptr) return false;
-    cairo_surface_t* surface = api->pdfSurfaceCreateForStream(appendBytes, &pdf, width, height);
+    cairo_surface_t* surface =
+        api->pdfSurfaceCreateForStream(passBytes, const_cast<PdfSink*>(&sink), width, height);
     cairo_t* cr = api->create(surface);
     Pen pen{cr, charWidth, false, false, {}, {}};
-    // A monospaced face whose advance fills the cell: 0.6 of the size for this family.
-    api->setFontSize(cr, charWidth / 0.6);
-    setFace(pen);
+    fitFaceToCell(pen);
     api->setLineWidth(cr, 0.5);
     // A printer moves to the next sheet at a form feed, or when the page length is used up.
     const int linesPerPage = std::max<int>(page.pageLength, 1);
     int line = 0;
     bool pageHasInk = false;
-    std::vector<std::string> lines = split(printout, '\n');
-    if (!lines.empty() && lines.back().find_first_not_of("\r") == std::string::npos) lines.pop_back();
-    for (const std::string& text : lines) {
-        std::vector<std::string> parts = split(text, '\f');
-        for (size_t p = 0; p < parts.size(); ++p) {
-            if (p > 0) {
+    // The end of the last line starts no line of its own.
+    std::string_view lines = printout;
+    const size_t lastBreak = lines.rfind('\n');
+    if (lastBreak != std::string_view::npos &&
+        lines.find_first_not_of('\r', lastBreak + 1) == std::string_view::npos)
+        lines = lines.substr(0, lastBreak);
+    forEachPiece(lines, '\n', [&](std::string_view text) {
+        bool first = true;
+        forEachPiece(text, '\f', [&](std::string_view part) {
+            if (!first || line == linesPerPage) {
                 api->showPage(cr);
                 line = 0;
                 pageHasInk = false;
             }
-            if (line == linesPerPage) {
-                api->showPage(cr);
-                line = 0;
-                pageHasInk = false;
-            }
-            drawLine(pen, parts[p], (double(line) + 1) * lineHeight - lineHeight / 4);
-            pageHasInk = pageHasInk || parts[p].find_first_not_of("\r ") != std::string::npos;
-        }
+            first = false;
+            drawLine(pen, part, (double(line) + 1) * lineHeight - lineHeight / 4);
+            pageHasInk = pageHasInk || part.find_first_not_of("\r ") != std::string_view::npos;
+        });
         ++line;
-    }
+    });
     // The form feed after the last page starts no page of its own.
     if (pageHasInk) api->showPage(cr);
-    for (Face& face : pen.faces) api->scaledFontDestroy(face.font);
+    for (Face& face : pen.faces)
+        api->scaledFontDestroy(face.font);
     api->destroy(cr);
     api->surfaceFinish(surface);
     const cairo_status_t status = api->surfaceStatus(surface);
@@ -250,6 +275,13 @@ bool printoutToPdf(const std::string& printout, const PageOptions& page, std::st
         return false;
     }
     return true;
+}
+
+bool printoutToPdf(std::string_view printout, const PageOptions& page, std::string& pdf,
+                   std::string& error) {
+    pdf.clear();
+    return printoutToPdf(
+        printout, page, [&](std::string_view chunk) { pdf.append(chunk); }, error);
 }
 
 }  // namespace print
