@@ -121,11 +121,13 @@ struct Face {
 };
 
 struct Pen {
-    cairo_t* cr;
-    double charWidth;
+    cairo_t* cr = nullptr;
+    double charWidth = 0;
     bool bold = false, underline = false;
     Face faces[2];  // regular and bold
+    // The glyphs since the face last changed, and the page's underlines.
     std::vector<cairo_glyph_t> run;
+    std::vector<double> underlines;  // from, to, y
 };
 
 void setFace(Pen& pen) {
@@ -153,16 +155,29 @@ unsigned long glyphOf(Pen& pen, char c) {
     return face.glyph[byte];
 }
 
-// The run of one style drawn so far: its glyphs in one call, each in its own character cell so
-// that columns line up whatever the font, and its underline in one stroke.
-void endRun(Pen& pen, double from, double to, double y) {
+// The glyphs of one face go to cairo in one call however many lines they span, each glyph in its
+// own character cell so that columns line up whatever the font: cairo's work for a call is about
+// as much as for the glyphs of a line. They go in the order they were printed, which is the
+// order a reader of the PDF's text finds them in.
+void showRun(Pen& pen) {
     if (!pen.run.empty()) api->showGlyphs(pen.cr, pen.run.data(), int(pen.run.size()));
     pen.run.clear();
-    if (pen.underline && to > from) {
-        api->moveTo(pen.cr, from, y + 2);
-        api->lineTo(pen.cr, to, y + 2);
-        api->stroke(pen.cr);
+}
+
+// An underlined run's line, drawn with the page's others in one stroke.
+void endUnderline(Pen& pen, double from, double to, double y) {
+    if (pen.underline && to > from) pen.underlines.insert(pen.underlines.end(), {from, to, y + 2});
+}
+
+void drawPage(Pen& pen) {
+    showRun(pen);
+    if (pen.underlines.empty()) return;
+    for (size_t i = 0; i < pen.underlines.size(); i += 3) {
+        api->moveTo(pen.cr, pen.underlines[i], pen.underlines[i + 2]);
+        api->lineTo(pen.cr, pen.underlines[i + 1], pen.underlines[i + 2]);
     }
+    api->stroke(pen.cr);
+    pen.underlines.clear();
 }
 
 void drawLine(Pen& pen, std::string_view line, double y) {
@@ -171,9 +186,10 @@ void drawLine(Pen& pen, std::string_view line, double y) {
         if (c == '\r') continue;
         const bool bold = c == pdfBoldOn || c == pdfBoldOff;
         if (bold || c == pdfUnderlineOn || c == pdfUnderlineOff) {
-            endRun(pen, runFrom, x, y);
+            endUnderline(pen, runFrom, x, y);
             runFrom = x;
             if (bold) {
+                showRun(pen);
                 pen.bold = c == pdfBoldOn;
                 setFace(pen);
             } else {
@@ -184,7 +200,7 @@ void drawLine(Pen& pen, std::string_view line, double y) {
         if (c != ' ') pen.run.push_back({glyphOf(pen, c), x, y});
         x += pen.charWidth;
     }
-    endRun(pen, runFrom, x, y);
+    endUnderline(pen, runFrom, x, y);
 }
 
 // The regular face at the size whose own advance is the character cell. A glyph placed anywhere
@@ -231,7 +247,9 @@ bool printoutToPdf(std::string_view printout, const PageOptions& page, const Pdf
     cairo_surface_t* surface =
         api->pdfSurfaceCreateForStream(passBytes, const_cast<PdfSink*>(&sink), width, height);
     cairo_t* cr = api->create(surface);
-    Pen pen{cr, charWidth, false, false, {}, {}};
+    Pen pen;
+    pen.cr = cr;
+    pen.charWidth = charWidth;
     fitFaceToCell(pen);
     api->setLineWidth(cr, 0.5);
     // A printer moves to the next sheet at a form feed, or when the page length is used up.
@@ -248,6 +266,7 @@ bool printoutToPdf(std::string_view printout, const PageOptions& page, const Pdf
         bool first = true;
         forEachPiece(text, '\f', [&](std::string_view part) {
             if (!first || line == linesPerPage) {
+                drawPage(pen);
                 api->showPage(cr);
                 line = 0;
                 pageHasInk = false;
@@ -259,6 +278,7 @@ bool printoutToPdf(std::string_view printout, const PageOptions& page, const Pdf
         ++line;
     });
     // The form feed after the last page starts no page of its own.
+    drawPage(pen);
     if (pageHasInk) api->showPage(cr);
     for (Face& face : pen.faces)
         api->scaledFontDestroy(face.font);
