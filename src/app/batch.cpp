@@ -361,14 +361,6 @@ void runPrintout(const std::function<bool()>& print) {
     if (!complete) refuse("the printout could not be made (" + screenMessage() + ")");
 }
 
-// The printout for the PDF pages, whole.
-std::string pdfPrintout(const files::TaskFileFields& fields) {
-    preparePrintout(fields, true);
-    std::string text;
-    runPrintout([&] { return print::printAllInto(text, false); });
-    return text;
-}
-
 // A time past the float's range (huge times summed by a master, or a file written elsewhere)
 // has no form in CSV, JSON or iCalendar that reads back: refused, naming the task.
 void refuseEndlessTimes(const std::string& file, const Task* first, const char* which) {
@@ -379,12 +371,22 @@ void refuseEndlessTimes(const std::string& file, const Task* first, const char* 
                    " has a time too large to export");
 }
 
-// The PDF of the printout goes out as cairo makes it.
+// The PDF of the printout goes out as cairo makes it. The printout is made twice, so that it is
+// never held whole: first for its widest line, which sets the width of the pages, then into them.
 void exportPdf(const std::string& output, const files::TaskFileFields& fields) {
-    const std::string pages = pdfPrintout(fields);
+    preparePrintout(fields, true);
+    print::WidestLine widest;
+    runPrintout([&] {
+        return print::printAllInto([&](std::string_view piece) { widest.add(piece); }, false);
+    });
     writeOutput(output, [&](const files::ExportSink& sink) {
+        print::PdfPrintout pages(pageOptions, widest.widest(), sink);
         std::string error;
-        if (!print::printoutToPdf(pages, pageOptions, sink, error)) refuse("PDF: " + error);
+        if (!pages.ready(error)) refuse("PDF: " + error);
+        runPrintout([&] {
+            return print::printAllInto([&](std::string_view piece) { pages.add(piece); }, false);
+        });
+        if (!pages.finish(error)) refuse("PDF: " + error);
     });
 }
 

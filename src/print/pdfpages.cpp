@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/printdef.h"
@@ -231,70 +232,136 @@ size_t shownWidth(std::string_view line) {
 
 }  // namespace
 
-bool printoutToPdf(std::string_view printout, const PageOptions& page, const PdfSink& sink,
-                   std::string& error) {
-    const double cpi = std::max<int>(page.charsPerInch, 1);
-    const double charWidth = pointsPerInch / cpi;
-    // The page is as wide as the page options say, or as the longest printed line when a layout
-    // wider than the page made one.
-    size_t longest = std::max<int>(page.pageWidth, 1);
-    forEachPiece(printout, '\n',
-                 [&](std::string_view line) { longest = std::max(longest, shownWidth(line)); });
-    const double width = double(longest) * charWidth;
-    const double height = std::max<int>(page.pageLength, 1) * lineHeight;
-    api = loadCairo(error);
-    if (api == nullptr) return false;
-    cairo_surface_t* surface =
-        api->pdfSurfaceCreateForStream(passBytes, const_cast<PdfSink*>(&sink), width, height);
-    cairo_t* cr = api->create(surface);
+void WidestLine::add(std::string_view piece) {
+    for (;;) {
+        const size_t end = piece.find('\n');
+        current_ += shownWidth(piece.substr(0, end));
+        widest_ = std::max(widest_, current_);
+        if (end == std::string_view::npos) return;
+        current_ = 0;
+        piece.remove_prefix(end + 1);
+    }
+}
+
+struct PdfPrintout::State {
+    std::string error;  // why cairo could not be loaded
+    cairo_surface_t* surface = nullptr;
     Pen pen;
-    pen.cr = cr;
-    pen.charWidth = charWidth;
-    fitFaceToCell(pen);
-    api->setLineWidth(cr, 0.5);
-    // A printer moves to the next sheet at a form feed, or when the page length is used up.
-    const int linesPerPage = std::max<int>(page.pageLength, 1);
+    int linesPerPage = 1;
     int line = 0;
     bool pageHasInk = false;
-    // The end of the last line starts no line of its own.
-    std::string_view lines = printout;
-    const size_t lastBreak = lines.rfind('\n');
-    if (lastBreak != std::string_view::npos &&
-        lines.find_first_not_of('\r', lastBreak + 1) == std::string_view::npos)
-        lines = lines.substr(0, lastBreak);
-    forEachPiece(lines, '\n', [&](std::string_view text) {
-        bool first = true;
-        forEachPiece(text, '\f', [&](std::string_view part) {
-            if (!first || line == linesPerPage) {
-                drawPage(pen);
-                api->showPage(cr);
-                line = 0;
-                pageHasInk = false;
-            }
-            first = false;
-            drawLine(pen, part, (double(line) + 1) * lineHeight - lineHeight / 4);
-            pageHasInk = pageHasInk || part.find_first_not_of("\r ") != std::string_view::npos;
-        });
-        ++line;
+    std::string pending;  // the start of a line whose end has not come yet
+};
+
+namespace {
+
+// A printer moves to the next sheet at a form feed, or when the page length is used up.
+void printLine(PdfPrintout::State& s, std::string_view text) {
+    bool first = true;
+    forEachPiece(text, '\f', [&](std::string_view part) {
+        if (!first || s.line == s.linesPerPage) {
+            drawPage(s.pen);
+            api->showPage(s.pen.cr);
+            s.line = 0;
+            s.pageHasInk = false;
+        }
+        first = false;
+        drawLine(s.pen, part, (double(s.line) + 1) * lineHeight - lineHeight / 4);
+        s.pageHasInk = s.pageHasInk || part.find_first_not_of("\r ") != std::string_view::npos;
     });
-    // The form feed after the last page starts no page of its own.
-    drawPage(pen);
-    if (pageHasInk) api->showPage(cr);
-    for (Face& face : pen.faces)
+    ++s.line;
+}
+
+// Ends the document and gives back what cairo holds; cairo's status of the document.
+cairo_status_t close(PdfPrintout::State& s) {
+    if (s.surface == nullptr) return CAIRO_STATUS_SUCCESS;
+    for (Face& face : s.pen.faces)
         api->scaledFontDestroy(face.font);
-    api->destroy(cr);
-    api->surfaceFinish(surface);
-    const cairo_status_t status = api->surfaceStatus(surface);
-    api->surfaceDestroy(surface);
+    api->destroy(s.pen.cr);
+    api->surfaceFinish(s.surface);
+    const cairo_status_t status = api->surfaceStatus(s.surface);
+    api->surfaceDestroy(s.surface);
+    s.surface = nullptr;
     // The font caches cairo and fontconfig keep for the process are given back, so that a run
     // ends holding nothing.
     api->debugResetStaticData();
     api->fcFini();
+    return status;
+}
+
+}  // namespace
+
+PdfPrintout::PdfPrintout(const PageOptions& page, size_t widestLine, const PdfSink& sink)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    const double cpi = std::max<int>(page.charsPerInch, 1);
+    const double charWidth = pointsPerInch / cpi;
+    // The page is as wide as the page options say, or as the longest printed line when a layout
+    // wider than the page made one.
+    const size_t columns = std::max<size_t>(size_t(std::max<int>(page.pageWidth, 1)), widestLine);
+    const double width = double(columns) * charWidth;
+    s.linesPerPage = std::max<int>(page.pageLength, 1);
+    const double height = s.linesPerPage * lineHeight;
+    api = loadCairo(s.error);
+    if (api == nullptr) return;
+    s.surface =
+        api->pdfSurfaceCreateForStream(passBytes, const_cast<PdfSink*>(&sink), width, height);
+    s.pen.cr = api->create(s.surface);
+    s.pen.charWidth = charWidth;
+    fitFaceToCell(s.pen);
+    api->setLineWidth(s.pen.cr, 0.5);
+}
+
+PdfPrintout::~PdfPrintout() {
+    close(*state_);
+}
+
+bool PdfPrintout::ready(std::string& error) const {
+    error = state_->error;
+    return state_->surface != nullptr;
+}
+
+void PdfPrintout::add(std::string_view piece) {
+    State& s = *state_;
+    if (s.surface == nullptr) return;
+    for (size_t end; (end = piece.find('\n')) != std::string_view::npos;
+         piece.remove_prefix(end + 1)) {
+        if (s.pending.empty()) {
+            printLine(s, piece.substr(0, end));
+        } else {
+            s.pending.append(piece.substr(0, end));
+            printLine(s, s.pending);
+            s.pending.clear();
+        }
+    }
+    s.pending.append(piece);
+}
+
+bool PdfPrintout::finish(std::string& error) {
+    State& s = *state_;
+    if (!ready(error)) return false;
+    // The end of the last line starts no line of its own.
+    if (s.pending.find_first_not_of('\r') != std::string::npos) printLine(s, s.pending);
+    s.pending.clear();
+    // The form feed after the last page starts no page of its own.
+    drawPage(s.pen);
+    if (s.pageHasInk) api->showPage(s.pen.cr);
+    const cairo_status_t status = close(s);
     if (status != CAIRO_STATUS_SUCCESS) {
         error = api->statusToString(status);
         return false;
     }
     return true;
+}
+
+bool printoutToPdf(std::string_view printout, const PageOptions& page, const PdfSink& sink,
+                   std::string& error) {
+    WidestLine widest;
+    widest.add(printout);
+    PdfPrintout pages(page, widest.widest(), sink);
+    if (!pages.ready(error)) return false;
+    pages.add(printout);
+    return pages.finish(error);
 }
 
 bool printoutToPdf(std::string_view printout, const PageOptions& page, std::string& pdf,

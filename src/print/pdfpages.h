@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,38 @@ bool printoutToPdf(std::string_view printout, const PageOptions& page, const Pdf
 // The same document whole in memory.
 bool printoutToPdf(std::string_view printout, const PageOptions& page, std::string& pdf,
                    std::string& error);
+
+// The width in characters of a printout's longest line, counted as its pieces arrive: printer
+// codes and control bytes take no room.
+class WidestLine {
+  public:
+    void add(std::string_view piece);
+    size_t widest() const { return widest_; }
+
+  private:
+    size_t current_ = 0, widest_ = 0;
+};
+
+// A printout laid onto PDF pages as its pieces arrive (cut anywhere), as printoutToPdf does, so
+// that it need not be held whole. The pages are as wide as the page options say, or as the
+// widest line when that is wider.
+class PdfPrintout {
+  public:
+    PdfPrintout(const PageOptions& page, size_t widestLine, const PdfSink& sink);
+    ~PdfPrintout();
+    PdfPrintout(const PdfPrintout&) = delete;
+    PdfPrintout& operator=(const PdfPrintout&) = delete;
+
+    // False with the reason when cairo cannot be loaded; add and finish then do nothing.
+    bool ready(std::string& error) const;
+    void add(std::string_view piece);
+    // Ends the document: false with the reason when cairo could not make it.
+    bool finish(std::string& error);
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace print

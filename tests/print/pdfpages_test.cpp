@@ -92,7 +92,8 @@ TEST_F(PdfPages, WordsStandInTheirCellsAtEveryPitch) {
         writePdf(line + "\r\n\f", pageOf(66, 80, cpi));
         const std::string boxes = tool({"pdftotext", "-bbox", "out.pdf", "-"});
         const double cell = 72.0 / cpi;
-        const std::regex word(R"re(xMin="([\d.]+)" yMin="[-\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)<)re");
+        const std::regex word(
+            R"re(xMin="([\d.]+)" yMin="[-\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)<)re");
         std::vector<std::string> found;
         for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it) {
             const std::string text = (*it)[3];
@@ -166,6 +167,65 @@ TEST_F(PdfPages, TheDocumentGoesOutInChunks) {
     EXPECT_EQ(second.find("Task number 133\n"), std::string::npos);
     const std::string last = tool({"pdftotext", "-f", "46", "-l", "46", "out.pdf", "-"});
     EXPECT_NE(last.find("Task number 3000"), std::string::npos);
+}
+
+// A printout handed over in pieces cut anywhere, even inside a line's end or a printer code,
+// makes the document the whole printout makes.
+TEST_F(PdfPages, PiecesCutAnywhereMakeTheSameDocument) {
+    std::string printout;
+    for (int i = 1; i <= 150; ++i)
+        printout += "Task " + bold + std::to_string(i) + plain + " " + underline + "due" +
+                    noUnderline + (i % 70 == 0 ? "\r\n\f" : "\r\n");
+    printout += "last line without its end";
+    const auto undated = [](std::string pdf) {
+        return std::regex_replace(pdf, std::regex("/CreationDate \\([^)]*\\)"), "");
+    };
+    std::string whole, error;
+    ASSERT_TRUE(print::printoutToPdf(printout, pageOf(66), whole, error)) << error;
+    for (size_t cut : {size_t(1), size_t(7), size_t(4096)}) {
+        SCOPED_TRACE(cut);
+        print::WidestLine widest;
+        for (size_t at = 0; at < printout.size(); at += cut)
+            widest.add(std::string_view(printout).substr(at, cut));
+        EXPECT_EQ(widest.widest(), 25u);  // the last line
+        std::string pdf;
+        print::PdfPrintout pages(pageOf(66), widest.widest(),
+                                 [&](std::string_view chunk) { pdf.append(chunk); });
+        ASSERT_TRUE(pages.ready(error)) << error;
+        for (size_t at = 0; at < printout.size(); at += cut)
+            pages.add(std::string_view(printout).substr(at, cut));
+        ASSERT_TRUE(pages.finish(error)) << error;
+        EXPECT_EQ(undated(pdf), undated(whole));
+    }
+    writeFile(dir_.path() / "out.pdf", whole);
+    EXPECT_EQ(pages(), 5);  // 66 + 4, then 66 + 4, then the rest
+    EXPECT_NE(tool({"pdftotext", "out.pdf", "-"}).find("last line without its end"),
+              std::string::npos);
+}
+
+// Printer codes and control bytes take no room in a line; a line wider than the page options
+// widens every page.
+TEST_F(PdfPages, ThePagesAreAsWideAsTheWidestLine) {
+    struct Case {
+        std::string printout;
+        size_t widest;
+        const char* pageSize;  // as pdfinfo gives it, at 10 characters to the inch
+    };
+    const Case cases[] = {
+        {"ab\r\ncdef\r\n\f", 4, "576 x 792"},
+        {bold + "bold" + plain + underline + noUnderline + "\r\n", 4, "576 x 792"},
+        {"a\fbc\r\n", 3, "576 x 792"},
+        {"short\r\n" + std::string(90, 'x') + "\r\n\fshort\r\n", 90, "648 x 792"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.printout));
+        print::WidestLine widest;
+        widest.add(c.printout);
+        EXPECT_EQ(widest.widest(), c.widest);
+        writePdf(c.printout, pageOf(66));
+        EXPECT_NE(tool({"pdfinfo", "out.pdf"}).find(std::string("Page size:       ") + c.pageSize),
+                  std::string::npos);
+    }
 }
 
 }  // namespace
