@@ -244,6 +244,7 @@ void WidestLine::add(std::string_view piece) {
 }
 
 struct PdfPrintout::State {
+    PdfSink sink;       // kept here: the caller's may be a temporary
     std::string error;  // why cairo could not be loaded
     cairo_surface_t* surface = nullptr;
     Pen pen;
@@ -294,6 +295,7 @@ cairo_status_t close(PdfPrintout::State& s) {
 PdfPrintout::PdfPrintout(const PageOptions& page, size_t widestLine, const PdfSink& sink)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
+    s.sink = sink;
     const double cpi = std::max<int>(page.charsPerInch, 1);
     const double charWidth = pointsPerInch / cpi;
     // The page is as wide as the page options say, or as the longest printed line when a layout
@@ -304,8 +306,7 @@ PdfPrintout::PdfPrintout(const PageOptions& page, size_t widestLine, const PdfSi
     const double height = s.linesPerPage * lineHeight;
     api = loadCairo(s.error);
     if (api == nullptr) return;
-    s.surface =
-        api->pdfSurfaceCreateForStream(passBytes, const_cast<PdfSink*>(&sink), width, height);
+    s.surface = api->pdfSurfaceCreateForStream(passBytes, &s.sink, width, height);
     s.pen.cr = api->create(s.surface);
     s.pen.charWidth = charWidth;
     fitFaceToCell(s.pen);

@@ -42,7 +42,7 @@ class WidestLine {
 
 // A printout laid onto PDF pages as its pieces arrive (cut anywhere), as printoutToPdf does, so
 // that it need not be held whole. The pages are as wide as the page options say, or as the
-// widest line when that is wider.
+// widest line when that is wider. The sink is copied and called until finish.
 class PdfPrintout {
   public:
     PdfPrintout(const PageOptions& page, size_t widestLine, const PdfSink& sink);
