@@ -204,9 +204,8 @@ void drawLine(Pen& pen, std::string_view line, double y) {
     endUnderline(pen, runFrom, x, y);
 }
 
-// The regular face at the size whose own advance is the character cell. A glyph placed anywhere
-// else than where the one before it ends costs a position correction after it in the PDF, and
-// one for every glyph is most of cairo's work on a page.
+// The regular face at the size whose own advance is the character cell: a glyph placed anywhere
+// else than where the one before it ends costs a formatted position correction in the PDF.
 void fitFaceToCell(Pen& pen) {
     // This family's advance is about 0.6 of the size: that size first, then corrected.
     const double guess = pen.charWidth / 0.6;

@@ -56,7 +56,7 @@ class PdfPrintout {
     // Ends the document: false with the reason when cairo could not make it.
     bool finish(std::string& error);
 
-    struct State;
+    struct State;  // what the drawing keeps between pieces
 
   private:
     std::unique_ptr<State> state_;
