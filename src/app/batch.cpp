@@ -361,14 +361,6 @@ void runPrintout(const std::function<bool()>& print) {
     if (!complete) refuse("the printout could not be made (" + screenMessage() + ")");
 }
 
-// The printout for the PDF pages, whole.
-std::string pdfPrintout(const files::TaskFileFields& fields) {
-    preparePrintout(fields, true);
-    std::string text;
-    runPrintout([&] { return print::printAllInto(text, false); });
-    return text;
-}
-
 // A time past the float's range (huge times summed by a master, or a file written elsewhere)
 // has no form in CSV, JSON or iCalendar that reads back: refused, naming the task.
 void refuseEndlessTimes(const std::string& file, const Task* first, const char* which) {
@@ -379,14 +371,23 @@ void refuseEndlessTimes(const std::string& file, const Task* first, const char* 
                    " has a time too large to export");
 }
 
-std::string exported(const std::string& format, const files::TaskFileFields& fields) {
-    if (format == "pdf") {
-        std::string pdf, error;
-        const std::string pages = pdfPrintout(fields);
-        if (!print::printoutToPdf(pages, pageOptions, pdf, error)) refuse("PDF: " + error);
-        return pdf;
-    }
-    refuse("--export takes csv, json, ics, txt or pdf, not " + format);
+// The PDF of the printout goes out as cairo makes it. The printout is made twice, so that it is
+// never held whole: first for its widest line, which sets the width of the pages, then into them.
+void exportPdf(const std::string& output, const files::TaskFileFields& fields) {
+    preparePrintout(fields, true);
+    print::WidestLine widest;
+    runPrintout([&] {
+        return print::printAllInto([&](std::string_view piece) { widest.add(piece); }, false);
+    });
+    writeOutput(output, [&](const files::ExportSink& sink) {
+        print::PdfPrintout pages(pageOptions, widest.widest(), sink);
+        std::string error;
+        if (!pages.ready(error)) refuse("PDF: " + error);
+        runPrintout([&] {
+            return print::printAllInto([&](std::string_view piece) { pages.add(piece); }, false);
+        });
+        if (!pages.finish(error)) refuse("PDF: " + error);
+    });
 }
 
 void runExport(const BatchOptions& o) {
@@ -428,7 +429,11 @@ void runExport(const BatchOptions& o) {
         });
         return;
     }
-    writeOutput(o.output, exported(o.exportFormat, fields));
+    if (o.exportFormat == "pdf") {
+        exportPdf(o.output, fields);
+        return;
+    }
+    refuse("--export takes csv, json, ics, txt or pdf, not " + o.exportFormat);
 }
 
 // ---- import ------------------------------------------------------------------------------------
