@@ -19,6 +19,9 @@
 
 namespace view {
 
+// Rows are kept as they were drawn until the layout changes (below).
+void followLayout(const RowPlan& plan, int edge);
+
 namespace parts {
 
 namespace {
@@ -226,6 +229,7 @@ void raiseLevelFor(const Task* task) {
 int walkRows(Task* task, int n, void (*draw)(int row, Task* task)) {
     // The rows share one layout, worked out once for all of them.
     const RowPlan plan = draw != nullptr ? planRows() : RowPlan{};
+    if (draw != nullptr) followLayout(plan, screenEdge());
     const WalkPlan walk(draw != nullptr ? &plan : nullptr);
     int currentRow = -1;
     for (int row = listTop(); row <= listBottom(); ++row) {
@@ -431,8 +435,10 @@ bool samePlan(const RowPlan& a, const RowPlan& b) {
     return true;
 }
 
-// The row kept for a task, with its layout; the text is made anew when anything differs.
-const char* rowLine(const Task* task, const RowPlan& plan, int edge) {
+}  // namespace
+
+// The rows kept were made with another layout: they are made anew.
+void followLayout(const RowPlan& plan, int edge) {
     if (!samePlan(plan, drawnPlan) || settings.indentPerLevel != drawnIndent ||
         edge != drawnEdge) {
         drawnPlan = plan;
@@ -440,6 +446,13 @@ const char* rowLine(const Task* task, const RowPlan& plan, int edge) {
         drawnEdge = edge;
         ++drawnGeneration;
     }
+}
+
+namespace {
+
+// The row kept for a task, made anew when anything it shows differs; the layout is the one
+// followLayout was last given.
+const char* rowLine(const Task* task, const RowPlan& plan, int edge) {
     DrawnRow& drawn =
         drawnRows[(reinterpret_cast<uintptr_t>(task) / sizeof(Task)) % drawnRowCount];
     const RowSource source = sourceOf(task);
@@ -468,8 +481,14 @@ void drawRow(int row, Task* task) {
         screen::putText(row, 0, settings.colours.normal, line);
         return;
     }
-    const char* line = rowLine(task, walkPlan != nullptr ? *walkPlan : planRows(), screenEdge());
-    screen::putText(row, 0, rowColour(task), line);
+    const int edge = screenEdge();
+    if (walkPlan != nullptr) {
+        screen::putText(row, 0, rowColour(task), rowLine(task, *walkPlan, edge));
+    } else {
+        const RowPlan plan = planRows();
+        followLayout(plan, edge);
+        screen::putText(row, 0, rowColour(task), rowLine(task, plan, edge));
+    }
     if (runState.diagramShown) drawDiagramRow(row, task);
 }
 
