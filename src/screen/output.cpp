@@ -118,6 +118,29 @@ void putCell(int row, int col, uint16_t cell) {
     storeCells(row, col, &cell, 1);
 }
 
+void putCellRun(int row, int col, const uint16_t* cells, int count) {
+    if (row < 0) return;
+    if (col < 0) {
+        cells -= col;
+        count += col;
+        col = 0;
+    }
+    count = std::min(count, screenWidth - col);
+    if (count > 0) storeCells(row, col, cells, count);
+}
+
+void cellsAt(int row, int col, int count, uint16_t* out) {
+    // A run inside one row of the buffer is copied whole.
+    const int index = row * stride() + col;
+    if (row >= 0 && col >= 0 && count > 0 && col + count <= stride() &&
+        index + count <= cellCount()) {
+        std::copy(cellBuffer + index, cellBuffer + index + count, out);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = cellAt(row, col + i);
+}
+
 void blankCells(int row, int col, int count, uint8_t attr) {
     const std::string blanks(size_t(std::max(count, 0)), ' ');
     storeText(row, col, attr, blanks.c_str(), count);
@@ -253,16 +276,7 @@ void readAttrs(int row, int col, int count, uint8_t* out) {
 
 void readCells(int row, int col, int count, uint16_t* out) {
     PointerGuard guard(row, row);
-    // A run inside one row of the buffer is copied whole; cells outside it read as cellAt has
-    // them.
-    const int index = row * stride() + col;
-    if (row >= 0 && col >= 0 && count > 0 && col + count <= stride() &&
-        index + count <= cellCount()) {
-        std::copy(cellBuffer + index, cellBuffer + index + count, out);
-        return;
-    }
-    for (int i = 0; i < count; ++i)
-        out[i] = cellAt(row, col + i);
+    cellsAt(row, col, count, out);
 }
 
 void setAttrs(int row, int col, int count, uint8_t attr) {
