@@ -439,8 +439,7 @@ bool samePlan(const RowPlan& a, const RowPlan& b) {
 
 // The rows kept were made with another layout: they are made anew.
 void followLayout(const RowPlan& plan, int edge) {
-    if (!samePlan(plan, drawnPlan) || settings.indentPerLevel != drawnIndent ||
-        edge != drawnEdge) {
+    if (!samePlan(plan, drawnPlan) || settings.indentPerLevel != drawnIndent || edge != drawnEdge) {
         drawnPlan = plan;
         drawnIndent = settings.indentPerLevel;
         drawnEdge = edge;
@@ -453,8 +452,7 @@ namespace {
 // The row kept for a task, made anew when anything it shows differs; the layout is the one
 // followLayout was last given.
 const char* rowLine(const Task* task, const RowPlan& plan, int edge) {
-    DrawnRow& drawn =
-        drawnRows[(reinterpret_cast<uintptr_t>(task) / sizeof(Task)) % drawnRowCount];
+    DrawnRow& drawn = drawnRows[(reinterpret_cast<uintptr_t>(task) / sizeof(Task)) % drawnRowCount];
     const RowSource source = sourceOf(task);
     if (drawn.task == task && drawn.generation == drawnGeneration && drawn.source == source &&
         drawn.description.same(task->description) && drawn.assigned.same(task->assignedTo))

@@ -523,7 +523,6 @@ TEST_F(OutlineCommands, AFullListRefusesEveryInsertAndSaysSo) {
     }
 }
 
-
 // Make subordinate on many marked tasks, some of them and the master off the screen: the screen
 // behind every question it asks, and the list it leaves. Each screen is read by running the
 // command again on the same outline with one answer more, until it asks nothing further.
@@ -580,8 +579,8 @@ struct SubordinateCase {
     const char* name;
     std::vector<int> levels;  // tasks t1, t2, ... at these levels
     std::vector<int> marked;
-    int master;      // the cursor's task
-    int firstShown;  // the task on the first list row
+    int master;           // the cursor's task
+    int firstShown;       // the task on the first list row
     const char* screens;  // one line per screen, as digest gives it
     const char* outline;
 };
