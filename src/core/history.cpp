@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -318,38 +319,78 @@ void takeSnapshot(Snapshot& snap, Task* within) {
         snap.images.emplace_back(t, *t);
 }
 
+// A set of tasks for the questions a step's close asks about thousands of them: one table of
+// slots, open addressing, with no allocation per task.
+class TaskSet {
+  public:
+    explicit TaskSet(size_t most) {
+        size_t size = 16;
+        while (size < 2 * most)
+            size *= 2;
+        slots_.assign(size, nullptr);
+    }
+    template <class It>
+    void add(It first, It last) {
+        for (; first != last; ++first)
+            add(*first);
+    }
+    void add(Task* task) {
+        size_t at = slotOf(task);
+        while (slots_[at] != nullptr && slots_[at] != task)
+            at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = task;
+    }
+    bool holds(const Task* task) const {
+        for (size_t at = slotOf(task); slots_[at] != nullptr; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at] == task) return true;
+        }
+        return false;
+    }
+
+  private:
+    size_t slotOf(const Task* task) const {
+        const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(task));
+        return size_t((bits * 0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
+    }
+    std::vector<Task*> slots_;
+};
+
 // Which tasks left both chains and which joined them; only the changed runs can differ.
 void findMembers(const Snapshot& snap, KeptStep& step, const std::vector<Task*>& listNow,
                  const std::vector<Task*>& filteredNow) {
-    std::unordered_set<Task*> wasIn(step.list.other.begin(), step.list.other.end());
-    wasIn.insert(step.filtered.other.begin(), step.filtered.other.end());
-    std::unordered_set<Task*> nowIn;
+    TaskSet wasIn(step.list.other.size() + step.filtered.other.size());
+    wasIn.add(step.list.other.begin(), step.list.other.end());
+    wasIn.add(step.filtered.other.begin(), step.filtered.other.end());
+    TaskSet nowIn((step.list.changed ? step.list.length : 0) +
+                  (step.filtered.changed ? step.filtered.length : 0));
     auto addRun = [&](const Segment& seg, const std::vector<Task*>& order) {
         if (!seg.changed) return;
-        nowIn.insert(order.begin() + long(seg.start), order.begin() + long(seg.start + seg.length));
+        nowIn.add(order.begin() + long(seg.start), order.begin() + long(seg.start + seg.length));
     };
     addRun(step.list, listNow);
     addRun(step.filtered, filteredNow);
-    std::unordered_set<Task*> freed(snap.freedTasks.begin(), snap.freedTasks.end());
+    TaskSet freed(snap.freedTasks.size());
+    freed.add(snap.freedTasks.begin(), snap.freedTasks.end());
     for (Task* t : step.list.other)
-        if (!nowIn.count(t)) step.removed.push_back(t);
+        if (!nowIn.holds(t)) step.removed.push_back(t);
     for (Task* t : step.filtered.other)
-        if (!nowIn.count(t)) step.removed.push_back(t);
+        if (!nowIn.holds(t)) step.removed.push_back(t);
     auto addedIn = [&](const Segment& seg, const std::vector<Task*>& order) {
         if (!seg.changed) return;
         for (size_t i = seg.start; i < seg.start + seg.length; ++i)
-            if (!wasIn.count(order[i])) step.added.push_back(order[i]);
+            if (!wasIn.holds(order[i])) step.added.push_back(order[i]);
     };
     addedIn(step.list, listNow);
     addedIn(step.filtered, filteredNow);
     // Tasks made and freed while the step was open were never part of the plan.
-    std::unordered_set<Task*> removed(step.removed.begin(), step.removed.end());
+    TaskSet removed(step.removed.size());
+    removed.add(step.removed.begin(), step.removed.end());
     for (Task* t : snap.freedTasks)
-        if (!removed.count(t)) releaseTask(t);
+        if (!removed.holds(t)) releaseTask(t);
     // A task taken out but not freed is somebody else's; the step does not free it.
     step.count = int(step.removed.size());
     step.removed.erase(std::remove_if(step.removed.begin(), step.removed.end(),
-                                      [&](Task* t) { return !freed.count(t); }),
+                                      [&](Task* t) { return !freed.holds(t); }),
                        step.removed.end());
 }
 

@@ -190,10 +190,13 @@ Command subordinate(Task* master, Task* task, OutlineHost& host, Task** masterEn
     task->master = master;
     master->setHasSubtasks(true);
     shiftLevels(task, last, delta);
-    for (Task* p = task->next; p != after; p = p->next)
-        host.rowChanged(p);
-    // The block goes to the end of the master's group, unless it stands there already.
+    // The block goes to the end of the master's group, unless it stands there already. A block
+    // that moves is told of as a whole: the host draws the list again.
     const bool moved = !adjacent && target != task && target != after;
+    if (!moved) {
+        for (Task* p = task->next; p != after; p = p->next)
+            host.rowChanged(p);
+    }
     if (moved) {
         clearMarks(task, last);
         relink(task, last, target);

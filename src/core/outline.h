@@ -43,7 +43,8 @@ class OutlineHost {
     // A task that does not follow its master directly: both ends are confirmed.
     virtual int confirmSubtask(Task*) { return ANSWER_YES; }
     virtual int confirmMaster(Task*) { return ANSWER_YES; }
-    // Told after a task became the sub-task of master; moved when its block had to be moved.
+    // Told after a task became the sub-task of master; moved when its block had to be moved,
+    // in which case the rows of its group were not told of one by one.
     virtual void subordinated(Task* /*master*/, Task* /*task*/, bool /*moved*/) {}
     // A task cannot be made subordinate to itself or to a task of its own group.
     virtual void refused() {}

@@ -92,7 +92,14 @@ void copyRowPart(int to, int from, int left, int right) {
 }
 void blankRowPart(int row, uint16_t blank, int left, int right) {
     uint16_t* start = &cell(row, left);
-    std::fill(start, start + (right - left + 1), blank);
+    const int count = right - left + 1;
+    // Sixteen cells at a time: a loop of fixed length the compiler makes one vector step.
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        for (int j = 0; j < 16; ++j)
+            start[i + j] = blank;
+    }
+    std::fill(start + i, start + count, blank);
 }
 
 void scrollUp(int lines, uint16_t blank, int top, int left, int bottom, int right) {

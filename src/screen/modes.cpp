@@ -191,16 +191,17 @@ void freeShadow() {
 }
 
 // Copies cells between a rectangle of a buffer and a block, skipping cells that lie outside
-// the buffer (a window's shadow may reach past the right edge or below the last row).
+// the buffer (a window's shadow may reach past the right edge or below the last row). Each row's
+// cells inside the buffer are one run, handed over as (index, at, count).
 template <class Copy>
-void forEachCell(int top, int left, int rows, int cols, int stride, int capacity, Copy copy) {
+void forEachRun(int top, int left, int rows, int cols, int stride, int capacity, Copy copy) {
+    const int from = std::max(left, 0), to = std::min(left + cols, stride);
+    if (from >= to) return;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            int col = left + c;
-            int index = (top + r) * stride + col;
-            if (col < 0 || col >= stride || index < 0 || index >= capacity) continue;
-            copy(index, r * cols + c);
-        }
+        const int rowStart = (top + r) * stride;
+        const int first = std::max(rowStart + from, 0);
+        const int end = std::min(rowStart + to, capacity);
+        if (first < end) copy(first, r * cols + (first - rowStart - left), end - first);
     }
 }
 
@@ -215,8 +216,9 @@ RectBlock saveCells(uint16_t* buffer, int stride, int capacity, int top, int lef
     block[2] = uint16_t(cols);
     uint16_t* cells = block + 3;
     std::fill(cells, cells + cols * rows, uint16_t(0x0720));
-    forEachCell(top, left, rows, cols, stride, capacity,
-                [&](int index, int at) { cells[at] = buffer[index]; });
+    forEachRun(top, left, rows, cols, stride, capacity, [&](int index, int at, int count) {
+        std::copy(buffer + index, buffer + index + count, cells + at);
+    });
     return block;
 }
 
@@ -225,8 +227,10 @@ void restoreCells(uint16_t* buffer, int stride, int capacity, RectBlock block) {
     int offset = block[0] / 2;
     int rows = block[1], cols = block[2];
     const uint16_t* cells = block + 3;
-    forEachCell(offset / stride, offset % stride, rows, cols, stride, capacity,
-                [&](int index, int at) { buffer[index] = cells[at]; });
+    forEachRun(offset / stride, offset % stride, rows, cols, stride, capacity,
+               [&](int index, int at, int count) {
+                   std::copy(cells + at, cells + at + count, buffer + index);
+               });
     delete[] block;
 }
 
@@ -443,8 +447,10 @@ RectBlock saveShadowRect(uint16_t* shadow, int top, int left, int bottom, int ri
     RectBlock block = saveCells(shadow, stride, capacity, top, left, bottom, right);
     if (!block) return nullptr;
     const uint16_t blank = uint16_t(attr << 8 | ' ');
-    forEachCell(top, left, bottom - top + 1, right - left + 1, stride, capacity,
-                [&](int index, int) { shadow[index] = blank; });
+    forEachRun(top, left, bottom - top + 1, right - left + 1, stride, capacity,
+               [&](int index, int, int count) {
+                   std::fill(shadow + index, shadow + index + count, blank);
+               });
     return block;
 }
 

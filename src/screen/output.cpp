@@ -92,7 +92,13 @@ void storeText(int row, int col, uint8_t attr, const char* text, int length) {
     uint16_t cells[256];
     while (length > 0) {
         const int n = std::min(length, 256);
-        for (int i = 0; i < n; ++i)
+        // Sixteen cells at a time: a loop of fixed length the compiler makes one vector step.
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            for (int j = 0; j < 16; ++j)
+                cells[i + j] = makeCell(uint8_t(text[i + j]), attr);
+        }
+        for (; i < n; ++i)
             cells[i] = makeCell(uint8_t(text[i]), attr);
         storeCells(row, col, cells, n);
         col += n;
@@ -110,6 +116,29 @@ uint16_t cellAt(int row, int col) {
 void putCell(int row, int col, uint16_t cell) {
     if (row < 0 || col < 0 || col >= screenWidth) return;
     storeCells(row, col, &cell, 1);
+}
+
+void putCellRun(int row, int col, const uint16_t* cells, int count) {
+    if (row < 0) return;
+    if (col < 0) {
+        cells -= col;
+        count += col;
+        col = 0;
+    }
+    count = std::min(count, screenWidth - col);
+    if (count > 0) storeCells(row, col, cells, count);
+}
+
+void cellsAt(int row, int col, int count, uint16_t* out) {
+    // A run inside one row of the buffer is copied whole.
+    const int index = row * stride() + col;
+    if (row >= 0 && col >= 0 && count > 0 && col + count <= stride() &&
+        index + count <= cellCount()) {
+        std::copy(cellBuffer + index, cellBuffer + index + count, out);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = cellAt(row, col + i);
 }
 
 void blankCells(int row, int col, int count, uint8_t attr) {
@@ -247,8 +276,7 @@ void readAttrs(int row, int col, int count, uint8_t* out) {
 
 void readCells(int row, int col, int count, uint16_t* out) {
     PointerGuard guard(row, row);
-    for (int i = 0; i < count; ++i)
-        out[i] = cellAt(row, col + i);
+    cellsAt(row, col, count, out);
 }
 
 void setAttrs(int row, int col, int count, uint8_t attr) {

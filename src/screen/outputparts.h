@@ -19,6 +19,10 @@ void storeText(int row, int col, uint8_t attr, const char* text, int length);
 uint16_t cellAt(int row, int col);
 // Puts one cell on the screen; cells right of the last column are not part of it.
 void putCell(int row, int col, uint16_t cell);
+// Puts a run of cells on one row, as putCell would one after another.
+void putCellRun(int row, int col, const uint16_t* cells, int count);
+// Reads a run of cells on one row, as cellAt would one after another.
+void cellsAt(int row, int col, int count, uint16_t* out);
 void blankCells(int row, int col, int count, uint8_t attr);
 // The number of bands a pixel rectangle is cut into so that each band's image fits the limit
 // and its height fits a byte.

@@ -161,14 +161,10 @@ bool readSurroundings(Surroundings& s, int top, int left, int bottom, int right)
     s.bottomCount = right - left + 3;
     s.cells = new (std::nothrow) uint16_t[size_t(s.sideCount + 2 + s.bottomCount)];
     if (!s.cells) return false;
-    for (int row = top + 1, k = 0; row <= bottom; ++row) {
-        s.side()[k++] = cellAt(row, right + 1);
-        s.side()[k++] = cellAt(row, right + 2);
-    }
-    s.topRight()[0] = cellAt(top, right + 1);
-    s.topRight()[1] = cellAt(top, right + 2);
-    for (int i = 0; i < s.bottomCount; ++i)
-        s.below()[i] = cellAt(bottom + 1, left + i);
+    for (int row = top + 1, k = 0; row <= bottom; ++row, k += 2)
+        cellsAt(row, right + 1, 2, s.side() + k);
+    cellsAt(top, right + 1, 2, s.topRight());
+    cellsAt(bottom + 1, left, s.bottomCount, s.below());
     return true;
 }
 
@@ -180,16 +176,16 @@ uint16_t inShadow(uint16_t cell) {
 // below the top, and the row below from the third column on. The cells at its two ends keep
 // what they had.
 void drawShadow(const Surroundings& s, int top, int left, int bottom, int right) {
-    for (int row = top + 1, k = 0; row <= bottom; ++row) {
-        putCell(row, right + 1, inShadow(s.side()[k++]));
-        putCell(row, right + 2, inShadow(s.side()[k++]));
+    for (int row = top + 1, k = 0; row <= bottom; ++row, k += 2) {
+        const uint16_t side[2] = {inShadow(s.side()[k]), inShadow(s.side()[k + 1])};
+        putCellRun(row, right + 1, side, 2);
     }
-    for (int i = 0; i < s.bottomCount; ++i)
-        putCell(bottom + 1, left + i, inShadow(s.below()[i]));
-    putCell(top, right + 1, s.topRight()[0]);
-    putCell(top, right + 2, s.topRight()[1]);
-    putCell(bottom + 1, left, s.below()[0]);
-    putCell(bottom + 1, left + 1, s.below()[1]);
+    // The row below is written as one run, its first two cells as they were.
+    std::vector<uint16_t> below(s.below(), s.below() + s.bottomCount);
+    for (size_t i = 2; i < below.size(); ++i)
+        below[i] = inShadow(below[i]);
+    putCellRun(bottom + 1, left, below.data(), s.bottomCount);
+    putCellRun(top, right + 1, s.topRight(), 2);
 }
 
 Window openWindowHidden(int top, int left, int bottom, int right, uint8_t fillAttr,

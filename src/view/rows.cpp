@@ -2,6 +2,7 @@
 // the list's geometry and the marks as the rows show them.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "core/listviewstate.h"
@@ -18,11 +19,24 @@
 
 namespace view {
 
+// Rows are kept as they were drawn until the layout changes (below).
+void followLayout(const RowPlan& plan, int edge);
+
 namespace parts {
 
 namespace {
 
 constexpr uint8_t doneColour = 0x08;  // dark grey on black
+
+// The layout of the rows walkRows is drawing, while it draws them.
+const RowPlan* walkPlan = nullptr;
+
+struct WalkPlan {
+    explicit WalkPlan(const RowPlan* plan) { walkPlan = plan; }
+    ~WalkPlan() { walkPlan = nullptr; }
+    WalkPlan(const WalkPlan&) = delete;
+    WalkPlan& operator=(const WalkPlan&) = delete;
+};
 
 // A layout read from a file may place a column anywhere; only the row's own cells are written.
 void putCell(char* line, int pos, int width, const char* text, int length, int edge) {
@@ -213,6 +227,10 @@ void raiseLevelFor(const Task* task) {
 }
 
 int walkRows(Task* task, int n, void (*draw)(int row, Task* task)) {
+    // The rows share one layout, worked out once for all of them.
+    const RowPlan plan = draw != nullptr ? planRows() : RowPlan{};
+    if (draw != nullptr) followLayout(plan, screenEdge());
+    const WalkPlan walk(draw != nullptr ? &plan : nullptr);
     int currentRow = -1;
     for (int row = listTop(); row <= listBottom(); ++row) {
         if (task == nullptr) {
@@ -342,21 +360,133 @@ int formatRow(char* line, const Task* task, const RowPlan& plan) {
     return edge;
 }
 
+namespace {
+
+// Rows drawn lately, each with what its text was made from: a command that asks about one task
+// after another draws the list again and again from nearby tasks, and most rows show what they
+// showed before. The rows are kept by task and found by what the task holds now, so a task
+// changed in any way is formatted anew.
+struct RowSource {
+    uint8_t flags = 0, state = 0, level = 0, number = 0;
+    bool topLevel = false;
+    Date start{}, created{}, due{}, doneDate{};
+    uint32_t allow = 0, completed = 0;  // the bits of the floats
+    bool operator==(const RowSource&) const = default;
+};
+
+RowSource sourceOf(const Task* task) {
+    RowSource source;
+    source.flags = task->flags;
+    source.state = task->state;
+    source.level = task->level;
+    source.number = task->number;
+    source.topLevel = task->master == nullptr;
+    source.start = task->start;
+    source.created = task->created;
+    source.due = task->due;
+    source.doneDate = task->doneDate;
+    std::memcpy(&source.allow, &task->allow, sizeof source.allow);
+    std::memcpy(&source.completed, &task->completed, sizeof source.completed);
+    return source;
+}
+
+// A text as a row can show it: its first rowLength characters.
+struct ShownText {
+    bool present = false;
+    char text[rowLength + 1] = {};
+    void keep(const char* from) {
+        present = from != nullptr;
+        if (present) {
+            const size_t length = strnlen(from, rowLength);
+            std::memcpy(text, from, length);
+            text[length] = '\0';
+        }
+    }
+    bool same(const char* from) const {
+        if (from == nullptr || !present) return (from == nullptr) == !present;
+        return std::strncmp(text, from, rowLength) == 0;
+    }
+};
+
+struct DrawnRow {
+    const Task* task = nullptr;
+    unsigned generation = 0;
+    RowSource source;
+    ShownText description, assigned;
+    char line[rowLength + 1] = {};
+};
+
+constexpr int drawnRowCount = 128;
+DrawnRow drawnRows[drawnRowCount];
+// The rows kept were made with this layout; another one starts a new generation.
+RowPlan drawnPlan;
+int drawnIndent = -1;
+int drawnEdge = -1;
+unsigned drawnGeneration = 1;
+
+bool samePlan(const RowPlan& a, const RowPlan& b) {
+    if (a.edge != b.edge || a.cellCount != b.cellCount) return false;
+    for (int i = 0; i < a.cellCount; ++i) {
+        const RowPlan::Cell &x = a.cells[i], &y = b.cells[i];
+        if (x.field != y.field || x.start != y.start || x.width != y.width ||
+            x.withYear != y.withYear)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The rows kept were made with another layout: they are made anew.
+void followLayout(const RowPlan& plan, int edge) {
+    if (!samePlan(plan, drawnPlan) || settings.indentPerLevel != drawnIndent || edge != drawnEdge) {
+        drawnPlan = plan;
+        drawnIndent = settings.indentPerLevel;
+        drawnEdge = edge;
+        ++drawnGeneration;
+    }
+}
+
+namespace {
+
+// The row kept for a task, made anew when anything it shows differs; the layout is the one
+// followLayout was last given.
+const char* rowLine(const Task* task, const RowPlan& plan, int edge) {
+    DrawnRow& drawn = drawnRows[(reinterpret_cast<uintptr_t>(task) / sizeof(Task)) % drawnRowCount];
+    const RowSource source = sourceOf(task);
+    if (drawn.task == task && drawn.generation == drawnGeneration && drawn.source == source &&
+        drawn.description.same(task->description) && drawn.assigned.same(task->assignedTo))
+        return drawn.line;
+    formatRow(drawn.line, task, plan);
+    // A row wider than the screen would run on into the next screen row.
+    drawn.line[edge] = '\0';
+    drawn.task = task;
+    drawn.generation = drawnGeneration;
+    drawn.source = source;
+    drawn.description.keep(task->description);
+    drawn.assigned.keep(task->assignedTo);
+    return drawn.line;
+}
+
+}  // namespace
+
 void drawRow(int row, Task* task) {
     if (row < 0 || row >= maxScreenRows) return;
-    char line[rowLength + 1];
-    if (task != nullptr) {
-        formatRow(line, task);
-    } else {
-        std::memset(line, ' ', size_t(rowEdge()));
-    }
-    // A row wider than the screen would run on into the next screen row.
-    line[screenEdge()] = '\0';
     if (task == nullptr) {
+        char line[rowLength + 1];
+        std::memset(line, ' ', size_t(rowEdge()));
+        line[screenEdge()] = '\0';
         screen::putText(row, 0, settings.colours.normal, line);
         return;
     }
-    screen::putText(row, 0, rowColour(task), line);
+    const int edge = screenEdge();
+    if (walkPlan != nullptr) {
+        screen::putText(row, 0, rowColour(task), rowLine(task, *walkPlan, edge));
+    } else {
+        const RowPlan plan = planRows();
+        followLayout(plan, edge);
+        screen::putText(row, 0, rowColour(task), rowLine(task, plan, edge));
+    }
     if (runState.diagramShown) drawDiagramRow(row, task);
 }
 

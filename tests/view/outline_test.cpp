@@ -15,6 +15,7 @@
 #include "dialog/message.h"
 #include "screen/input.h"
 #include "support/dialog_left_open.h"
+#include "support/module_reset.h"
 #include "support/program_run.h"
 #include "support/screen_harness.h"
 #include "view/listview.h"
@@ -521,5 +522,160 @@ TEST_F(OutlineCommands, AFullListRefusesEveryInsertAndSaysSo) {
         EXPECT_EQ(core::outlineFault(), "");
     }
 }
+
+// Make subordinate on many marked tasks, some of them and the master off the screen: the screen
+// behind every question it asks, and the list it leaves. Each screen is read by running the
+// command again on the same outline with one answer more, until it asks nothing further.
+class SubordinateScreens : public OutlineCommands {
+  protected:
+    static constexpr const char* questions[] = {
+        "Subtask on another screen?", "This task is subordinate?", "Master on another screen?",
+        "This task is Master?"};
+
+    // One line per screen: the question, the edit line, then a word per list row: its
+    // description with a dot per blank of indentation, "+" for a master, "*" when inverse; "-"
+    // for an empty row, "#" for a row under the question's box.
+    static std::string digest(const ScreenDump& screen) {
+        std::string line;
+        for (const char* question : questions) {
+            if (holds(screen, question)) line += question;
+        }
+        if (line.empty()) line = "(no question)";
+        line += " | " + screen.picture(1, 0, 1, 80).text + " |";
+        for (int row = firstRow; row < firstRow + 21; ++row) {
+            std::string word = "#";
+            if (row < boxTop || row > boxBottom) {
+                const std::string text = screen.row(row);
+                const size_t at = text.find(" t", descriptionCol - 1);
+                if (at == std::string::npos) {
+                    word = "-";
+                } else {
+                    word = std::string(at + 1 - descriptionCol, '.');
+                    word += text.substr(at + 1, text.find(' ', at + 1) - at - 1);
+                }
+                if (text.size() > 2 && text[2] == '+') word += '+';
+                if (screen.attr(row, 0) == inverse) word += '*';
+            }
+            line += ' ' + word;
+        }
+        return line;
+    }
+    static constexpr int boxTop = 8, boxBottom = 14;  // with its shadow
+
+    // The outline as levels and descriptions, "+" for masters and "*" for marks.
+    static std::string shape() {
+        std::string out;
+        for (const Task* t = taskList.head; t != nullptr; t = t->next) {
+            out += std::string(size_t(t->level - 1), '-') + t->description;
+            if (t->hasSubtasks()) out += '+';
+            if (t->marked()) out += '*';
+            out += ' ';
+        }
+        return out;
+    }
+};
+
+struct SubordinateCase {
+    const char* name;
+    std::vector<int> levels;  // tasks t1, t2, ... at these levels
+    std::vector<int> marked;
+    int master;           // the cursor's task
+    int firstShown;       // the task on the first list row
+    const char* screens;  // one line per screen, as digest gives it
+    const char* outline;
+};
+
+class MarkedSubordinate : public SubordinateScreens,
+                          public ::testing::WithParamInterface<SubordinateCase> {};
+
+TEST_P(MarkedSubordinate, AsksOnTheSameScreensAndLeavesTheSameList) {
+    const SubordinateCase& c = GetParam();
+    std::vector<Outline> outline;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < c.levels.size(); ++i)
+        names.push_back("t" + std::to_string(i + 1));
+    for (size_t i = 0; i < c.levels.size(); ++i)
+        outline.push_back({c.levels[i], names[i].c_str()});
+    std::string screens;
+    for (int answers = 0;; ++answers) {
+        ASSERT_LT(answers, 60) << "the command keeps asking";
+        std::string script = "M-S-Right";
+        for (int i = 0; i < answers; ++i)
+            script += " \"y\"";
+        // The run before left its question open.
+        resetModuleState();
+        start(script);
+        build(outline, c.master);
+        for (int n : c.marked)
+            core::taskAt(n)->setMarked(true);
+        view::redrawFrom(c.firstShown);
+        taskList.current = int16_t(c.master);
+        view::viewState.cursorRow = int16_t(firstRow + c.master - c.firstShown);
+        const ScreenDump screen = runLeavingOpen();
+        screens += digest(screen) + "\n";
+        if (digest(screen).rfind("(no question)", 0) == 0) break;
+    }
+    // The expected screens open with a line break, as pictures do.
+    EXPECT_EQ("\n" + screens, c.screens);
+    EXPECT_EQ(shape(), c.outline);
+    EXPECT_TRUE(runState.modified);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, MarkedSubordinate,
+    ::testing::Values(
+        SubordinateCase{"MasterOffTheScreen",
+            {1, 1, 1, 2, 2, 3, 1, 1, 2, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 1, 2, 1, 1},
+            {3, 6, 9, 25, 26, 33, 34}, 30, 1,
+            R"(
+This task is subordinate? | This Task is: t3 | t1 t2 t3+* ..t4 ..t5 # # # # # # # ..t13 t14 t15 t16 t17 t18 t19 t20 t21
+Master on another screen? |  | t1 t2 t3+ ..t4 ..t5 # # # # # # # ..t13 t14 t15 t16 t17 t18 t19 t20 t21
+This task is Master? | This Task is: t30 | t30* t31+ ..t32 t33* t34* # # # # # # # - - - - - - - - -
+Subtask on another screen? |  | t30+ ..t3 ....t4 ....t5 ......t6 # # # # # # # - - - - - - - - -
+This task is subordinate? | This Task is: t9 | ..t9* t10 t11 t12+ ..t13 # # # # # # # t21 t22 t23 t24+ ..t25* ..t26* t27 t28 t29
+Master on another screen? |  | ..t9 t10 t11 t12+ ..t13 # # # # # # # t21 t22 t23 t24+ ..t25* ..t26* t27 t28 t29
+This task is Master? | This Task is: t30 | t30+* ..t3 ....t4 ....t5 ......t6 # # # # # # # - - - - - - - - -
+Subtask on another screen? |  | t30+ ..t3 ....t4 ....t5 ......t6 # # # # # # # - - - - - - - - -
+This task is subordinate? | This Task is: t25 | ..t25* ..t26* t27 t28 t29 # # # # # # # ..t32 t33* t34* - - - - - -
+This task is Master? | This Task is: t30 | ..t25 ..t26* t27 t28 t29 # # # # # # # ..t32 t33* t34* - - - - - -
+Subtask on another screen? |  | ..t25 t31+ ..t32 t33* t34* # # # # # # # - - - - - - - - -
+This task is subordinate? | This Task is: t26 | ..t26* t27 t28 t29 t30+ # # # # # # # ..t32 t33* t34* - - - - - -
+This task is Master? | This Task is: t30 | ..t26 t27 t28 t29 t30+* # # # # # # # ..t32 t33* t34* - - - - - -
+This task is subordinate? | This Task is: t33 | ..t26 t31+ ..t32 t33* t34* # # # # # # # - - - - - - - - -
+Master on another screen? |  | ..t26 t31+ ..t32 t33 t34* # # # # # # # - - - - - - - - -
+This task is Master? | This Task is: t30 | t30+* ..t3 ....t4 ....t5 ......t6 # # # # # # # - - - - - - - - -
+This task is subordinate? | This Task is: t34 | t30+ ..t3 ....t4 ....t5 ......t6 # # # # # # # - - - - - - - - -
+This task is Master? | This Task is: t30 | t30+* ..t3 ....t4 ....t5 ......t6 # # # # # # # - - - - - - - - -
+(no question) | Description: t30 | t30+ ..t3 ....t4 ....t5 ......t6 # # # # # # # - - - - - - - - -
+)",
+            "t1 t2 t7 t8 t10 t11 t12+ -t13 t14 t15 t16 t17 t18 t19 t20 t21 t22 t23 t24 t27 t28 t29 t30+ -t3+ --t4 --t5+ ---t6 -t9 -t25 -t26 -t33 -t34 t31+ -t32 "},
+        SubordinateCase{"MarksBelowTheScreen",
+            {1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 1, 2, 1, 1},
+            {4, 23, 28, 29, 30}, 2, 1,
+            R"(
+This task is subordinate? | This Task is: t4 | t1 t2+ ..t3 t4* t5 # # # # # # # t13 t14 t15 t16 t17 t18 t19 t20 t21
+This task is Master? | This Task is: t2 | t1 t2+* ..t3 t4 t5 # # # # # # # t13 t14 t15 t16 t17 t18 t19 t20 t21
+Subtask on another screen? |  | t1 t2+ ..t3 ..t4 t5 # # # # # # # t13 t14 t15 t16 t17 t18 t19 t20 t21
+This task is subordinate? | This Task is: t23 | t23+* ..t24 ....t25 t26 t27+ # # # # # # # - - - - - - - - -
+Master on another screen? |  | t23+ ..t24 ....t25 t26 t27+ # # # # # # # - - - - - - - - -
+This task is Master? | This Task is: t2 | t2+* ..t3 ..t4 t5 t6 # # # # # # # t14 t15 t16 t17 t18 t19 t20 t21 t22
+Subtask on another screen? |  | t2+ ..t3 ..t4 ..t23 ....t24 # # # # # # # t11 t12 t13 t14 t15 t16 t17 t18 t19
+This task is subordinate? | This Task is: t28 | ..t28* t29* t30* - - # # # # # # # - - - - - - - - -
+Master on another screen? |  | ..t28 t29* t30* - - # # # # # # # - - - - - - - - -
+This task is Master? | This Task is: t2 | t2+* ..t3 ..t4 ..t23 ....t24 # # # # # # # t11 t12 t13 t14 t15 t16 t17 t18 t19
+Subtask on another screen? |  | t2+ ..t3 ..t4 ..t23 ....t24 # # # # # # # t10 t11 t12 t13 t14 t15 t16 t17 t18
+This task is subordinate? | This Task is: t29 | t29* t30* - - - # # # # # # # - - - - - - - - -
+Master on another screen? |  | t29 t30* - - - # # # # # # # - - - - - - - - -
+This task is Master? | This Task is: t2 | t2+* ..t3 ..t4 ..t23 ....t24 # # # # # # # t10 t11 t12 t13 t14 t15 t16 t17 t18
+Subtask on another screen? |  | t2+ ..t3 ..t4 ..t23 ....t24 # # # # # # # t9 t10 t11 t12 t13 t14 t15 t16 t17
+This task is subordinate? | This Task is: t30 | t30* - - - - # # # # # # # - - - - - - - - -
+Master on another screen? |  | t30 - - - - # # # # # # # - - - - - - - - -
+This task is Master? | This Task is: t2 | t2+* ..t3 ..t4 ..t23 ....t24 # # # # # # # t9 t10 t11 t12 t13 t14 t15 t16 t17
+(no question) | Description: t2 | t2+ ..t3 ..t4 ..t23 ....t24 # # # # # # # t8 t9 t10 t11 t12 t13 t14 t15 t16
+)",
+            "t1 t2+ -t3 -t4 -t23+ --t24+ ---t25 -t28 -t29 -t30 t5 t6 t7 t8 t9 t10 t11 t12 t13 t14 t15 t16 t17 t18 t19 t20 t21 t22 t26 t27 "}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The redraws a command asks for: the rows are laid out at once and drawn once, when presented.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/settings.h"
@@ -79,6 +80,47 @@ TEST_F(Redraws, AHiddenTaskRaisesTheLevelWhenAskedFor) {
     EXPECT_EQ(settings.displayLevel, 2);
     view::presentRedraws();
     EXPECT_EQ(shownAt(firstRow), "two");
+}
+
+}  // namespace
+
+namespace {
+
+// A row drawn again shows what its task holds now, however the task changed since it was last
+// drawn: in place, through a text of the same length at the same address, or by its layout.
+TEST_F(Redraws, ARowDrawnAgainShowsWhatItsTaskHoldsNow) {
+    Task* two = core::taskAt(2);
+    struct Change {
+        const char* name;
+        void (*change)(Task*);
+        const char* shown;
+    };
+    const Change changes[] = {
+        {"text written over in place", [](Task* t) { std::strcpy(t->description, "TWO"); }, "TWO"},
+        {"text replaced", [](Task* t) { core::setDescription(t, "second"); }, "second"},
+        {"level", [](Task* t) { t->level = 2, t->master = core::taskAt(1); }, "second"},
+        {"indent per level", [](Task*) { settings.indentPerLevel = 4; }, "second"},
+    };
+    size_t shownBefore = descriptionCol;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        view::redrawFrom(1);
+        const std::string before = currentScreen().row(firstRow + 1);
+        c.change(two);
+        view::redrawFrom(1);
+        const std::string after = currentScreen().row(firstRow + 1);
+        EXPECT_NE(after, before);
+        // The description, moved right by the indent where the level or the indent grew.
+        const size_t shown = after.find(std::string(" ") + c.shown + " ");
+        ASSERT_NE(shown, std::string::npos) << after;
+        EXPECT_GE(shown + 1, shownBefore);
+        shownBefore = shown + 1;
+    }
+    EXPECT_EQ(shownBefore, size_t(descriptionCol + 4));
+    // The task above it gained its "+" with its sub-task.
+    core::taskAt(1)->setHasSubtasks(true);
+    view::redrawFrom(1);
+    EXPECT_EQ(currentScreen().row(firstRow)[2], '+');
 }
 
 }  // namespace
