@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdint>
@@ -94,10 +95,6 @@ float remaining(const Task& t) {
     return std::isnan(r) || r < 0.0f ? 0.0f : r;
 }
 
-float rawRemaining(const Task& t) {
-    return t.allow - t.completed;
-}
-
 const Date& dateOf(int key, const Task& t) {
     switch (key) {
         case FID_START:
@@ -119,175 +116,383 @@ int keyAtDepth(int depth) {
     return -1;
 }
 
-// The value of a number key in a form that orders as compareByKey does, with its ties broken so
-// that the sort sees a true order and the units of one run of equal values lie side by side: a
-// rank, then a number, then the same again for remaining times by their unlimited value. NaN is
-// ranked, never compared. (Texts are ordered by compareWholeText for the same reason.)
-struct NumberKey {
-    int rank = 0;
-    float value = 0;
-    int tieRank = 0;
-    float tieValue = 0;
-
-    bool operator<(const NumberKey& o) const {
-        if (rank != o.rank) return rank < o.rank;
-        if (value < o.value || o.value < value) return value < o.value;
-        if (tieRank != o.tieRank) return tieRank < o.tieRank;
-        return tieValue < o.tieValue;
-    }
-    bool operator==(const NumberKey& o) const { return !(*this < o) && !(o < *this); }
-};
-
-// NaN after every number.
-NumberKey floatKey(float v) {
-    return std::isnan(v) ? NumberKey{1, 0} : NumberKey{0, v};
+// The value of a number key as an unsigned number that orders as the sort wants, with its ties
+// broken so that the sort sees a true order. Texts are ranked instead (TextRecord).
+//
+// A float as a number that orders as the float does, -0 equal to 0 and NaN after every number.
+uint32_t orderedFloat(float v) {
+    if (std::isnan(v)) return 0xFFFFFFFFu;
+    if (v == 0.0f) v = 0.0f;
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-NumberKey numberKey(int key, const Task& t) {
+// Tasks with time left come first, by that time; then those with none, by the unlimited value
+// (negative ones first, NaN last), so that only equal differences are equal.
+uint32_t remainingKey(const Task& t) {
+    const float raw = t.allow - t.completed;
+    // orderedFloat gives positive numbers 0x80000001 to 0xFF800000, zero and the negative ones
+    // 0x007FFFFF to 0x80000000: the two ranges are moved apart, in that order.
+    if (raw > 0.0f) return orderedFloat(raw) - 0x80000001u;
+    if (std::isnan(raw)) return 0xFFFFFFFFu;
+    return 0x7F800000u + (orderedFloat(raw) - 0x007FFFFFu);
+}
+
+uint32_t numberKey(int key, const Task& t) {
     switch (key) {
         case FID_ABC:
-            return {t.abc() == 0 ? 4 : t.abc()};
+            return t.abc() == 0 ? 4 : uint32_t(t.abc());
         case FID_PRIORITY:
-            return {t.number == 0 ? 256 : t.number};
+            return t.number == 0 ? 256 : t.number;
         case FID_DONE:
-            return {int(t.done())};
+            return t.done() ? 1 : 0;
         case FID_ALLOW:
-            return floatKey(t.allow);
+            return orderedFloat(t.allow);
         case FID_COMPLETED:
-            return floatKey(t.completed);
-        case FID_REMAINING: {
-            // No time left sorts last; ties go by the unlimited value.
-            const float left = remaining(t);
-            const NumberKey raw = floatKey(rawRemaining(t));
-            return {left == 0.0f ? 1 : 0, left, raw.rank, raw.value};
-        }
-        default:
-            return {};
+            return orderedFloat(t.completed);
+        case FID_REMAINING:
+            return remainingKey(t);
+        case FID_START:
+        case FID_DUE:
+        case FID_CREATED:
+        case FID_DONEDATE:
+            return uint32_t(dates::toDayNumber(dateOf(key, t))) ^ 0x80000000u;
+        default:  // FID_CRITPATH: every task is equal
+            return 0;
     }
 }
 
-// The first bytes of a text as compareWholeText folds them, zeros after its end, in two numbers
-// that order as those bytes do: most comparisons are settled without reading the text again.
-struct TextPrefix {
-    uint64_t high = 0;
-    uint64_t low = 0;
+bool isTextKey(int key) {
+    return key == FID_DESCRIPTION || key == FID_ASSIGNED;
+}
 
-    auto operator<=>(const TextPrefix&) const = default;
+// A text to be ranked, in the order of compareWholeText: its first bytes folded (zeros after its
+// end) in two numbers that order as those bytes do, and which of those bytes are small letters.
+// Two texts of at most prefixLength bytes that fold alike differ only in the case of letters,
+// and the one with a capital where they first differ comes first: the mask, first byte in the
+// highest bit, orders them. Only longer texts with equal prefixes are read again.
+constexpr int prefixLength = 16;
+// Groups of more units than this are sorted by radixSort.
+constexpr int radixMinimum = 64;
+constexpr uint32_t longText = 1u << prefixLength;
+
+struct TextRecord {
+    uint64_t high;
+    uint64_t low;
+    uint32_t lower;  // bit 15 - i for a small letter at byte i; longText past prefixLength bytes
+    uint32_t index;  // the task's place in the run
 };
 
-TextPrefix textPrefix(const char* text) {
-    const unsigned char* p = bytes(text);
-    uint64_t part[2] = {0, 0};
-    for (int i = 0; i < 16 && *p; ++i, ++p)
-        part[i / 8] |= uint64_t(fold(*p)) << (8 * (7 - i % 8));
-    return {part[0], part[1]};
+const char* textOf(int key, const Task& t) {
+    return key == FID_DESCRIPTION ? t.description : t.assignedTo;
 }
 
-struct Unit {
-    Task* task;
-    int begin;          // index of the unit's first task in the run
-    int end;            // one past its last task
-    DayNumber day;      // the day of the key at the depth being sorted, for the date keys
-    const char* text;   // or its text, for the text keys
-    TextPrefix prefix;  // with its first bytes
-    NumberKey number;   // or its value, for the other keys
+uint64_t bigEndian(const unsigned char* b) {
+    uint64_t w;
+    std::memcpy(&w, b, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+}
+
+// 0x80 in each of the eight bytes of w that holds a small letter.
+uint64_t smallLetters(uint64_t w) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    const uint64_t seven = w & (0x7F * ones);
+    const uint64_t fromA = seven + (0x80 - 'a') * ones;
+    const uint64_t pastZ = seven + (0x80 - 'z' - 1) * ones;
+    return fromA & ~pastZ & ~w & (0x80 * ones);
+}
+
+// The highest bits of the eight bytes of w in one byte, the first byte's highest.
+uint32_t byteMarks(uint64_t marks) {
+    return uint32_t(((marks >> 7) * 0x0102040810204080u) >> 56);
+}
+
+// The prefix is folded eight bytes at a time: a small letter loses 0x20.
+TextRecord textRecord(const char* text, uint32_t index) {
+    const char* p = text ? text : "";
+    const size_t length = std::strlen(p);
+    unsigned char buffer[prefixLength] = {};
+    std::memcpy(buffer, p, std::min(length, size_t(prefixLength)));
+    const uint64_t high = bigEndian(buffer), low = bigEndian(buffer + 8);
+    const uint64_t smallHigh = smallLetters(high), smallLow = smallLetters(low);
+    uint32_t lower = byteMarks(smallHigh) << 8 | byteMarks(smallLow);
+    if (length > size_t(prefixLength)) lower |= longText;
+    return {high - (smallHigh >> 2), low - (smallLow >> 2), lower, index};
+}
+
+// The byte of a prefix that radixSort takes as its digit d, the last byte first.
+unsigned prefixByte(const TextRecord& r, int d) {
+    return unsigned(d < 8 ? r.low >> (8 * d) : r.high >> (8 * (d - 8))) & 0xFF;
+}
+
+// The bytes of a key, lowest first (0 to 15), in which some items differ; diff holds the bits in
+// which some item differs from the first.
+struct Digits {
+    int count = 0;
+    int digit[16];
 };
 
-// Texts whose prefixes differ are ordered by them: a zero after the shorter text's end sorts
-// before any byte, as a text does before a longer one it begins.
-int compareUnitTexts(const Unit& a, const Unit& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    return compareWholeText(a.text, b.text);
+Digits varyingBytes(unsigned __int128 diff) {
+    Digits d;
+    for (int i = 0; i < 16; ++i)
+        if (uint8_t(diff >> (8 * i))) d.digit[d.count++] = i;
+    return d;
 }
 
-bool isDateKey(int key) {
-    return key == FID_START || key == FID_DUE || key == FID_CREATED || key == FID_DONEDATE;
+// A stable sort of count items by the bytes that digitOf(item, d) gives, the lowest first: one
+// pass over the items counts every digit, then one pass per digit moves them. spare holds count
+// items.
+template <typename Item, typename DigitOf>
+void radixSort(Item* items, Item* spare, size_t count, const Digits& digits, DigitOf digitOf) {
+    std::array<std::array<uint32_t, 256>, 16> counts{};
+    for (size_t i = 0; i < count; ++i)
+        for (int k = 0; k < digits.count; ++k)
+            ++counts[k][digitOf(items[i], digits.digit[k])];
+    Item* from = items;
+    Item* to = spare;
+    for (int k = 0; k < digits.count; ++k) {
+        std::array<uint32_t, 256>& start = counts[k];
+        const int d = digits.digit[k];
+        uint32_t sum = 0;
+        for (uint32_t& c : start) {
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[start[digitOf(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items) std::copy(from, from + count, items);
 }
 
-// One sort of a run: the run copied into an array in its old order, the end of every task's
-// group, and the new order built into a second array before any link is touched.
+int bitWidth(uint32_t v) {
+    return int(std::bit_width(v));
+}
+
+// One sort of a run. Each task is read once: its place in the outline and its keys, as numbers
+// that order as the keys do (texts by their rank among the run's texts), go into arrays. Every
+// group of units is then ordered by one number per unit that holds its keys side by side, each
+// in as many bits as its values in this run need, with the unit's place last, so that units
+// equal in every key keep their order. Keys that do not fit are compared from the arrays.
 class RunSorter {
   public:
-    RunSorter(Task* first, int n) : tasks_(n), groupEnd_(n) {
+    RunSorter(Task* first, int n) : n_(n), before_(first->prev), tasks_(n), unitEnd_(n) {
+        for (int depth = 1; keyAtDepth(depth) >= 0; ++depth)
+            keys_.push_back(keyAtDepth(depth));
+        m_ = int(keys_.size());
+        values_.resize(size_t(n) * size_t(m_));
+        std::vector<std::vector<TextRecord>> texts(keys_.size());
+        for (int d = 0; d < m_; ++d)
+            if (isTextKey(keys_[d])) texts[d].reserve(n);
         Task* t = first;
-        for (int i = 0; i < n; ++i, t = t->next)
+        for (int i = 0; i < n; ++i, t = t->next) {
             tasks_[i] = t;
-        // The end of each group: the first later task whose level is not greater.
+            for (int d = 0; d < m_; ++d) {
+                const int key = keys_[d];
+                if (isTextKey(key))
+                    texts[d].push_back(textRecord(textOf(key, *t), uint32_t(i)));
+                else
+                    values_[size_t(i) * m_ + d] = numberKey(key, *t);
+            }
+        }
+        findUnits();
+        for (int d = 0; d < m_; ++d) {
+            if (isTextKey(keys_[d])) {
+                rankTexts(d, texts[d]);
+                std::vector<TextRecord>().swap(texts[d]);
+            }
+        }
+        layKeys();
+        sortedAt_.resize(n);
+    }
+
+    // Orders every group and relinks the run; gives its new first and last task.
+    std::pair<Task*, Task*> sortAndLink() {
+        if (wide_)
+            sortGroups<unsigned __int128>();
+        else
+            sortGroups<uint64_t>();
+        head_ = last_ = nullptr;
+        link(0, n_);
+        last_->next = nullptr;
+        return {head_, last_};
+    }
+
+  private:
+    // Where each unit ends: a task with sub-tasks takes the following deeper tasks with it.
+    void findUnits() {
         std::vector<int> open;
         open.reserve(64);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n_; ++i) {
             while (!open.empty() && tasks_[i]->level <= tasks_[open.back()]->level) {
-                groupEnd_[open.back()] = i;
+                unitEnd_[open.back()] = i;
                 open.pop_back();
             }
             open.push_back(i);
         }
         for (int i : open)
-            groupEnd_[i] = n;
-        order_.reserve(n);
+            unitEnd_[i] = n_;
+        for (int i = 0; i < n_; ++i)
+            if (!tasks_[i]->hasSubtasks()) unitEnd_[i] = i + 1;
     }
 
-    void sortRange(int begin, int end) {
-        std::vector<Unit> units;
-        for (int i = begin; i < end;) {
-            int stop = tasks_[i]->hasSubtasks() ? std::min(groupEnd_[i], end) : i + 1;
-            units.push_back({tasks_[i], i, stop, 0, nullptr, {}, {}});
-            i = stop;
-        }
-        sortUnits(units.data(), int(units.size()), 1);
-        for (const Unit& u : units) {
-            order_.push_back(u.task);
-            if (u.end - u.begin > 2) {
-                sortRange(u.begin + 1, u.end);
-            } else if (u.end - u.begin == 2) {
-                order_.push_back(tasks_[u.begin + 1]);
-            }
-        }
+    int compareRecords(int key, const TextRecord& a, const TextRecord& b) const {
+        if (a.high != b.high) return a.high < b.high ? -1 : 1;
+        if (a.low != b.low) return a.low < b.low ? -1 : 1;
+        if ((a.lower | b.lower) & longText)
+            return compareWholeText(textOf(key, *tasks_[a.index]), textOf(key, *tasks_[b.index]));
+        return (a.lower > b.lower) - (a.lower < b.lower);
     }
 
-    const std::vector<Task*>& order() const { return order_; }
-
-  private:
-    static void sortUnits(Unit* units, int count, int depth) {
-        int key = keyAtDepth(depth);
-        if (key < 0 || count < 2) return;
-        // Day numbers are worked out once per unit rather than twice per comparison.
-        const bool byDay = isDateKey(key);
-        const bool byText = key == FID_DESCRIPTION || key == FID_ASSIGNED;
-        if (byText) {
-            for (int i = 0; i < count; ++i) {
-                units[i].text =
-                    key == FID_DESCRIPTION ? units[i].task->description : units[i].task->assignedTo;
-                units[i].prefix = textPrefix(units[i].text);
-            }
-            std::sort(units, units + count,
-                      [](const Unit& a, const Unit& b) { return compareUnitTexts(a, b) < 0; });
-        } else if (byDay) {
-            for (int i = 0; i < count; ++i)
-                units[i].day = dates::toDayNumber(dateOf(key, *units[i].task));
-            std::sort(units, units + count,
-                      [](const Unit& a, const Unit& b) { return a.day < b.day; });
-        } else {
-            // Each unit's key is worked out once, not on every comparison.
-            for (int i = 0; i < count; ++i)
-                units[i].number = numberKey(key, *units[i].task);
-            std::sort(units, units + count,
-                      [](const Unit& a, const Unit& b) { return a.number < b.number; });
-        }
-        for (int i = 0; i < count;) {
-            int j = i + 1;
-            while (j < count && (byText  ? compareUnitTexts(units[i], units[j]) == 0
-                                 : byDay ? units[i].day == units[j].day
-                                         : units[i].number == units[j].number))
+    // Equal texts share a rank; the ranks order as the texts do. The texts are put in the order
+    // of their prefixes, and those that share one in the order of the whole texts.
+    void rankTexts(int d, std::vector<TextRecord>& records) {
+        const int key = keys_[d];
+        std::vector<TextRecord> spare(records.size());
+        unsigned __int128 diff = 0;
+        for (const TextRecord& r : records)
+            diff |=
+                (unsigned __int128)((r.high ^ records[0].high)) << 64 | (r.low ^ records[0].low);
+        radixSort(records.data(), spare.data(), records.size(), varyingBytes(diff), prefixByte);
+        const auto less = [this, key](const TextRecord& a, const TextRecord& b) {
+            return compareRecords(key, a, b) < 0;
+        };
+        for (size_t i = 0; i < records.size();) {
+            size_t j = i + 1;
+            while (j < records.size() && records[j].high == records[i].high &&
+                   records[j].low == records[i].low)
                 ++j;
-            if (j - i > 1) sortUnits(units + i, j - i, depth + 1);
+            if (j - i > 1) std::sort(records.begin() + long(i), records.begin() + long(j), less);
             i = j;
         }
+        uint32_t rank = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i > 0 && compareRecords(key, records[i - 1], records[i]) != 0) ++rank;
+            values_[size_t(records[i].index) * m_ + d] = rank;
+        }
     }
 
+    // Each key gets the bits its values between the run's least and greatest need; the place in
+    // the run takes the lowest bits. Keys from packed_ on did not fit into 128 bits.
+    void layKeys() {
+        low_.assign(m_, 0);
+        width_.assign(m_, 0);
+        for (int d = 0; d < m_; ++d) {
+            uint32_t least = 0xFFFFFFFFu, most = 0;
+            for (int i = 0; i < n_; ++i) {
+                const uint32_t v = values_[size_t(i) * m_ + d];
+                least = std::min(least, v);
+                most = std::max(most, v);
+            }
+            low_[d] = n_ > 0 ? least : 0;
+            width_[d] = bitWidth(most - low_[d]);
+        }
+        placeBits_ = bitWidth(uint32_t(n_ - 1));
+        int bits = placeBits_;
+        packed_ = 0;
+        while (packed_ < m_ && bits + width_[packed_] <= 128)
+            bits += width_[packed_++];
+        wide_ = bits > 64;
+    }
+
+    template <typename Word>
+    Word packedKey(int i) const {
+        Word word = 0;
+        const uint32_t* v = &values_[size_t(i) * m_];
+        for (int d = 0; d < packed_; ++d)
+            word = (word << width_[d]) | Word(v[d] - low_[d]);
+        return (word << placeBits_) | Word(uint32_t(i));
+    }
+
+    template <typename Word>
+    int placeOf(Word word) const {
+        return int(uint32_t(word) & ((1u << placeBits_) - 1));
+    }
+
+    // Units whose packed keys are equal are compared by the keys that did not fit, then by their
+    // places.
+    template <typename Word>
+    bool before(Word a, Word b) const {
+        if ((a >> placeBits_) != (b >> placeBits_)) return a < b;
+        const uint32_t* va = &values_[size_t(placeOf(a)) * m_];
+        const uint32_t* vb = &values_[size_t(placeOf(b)) * m_];
+        for (int d = packed_; d < m_; ++d)
+            if (va[d] != vb[d]) return va[d] < vb[d];
+        return a < b;
+    }
+
+    template <typename Word>
+    void sortGroups() {
+        std::vector<Word> scratch(n_);
+        std::vector<Word> spare(packed_ == m_ ? n_ : 0);
+        // The whole run, then the sub-tasks of every master that has more than one: each task
+        // but the only sub-task of a master begins a unit of one of these groups.
+        sortGroup<Word>(0, n_, scratch, spare);
+        for (int i = 0; i < n_; ++i)
+            if (unitEnd_[i] - i > 2) sortGroup<Word>(i + 1, unitEnd_[i], scratch, spare);
+    }
+
+    // The units of a group in their new order go to the places of its units in the old order.
+    template <typename Word>
+    void sortGroup(int begin, int end, std::vector<Word>& scratch, std::vector<Word>& spare) {
+        int count = 0;
+        for (int i = begin; i < end; i = unitEnd_[i])
+            scratch[count++] = packedKey<Word>(i);
+        // The units were taken in their old order, which the radix sort keeps for equal keys,
+        // as their places do for std::sort.
+        if (packed_ == m_ && count > radixMinimum) {
+            Word diff = 0;
+            for (int k = 0; k < count; ++k)
+                diff |= scratch[k] ^ scratch[0];
+            radixSort(scratch.data(), spare.data(), size_t(count), varyingBytes(diff >> placeBits_),
+                      [this](Word w, int d) { return unsigned(w >> (placeBits_ + 8 * d)) & 0xFF; });
+        } else if (packed_ == m_)
+            std::sort(scratch.begin(), scratch.begin() + count);
+        else
+            std::sort(scratch.begin(), scratch.begin() + count,
+                      [this](Word a, Word b) { return before(a, b); });
+        int k = 0;
+        for (int i = begin; i < end; i = unitEnd_[i])
+            sortedAt_[i] = placeOf(scratch[k++]);
+    }
+
+    void append(Task* t) {
+        t->prev = last_ ? last_ : before_;
+        if (last_) last_->next = t;
+        if (!head_) head_ = t;
+        last_ = t;
+    }
+
+    // The units of a group in their new order, each followed by its sub-tasks in theirs.
+    void link(int begin, int end) {
+        for (int i = begin; i < end; i = unitEnd_[i]) {
+            const int h = sortedAt_[i];
+            append(tasks_[h]);
+            if (unitEnd_[h] - h > 2)
+                link(h + 1, unitEnd_[h]);
+            else if (unitEnd_[h] - h == 2)
+                append(tasks_[h + 1]);
+        }
+    }
+
+    int n_;
+    Task* before_;
     std::vector<Task*> tasks_;
-    std::vector<int> groupEnd_;
-    std::vector<Task*> order_;
+    std::vector<int> unitEnd_;  // one past the last task of the unit a task begins
+    std::vector<int> keys_;     // the keys in priority order
+    int m_ = 0;
+    std::vector<uint32_t> values_;  // per task, its m_ key values
+    std::vector<uint32_t> low_;     // per key, its least value in the run
+    std::vector<int> width_;        // and the bits above that it needs
+    int placeBits_ = 0;
+    int packed_ = 0;  // the keys that fit, from the first
+    bool wide_ = false;
+    // At the place of a group's k-th unit in the old order, the place of its k-th in the new.
+    std::vector<int> sortedAt_;
+    Task* head_ = nullptr;
+    Task* last_ = nullptr;
 };
 
 }  // namespace
@@ -339,12 +544,10 @@ SortedRun sortTaskList(Task* first, int n) {
     if (!first || n <= 0) return result;
     try {
         RunSorter sorter(first, n);
-        sorter.sortRange(0, n);
-        const std::vector<Task*>& order = sorter.order();
-        // Nothing is relinked until the whole new order is known.
-        core::chainInOrder(order.data(), n, first->prev);
-        result.first = order.front();
-        result.last = order.back();
+        // Every allocation is made before the first link is touched.
+        const auto [head, last] = sorter.sortAndLink();
+        result.first = head;
+        result.last = last;
         result.done = true;
     } catch (const std::bad_alloc&) {
         dialog::msgBox(outOfMemoryText);
