@@ -7,9 +7,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <compare>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -221,31 +221,33 @@ TextRecord textRecord(const char* text, uint32_t index) {
     return {high - (smallHigh >> 2), low - (smallLow >> 2), lower, index};
 }
 
-// The byte of a prefix that radixSort takes as its digit d, the last byte first.
-unsigned prefixByte(const TextRecord& r, int d) {
-    return unsigned(d < 8 ? r.low >> (8 * d) : r.high >> (8 * (d - 8))) & 0xFF;
+// The digit d of a text for radixSort: the two bytes of the mask of small letters, then the
+// prefix from its last byte to its first.
+unsigned textDigit(const TextRecord& r, int d) {
+    if (d < 2) return (r.lower >> (8 * d)) & 0xFF;
+    return unsigned(d < 10 ? r.low >> (8 * (d - 2)) : r.high >> (8 * (d - 10))) & 0xFF;
 }
 
-// The bytes of a key, lowest first (0 to 15), in which some items differ; diff holds the bits in
-// which some item differs from the first.
+// The bytes of a key, lowest first, in which some items differ; diff holds the bits in which
+// some item differs from the first, from below.
+constexpr int maxDigits = 18;
+
 struct Digits {
     int count = 0;
-    int digit[16];
-};
+    int digit[maxDigits];
 
-Digits varyingBytes(unsigned __int128 diff) {
-    Digits d;
-    for (int i = 0; i < 16; ++i)
-        if (uint8_t(diff >> (8 * i))) d.digit[d.count++] = i;
-    return d;
-}
+    void add(unsigned __int128 diff, int first, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            if (uint8_t(diff >> (8 * i))) digit[count++] = first + i;
+    }
+};
 
 // A stable sort of count items by the bytes that digitOf(item, d) gives, the lowest first: one
 // pass over the items counts every digit, then one pass per digit moves them. spare holds count
 // items.
 template <typename Item, typename DigitOf>
 void radixSort(Item* items, Item* spare, size_t count, const Digits& digits, DigitOf digitOf) {
-    std::array<std::array<uint32_t, 256>, 16> counts{};
+    std::array<std::array<uint32_t, 256>, maxDigits> counts{};
     for (size_t i = 0; i < count; ++i)
         for (int k = 0; k < digits.count; ++k)
             ++counts[k][digitOf(items[i], digits.digit[k])];
@@ -271,49 +273,44 @@ int bitWidth(uint32_t v) {
     return int(std::bit_width(v));
 }
 
-// One sort of a run. Each task is read once: its place in the outline and its keys, as numbers
-// that order as the keys do (texts by their rank among the run's texts), go into arrays. Every
-// group of units is then ordered by one number per unit that holds its keys side by side, each
-// in as many bits as its values in this run need, with the unit's place last, so that units
-// equal in every key keep their order. Keys that do not fit are compared from the arrays.
+// One sort of a run. Each task is read for its place in the outline and its number keys, as
+// numbers that order as the keys do, and once more for each text key, which is ranked among the
+// run's texts. Every group of units is then ordered by one record per unit that holds its keys
+// side by side, each in as many bits as its values in this run need, and its place, so that
+// units equal in every key keep their order. Keys that do not fit are compared from the values.
+// The arrays live in one allocation: the memory a sort leaves behind is then reused by the next
+// one instead of being given back and taken anew, page by page.
 class RunSorter {
   public:
-    RunSorter(Task* first, int n) : n_(n), before_(first->prev), tasks_(n), unitEnd_(n) {
+    RunSorter(Task* first, int n) : n_(n), before_(first->prev) {
         for (int depth = 1; keyAtDepth(depth) >= 0; ++depth)
             keys_.push_back(keyAtDepth(depth));
         m_ = int(keys_.size());
-        values_.resize(size_t(n) * size_t(m_));
-        std::vector<std::vector<TextRecord>> texts(keys_.size());
-        for (int d = 0; d < m_; ++d)
-            if (isTextKey(keys_[d])) texts[d].reserve(n);
+        allocate();
+        // The tasks are read here and for the text keys, and linked at the end.
+        std::vector<std::pair<int, int>> open;
+        open.reserve(64);
         Task* t = first;
         for (int i = 0; i < n; ++i, t = t->next) {
             tasks_[i] = t;
-            for (int d = 0; d < m_; ++d) {
-                const int key = keys_[d];
-                if (isTextKey(key))
-                    texts[d].push_back(textRecord(textOf(key, *t), uint32_t(i)));
-                else
-                    values_[size_t(i) * m_ + d] = numberKey(key, *t);
-            }
+            findUnitEnd(i, *t, open);
+            for (int d = 0; d < m_; ++d)
+                if (!isTextKey(keys_[d])) values_[size_t(i) * m_ + d] = numberKey(keys_[d], *t);
         }
-        findUnits();
-        for (int d = 0; d < m_; ++d) {
-            if (isTextKey(keys_[d])) {
-                rankTexts(d, texts[d]);
-                std::vector<TextRecord>().swap(texts[d]);
-            }
-        }
+        for (const auto& master : open)
+            unitEnd_[master.first] = n;
+        for (int d = 0; d < m_; ++d)
+            if (isTextKey(keys_[d])) rankTexts(d);
         layKeys();
-        sortedAt_.resize(n);
     }
 
     // Orders every group and relinks the run; gives its new first and last task.
     std::pair<Task*, Task*> sortAndLink() {
-        if (wide_)
-            sortGroups<unsigned __int128>();
-        else
-            sortGroups<uint64_t>();
+        // The whole run, then the sub-tasks of every master that has more than one: each task
+        // but the only sub-task of a master begins a unit of one of these groups.
+        sortGroup(0, n_);
+        for (int i = 0; i < n_; ++i)
+            if (unitEnd_[i] - i > 2) sortGroup(i + 1, unitEnd_[i]);
         head_ = last_ = nullptr;
         link(0, n_);
         last_->next = nullptr;
@@ -321,24 +318,43 @@ class RunSorter {
     }
 
   private:
-    // Where each unit ends: a task with sub-tasks takes the following deeper tasks with it.
-    void findUnits() {
-        std::vector<int> open;
-        open.reserve(64);
-        for (int i = 0; i < n_; ++i) {
-            while (!open.empty() && tasks_[i]->level <= tasks_[open.back()]->level) {
-                unitEnd_[open.back()] = i;
-                open.pop_back();
-            }
-            open.push_back(i);
-        }
-        for (int i : open)
-            unitEnd_[i] = n_;
-        for (int i = 0; i < n_; ++i)
-            if (!tasks_[i]->hasSubtasks()) unitEnd_[i] = i + 1;
+    template <typename T>
+    T* carve(std::byte*& at, size_t count) {
+        T* array = std::launder(reinterpret_cast<T*>(at));
+        std::uninitialized_default_construct_n(array, count);
+        at += sizeof(T) * count;
+        return array;
     }
 
-    int compareRecords(int key, const TextRecord& a, const TextRecord& b) const {
+    // Records first, so that every array is aligned.
+    void allocate() {
+        const size_t n = size_t(n_);
+        const size_t bytes = 2 * n * sizeof(TextRecord) + n * sizeof(Task*) +
+                             n * size_t(m_) * sizeof(uint32_t) + 2 * n * sizeof(int);
+        memory_.reset(new std::byte[bytes]);
+        std::byte* at = memory_.get();
+        records_ = carve<TextRecord>(at, n);
+        spare_ = carve<TextRecord>(at, n);
+        tasks_ = carve<Task*>(at, n);
+        values_ = carve<uint32_t>(at, n * size_t(m_));
+        unitEnd_ = carve<int>(at, n);
+        sortedAt_ = carve<int>(at, n);
+    }
+
+    // Where each unit ends: a task with sub-tasks takes the following deeper tasks with it, up
+    // to the first task that is not deeper. open holds the masters whose ends are not yet known.
+    void findUnitEnd(int i, const Task& t, std::vector<std::pair<int, int>>& open) {
+        while (!open.empty() && t.level <= open.back().second) {
+            unitEnd_[open.back().first] = i;
+            open.pop_back();
+        }
+        if (t.hasSubtasks())
+            open.push_back({i, t.level});
+        else
+            unitEnd_[i] = i + 1;
+    }
+
+    int compareTexts(int key, const TextRecord& a, const TextRecord& b) const {
         if (a.high != b.high) return a.high < b.high ? -1 : 1;
         if (a.low != b.low) return a.low < b.low ? -1 : 1;
         if ((a.lower | b.lower) & longText)
@@ -346,36 +362,53 @@ class RunSorter {
         return (a.lower > b.lower) - (a.lower < b.lower);
     }
 
+    // The records' digits (textDigit) in which some of them differ.
+    Digits varyingDigits(int count) const {
+        uint64_t diffHigh = 0, diffLow = 0;
+        uint32_t diffMask = 0;
+        for (int i = 0; i < count; ++i) {
+            diffHigh |= records_[i].high ^ records_[0].high;
+            diffLow |= records_[i].low ^ records_[0].low;
+            diffMask |= records_[i].lower ^ records_[0].lower;
+        }
+        Digits digits;
+        digits.add(diffMask & (longText - 1), 0, 2);
+        digits.add(diffLow, 2, 8);
+        digits.add(diffHigh, 10, 8);
+        return digits;
+    }
+
     // Equal texts share a rank; the ranks order as the texts do. The texts are put in the order
-    // of their prefixes, and those that share one in the order of the whole texts.
-    void rankTexts(int d, std::vector<TextRecord>& records) {
+    // of their prefixes and masks, which is theirs for texts of at most prefixLength bytes; those
+    // that share a prefix with a longer one are put in the order of the whole texts.
+    void rankTexts(int d) {
         const int key = keys_[d];
-        std::vector<TextRecord> spare(records.size());
-        unsigned __int128 diff = 0;
-        for (const TextRecord& r : records)
-            diff |=
-                (unsigned __int128)((r.high ^ records[0].high)) << 64 | (r.low ^ records[0].low);
-        radixSort(records.data(), spare.data(), records.size(), varyingBytes(diff), prefixByte);
+        for (int i = 0; i < n_; ++i)
+            records_[i] = textRecord(textOf(key, *tasks_[i]), uint32_t(i));
+        radixSort(records_, spare_, size_t(n_), varyingDigits(n_), textDigit);
         const auto less = [this, key](const TextRecord& a, const TextRecord& b) {
-            return compareRecords(key, a, b) < 0;
+            return compareTexts(key, a, b) < 0;
         };
-        for (size_t i = 0; i < records.size();) {
-            size_t j = i + 1;
-            while (j < records.size() && records[j].high == records[i].high &&
-                   records[j].low == records[i].low)
+        for (int i = 0; i < n_;) {
+            int j = i + 1;
+            bool anyLong = records_[i].lower & longText;
+            while (j < n_ && records_[j].high == records_[i].high &&
+                   records_[j].low == records_[i].low) {
+                anyLong = anyLong || (records_[j].lower & longText);
                 ++j;
-            if (j - i > 1) std::sort(records.begin() + long(i), records.begin() + long(j), less);
+            }
+            if (anyLong) std::sort(records_ + i, records_ + j, less);
             i = j;
         }
         uint32_t rank = 0;
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (i > 0 && compareRecords(key, records[i - 1], records[i]) != 0) ++rank;
-            values_[size_t(records[i].index) * m_ + d] = rank;
+        for (int i = 0; i < n_; ++i) {
+            if (i > 0 && compareTexts(key, records_[i - 1], records_[i]) != 0) ++rank;
+            values_[size_t(records_[i].index) * m_ + d] = rank;
         }
     }
 
-    // Each key gets the bits its values between the run's least and greatest need; the place in
-    // the run takes the lowest bits. Keys from packed_ on did not fit into 128 bits.
+    // Each key gets the bits its values between the run's least and greatest need. Keys from
+    // packed_ on did not fit into 128 bits.
     void layKeys() {
         low_.assign(m_, 0);
         width_.assign(m_, 0);
@@ -386,76 +419,49 @@ class RunSorter {
                 least = std::min(least, v);
                 most = std::max(most, v);
             }
-            low_[d] = n_ > 0 ? least : 0;
-            width_[d] = bitWidth(most - low_[d]);
+            low_[d] = least;
+            width_[d] = bitWidth(most - least);
         }
-        placeBits_ = bitWidth(uint32_t(n_ - 1));
-        int bits = placeBits_;
+        int bits = 0;
         packed_ = 0;
         while (packed_ < m_ && bits + width_[packed_] <= 128)
             bits += width_[packed_++];
-        wide_ = bits > 64;
     }
 
-    template <typename Word>
-    Word packedKey(int i) const {
-        Word word = 0;
+    TextRecord packedKey(int i) const {
+        unsigned __int128 word = 0;
         const uint32_t* v = &values_[size_t(i) * m_];
         for (int d = 0; d < packed_; ++d)
-            word = (word << width_[d]) | Word(v[d] - low_[d]);
-        return (word << placeBits_) | Word(uint32_t(i));
-    }
-
-    template <typename Word>
-    int placeOf(Word word) const {
-        return int(uint32_t(word) & ((1u << placeBits_) - 1));
+            word = (word << width_[d]) | (v[d] - low_[d]);
+        return {uint64_t(word >> 64), uint64_t(word), 0, uint32_t(i)};
     }
 
     // Units whose packed keys are equal are compared by the keys that did not fit, then by their
     // places.
-    template <typename Word>
-    bool before(Word a, Word b) const {
-        if ((a >> placeBits_) != (b >> placeBits_)) return a < b;
-        const uint32_t* va = &values_[size_t(placeOf(a)) * m_];
-        const uint32_t* vb = &values_[size_t(placeOf(b)) * m_];
+    bool before(const TextRecord& a, const TextRecord& b) const {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        const uint32_t* va = &values_[size_t(a.index) * m_];
+        const uint32_t* vb = &values_[size_t(b.index) * m_];
         for (int d = packed_; d < m_; ++d)
             if (va[d] != vb[d]) return va[d] < vb[d];
-        return a < b;
-    }
-
-    template <typename Word>
-    void sortGroups() {
-        std::vector<Word> scratch(n_);
-        std::vector<Word> spare(packed_ == m_ ? n_ : 0);
-        // The whole run, then the sub-tasks of every master that has more than one: each task
-        // but the only sub-task of a master begins a unit of one of these groups.
-        sortGroup<Word>(0, n_, scratch, spare);
-        for (int i = 0; i < n_; ++i)
-            if (unitEnd_[i] - i > 2) sortGroup<Word>(i + 1, unitEnd_[i], scratch, spare);
+        return a.index < b.index;
     }
 
     // The units of a group in their new order go to the places of its units in the old order.
-    template <typename Word>
-    void sortGroup(int begin, int end, std::vector<Word>& scratch, std::vector<Word>& spare) {
+    void sortGroup(int begin, int end) {
         int count = 0;
         for (int i = begin; i < end; i = unitEnd_[i])
-            scratch[count++] = packedKey<Word>(i);
-        // The units were taken in their old order, which the radix sort keeps for equal keys,
-        // as their places do for std::sort.
-        if (packed_ == m_ && count > radixMinimum) {
-            Word diff = 0;
-            for (int k = 0; k < count; ++k)
-                diff |= scratch[k] ^ scratch[0];
-            radixSort(scratch.data(), spare.data(), size_t(count), varyingBytes(diff >> placeBits_),
-                      [this](Word w, int d) { return unsigned(w >> (placeBits_ + 8 * d)) & 0xFF; });
-        } else if (packed_ == m_)
-            std::sort(scratch.begin(), scratch.begin() + count);
+            records_[count++] = packedKey(i);
+        // The units were taken in their old order, which the radix sort keeps for equal keys.
+        if (packed_ == m_ && count > radixMinimum)
+            radixSort(records_, spare_, size_t(count), varyingDigits(count), textDigit);
         else
-            std::sort(scratch.begin(), scratch.begin() + count,
-                      [this](Word a, Word b) { return before(a, b); });
+            std::sort(records_, records_ + count,
+                      [this](const TextRecord& a, const TextRecord& b) { return before(a, b); });
         int k = 0;
         for (int i = begin; i < end; i = unitEnd_[i])
-            sortedAt_[i] = placeOf(scratch[k++]);
+            sortedAt_[i] = int(records_[k++].index);
     }
 
     void append(Task* t) {
@@ -479,18 +485,19 @@ class RunSorter {
 
     int n_;
     Task* before_;
-    std::vector<Task*> tasks_;
-    std::vector<int> unitEnd_;  // one past the last task of the unit a task begins
-    std::vector<int> keys_;     // the keys in priority order
+    std::vector<int> keys_;  // the keys in priority order
     int m_ = 0;
-    std::vector<uint32_t> values_;  // per task, its m_ key values
-    std::vector<uint32_t> low_;     // per key, its least value in the run
-    std::vector<int> width_;        // and the bits above that it needs
-    int placeBits_ = 0;
-    int packed_ = 0;  // the keys that fit, from the first
-    bool wide_ = false;
+    std::unique_ptr<std::byte[]> memory_;
+    TextRecord* records_ = nullptr;  // the texts of a key, then the units of a group
+    TextRecord* spare_ = nullptr;    // room for radixSort
+    Task** tasks_ = nullptr;
+    uint32_t* values_ = nullptr;  // per task, its m_ key values
+    int* unitEnd_ = nullptr;      // one past the last task of the unit a task begins
     // At the place of a group's k-th unit in the old order, the place of its k-th in the new.
-    std::vector<int> sortedAt_;
+    int* sortedAt_ = nullptr;
+    std::vector<uint32_t> low_;  // per key, its least value in the run
+    std::vector<int> width_;     // and the bits above that it needs
+    int packed_ = 0;             // the keys that fit, from the first
     Task* head_ = nullptr;
     Task* last_ = nullptr;
 };
