@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -138,7 +139,26 @@ uint32_t remainingKey(const Task& t) {
     return 0x7F800000u + (orderedFloat(raw) - 0x007FFFFFu);
 }
 
-uint32_t numberKey(int key, const Task& t) {
+// The day numbers of the dates last seen: the tasks of a list share few dates.
+class DayCache {
+  public:
+    DayNumber dayOf(const Date& date) {
+        const uint64_t packed = uint64_t(date.year) << 32 | uint64_t(date.month) << 16 | date.day;
+        Entry& e = entries_[(date.year * 31u + date.month * 37u + date.day) % entries_.size()];
+        if (!e.used || e.date != packed) e = {packed, dates::toDayNumber(date), true};
+        return e.day;
+    }
+
+  private:
+    struct Entry {
+        uint64_t date = 0;
+        DayNumber day = 0;
+        bool used = false;
+    };
+    std::array<Entry, 512> entries_{};
+};
+
+uint32_t numberKey(int key, const Task& t, DayCache& days) {
     switch (key) {
         case FID_ABC:
             return t.abc() == 0 ? 4 : uint32_t(t.abc());
@@ -156,7 +176,7 @@ uint32_t numberKey(int key, const Task& t) {
         case FID_DUE:
         case FID_CREATED:
         case FID_DONEDATE:
-            return uint32_t(dates::toDayNumber(dateOf(key, t))) ^ 0x80000000u;
+            return uint32_t(days.dayOf(dateOf(key, t))) ^ 0x80000000u;
         default:  // FID_CRITPATH: every task is equal
             return 0;
     }
@@ -221,11 +241,19 @@ TextRecord textRecord(const char* text, uint32_t index) {
     return {high - (smallHigh >> 2), low - (smallLow >> 2), lower, index};
 }
 
-// The digit d of a text for radixSort: the two bytes of the mask of small letters, then the
-// prefix from its last byte to its first.
-unsigned textDigit(const TextRecord& r, int d) {
-    if (d < 2) return (r.lower >> (8 * d)) & 0xFF;
-    return unsigned(d < 10 ? r.low >> (8 * (d - 2)) : r.high >> (8 * (d - 10))) & 0xFF;
+// Where the digit d of a record lies among its bytes, for radixSort: the two low bytes of the
+// mask of small letters, then the prefix from its last byte to its first.
+size_t digitOffset(int d) {
+    const size_t field = d < 2    ? offsetof(TextRecord, lower)
+                         : d < 10 ? offsetof(TextRecord, low)
+                                  : offsetof(TextRecord, high);
+    const int size = d < 2 ? 4 : 8;
+    const int byte = d < 2 ? d : d < 10 ? d - 2 : d - 10;
+    return field + size_t(std::endian::native == std::endian::little ? byte : size - 1 - byte);
+}
+
+const unsigned char* recordBytes(const TextRecord& r) {
+    return reinterpret_cast<const unsigned char*>(&r);
 }
 
 // The bytes of a key, lowest first, in which some items differ; diff holds the bits in which
@@ -242,20 +270,23 @@ struct Digits {
     }
 };
 
-// A stable sort of count items by the bytes that digitOf(item, d) gives, the lowest first: one
-// pass over the items counts every digit, then one pass per digit moves them. spare holds count
-// items.
-template <typename Item, typename DigitOf>
-void radixSort(Item* items, Item* spare, size_t count, const Digits& digits, DigitOf digitOf) {
+// A stable sort of count records by the given digits, the lowest first: one pass over the
+// records counts every digit, then one pass per digit moves them. spare holds count records.
+void radixSort(TextRecord* items, TextRecord* spare, size_t count, const Digits& digits) {
     std::array<std::array<uint32_t, 256>, maxDigits> counts{};
-    for (size_t i = 0; i < count; ++i)
+    size_t offset[maxDigits];
+    for (int k = 0; k < digits.count; ++k)
+        offset[k] = digitOffset(digits.digit[k]);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* bytes = recordBytes(items[i]);
         for (int k = 0; k < digits.count; ++k)
-            ++counts[k][digitOf(items[i], digits.digit[k])];
-    Item* from = items;
-    Item* to = spare;
+            ++counts[k][bytes[offset[k]]];
+    }
+    TextRecord* from = items;
+    TextRecord* to = spare;
     for (int k = 0; k < digits.count; ++k) {
         std::array<uint32_t, 256>& start = counts[k];
-        const int d = digits.digit[k];
+        const size_t at = offset[k];
         uint32_t sum = 0;
         for (uint32_t& c : start) {
             const uint32_t here = c;
@@ -263,7 +294,7 @@ void radixSort(Item* items, Item* spare, size_t count, const Digits& digits, Dig
             sum += here;
         }
         for (size_t i = 0; i < count; ++i)
-            to[start[digitOf(from[i], d)]++] = from[i];
+            to[start[recordBytes(from[i])[at]]++] = from[i];
         std::swap(from, to);
     }
     if (from != items) std::copy(from, from + count, items);
@@ -290,12 +321,14 @@ class RunSorter {
         // The tasks are read here and for the text keys, and linked at the end.
         std::vector<std::pair<int, int>> open;
         open.reserve(64);
+        DayCache days;
         Task* t = first;
         for (int i = 0; i < n; ++i, t = t->next) {
             tasks_[i] = t;
             findUnitEnd(i, *t, open);
             for (int d = 0; d < m_; ++d)
-                if (!isTextKey(keys_[d])) values_[size_t(i) * m_ + d] = numberKey(keys_[d], *t);
+                if (!isTextKey(keys_[d]))
+                    values_[size_t(i) * m_ + d] = numberKey(keys_[d], *t, days);
         }
         for (const auto& master : open)
             unitEnd_[master.first] = n;
@@ -362,7 +395,7 @@ class RunSorter {
         return (a.lower > b.lower) - (a.lower < b.lower);
     }
 
-    // The records' digits (textDigit) in which some of them differ.
+    // The records' digits (digitOffset) in which some of them differ.
     Digits varyingDigits(int count) const {
         uint64_t diffHigh = 0, diffLow = 0;
         uint32_t diffMask = 0;
@@ -385,7 +418,7 @@ class RunSorter {
         const int key = keys_[d];
         for (int i = 0; i < n_; ++i)
             records_[i] = textRecord(textOf(key, *tasks_[i]), uint32_t(i));
-        radixSort(records_, spare_, size_t(n_), varyingDigits(n_), textDigit);
+        radixSort(records_, spare_, size_t(n_), varyingDigits(n_));
         const auto less = [this, key](const TextRecord& a, const TextRecord& b) {
             return compareTexts(key, a, b) < 0;
         };
@@ -455,7 +488,7 @@ class RunSorter {
             records_[count++] = packedKey(i);
         // The units were taken in their old order, which the radix sort keeps for equal keys.
         if (packed_ == m_ && count > radixMinimum)
-            radixSort(records_, spare_, size_t(count), varyingDigits(count), textDigit);
+            radixSort(records_, spare_, size_t(count), varyingDigits(count));
         else
             std::sort(records_, records_ + count,
                       [this](const TextRecord& a, const TextRecord& b) { return before(a, b); });
