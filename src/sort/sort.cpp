@@ -252,10 +252,6 @@ size_t digitOffset(int d) {
     return field + size_t(std::endian::native == std::endian::little ? byte : size - 1 - byte);
 }
 
-const unsigned char* recordBytes(const TextRecord& r) {
-    return reinterpret_cast<const unsigned char*>(&r);
-}
-
 // The bytes of a key, lowest first, in which some items differ; diff holds the bits in which
 // some item differs from the first, from below.
 constexpr int maxDigits = 18;
@@ -270,20 +266,37 @@ struct Digits {
     }
 };
 
-// A stable sort of count records by the given digits, the lowest first: one pass over the
-// records counts every digit, then one pass per digit moves them. spare holds count records.
-void radixSort(TextRecord* items, TextRecord* spare, size_t count, const Digits& digits) {
+// Where byte d (the lowest 0) of the key of a unit's word lies among the word's bytes: the key
+// stands above the unit's place, in the two lowest bytes.
+constexpr int placeBits = 16;
+
+size_t wordDigitOffset(int d) {
+    const int byte = placeBits / 8 + d;
+    return size_t(std::endian::native == std::endian::little ? byte : 7 - byte);
+}
+
+template <typename Item>
+const unsigned char* bytesOf(const Item& item) {
+    return reinterpret_cast<const unsigned char*>(&item);
+}
+
+// A stable sort of count items by the given digits, the lowest first, each the byte at its
+// offset in an item: one pass over the items counts every digit, then one pass per digit moves
+// them. spare holds count items.
+template <typename Item>
+void radixSort(Item* items, Item* spare, size_t count, const Digits& digits,
+               size_t (*offsetOf)(int)) {
     std::array<std::array<uint32_t, 256>, maxDigits> counts{};
     size_t offset[maxDigits];
     for (int k = 0; k < digits.count; ++k)
-        offset[k] = digitOffset(digits.digit[k]);
+        offset[k] = offsetOf(digits.digit[k]);
     for (size_t i = 0; i < count; ++i) {
-        const unsigned char* bytes = recordBytes(items[i]);
+        const unsigned char* bytes = bytesOf(items[i]);
         for (int k = 0; k < digits.count; ++k)
             ++counts[k][bytes[offset[k]]];
     }
-    TextRecord* from = items;
-    TextRecord* to = spare;
+    Item* from = items;
+    Item* to = spare;
     for (int k = 0; k < digits.count; ++k) {
         std::array<uint32_t, 256>& start = counts[k];
         const size_t at = offset[k];
@@ -294,7 +307,7 @@ void radixSort(TextRecord* items, TextRecord* spare, size_t count, const Digits&
             sum += here;
         }
         for (size_t i = 0; i < count; ++i)
-            to[start[recordBytes(from[i])[at]]++] = from[i];
+            to[start[bytesOf(from[i])[at]]++] = from[i];
         std::swap(from, to);
     }
     if (from != items) std::copy(from, from + count, items);
@@ -366,7 +379,9 @@ class RunSorter {
                              n * size_t(m_) * sizeof(uint32_t) + 2 * n * sizeof(int);
         memory_.reset(new std::byte[bytes]);
         std::byte* at = memory_.get();
+        recordsAt_ = at;
         records_ = carve<TextRecord>(at, n);
+        spareAt_ = at;
         spare_ = carve<TextRecord>(at, n);
         tasks_ = carve<Task*>(at, n);
         values_ = carve<uint32_t>(at, n * size_t(m_));
@@ -418,7 +433,7 @@ class RunSorter {
         const int key = keys_[d];
         for (int i = 0; i < n_; ++i)
             records_[i] = textRecord(textOf(key, *tasks_[i]), uint32_t(i));
-        radixSort(records_, spare_, size_t(n_), varyingDigits(n_));
+        radixSort(records_, spare_, size_t(n_), varyingDigits(n_), digitOffset);
         const auto less = [this, key](const TextRecord& a, const TextRecord& b) {
             return compareTexts(key, a, b) < 0;
         };
@@ -459,6 +474,12 @@ class RunSorter {
         packed_ = 0;
         while (packed_ < m_ && bits + width_[packed_] <= 128)
             bits += width_[packed_++];
+        // The units' records then serve no more: their room takes the words.
+        narrow_ = packed_ == m_ && bits + placeBits <= 64 && n_ <= (1 << placeBits);
+        if (narrow_) {
+            words_ = carve<uint64_t>(recordsAt_, size_t(n_));
+            wordSpare_ = carve<uint64_t>(spareAt_, size_t(n_));
+        }
     }
 
     TextRecord packedKey(int i) const {
@@ -483,18 +504,47 @@ class RunSorter {
 
     // The units of a group in their new order go to the places of its units in the old order.
     void sortGroup(int begin, int end) {
+        if (narrow_) {
+            sortNarrowGroup(begin, end);
+            return;
+        }
         int count = 0;
         for (int i = begin; i < end; i = unitEnd_[i])
             records_[count++] = packedKey(i);
         // The units were taken in their old order, which the radix sort keeps for equal keys.
         if (packed_ == m_ && count > radixMinimum)
-            radixSort(records_, spare_, size_t(count), varyingDigits(count));
+            radixSort(records_, spare_, size_t(count), varyingDigits(count), digitOffset);
         else
             std::sort(records_, records_ + count,
                       [this](const TextRecord& a, const TextRecord& b) { return before(a, b); });
         int k = 0;
         for (int i = begin; i < end; i = unitEnd_[i])
             sortedAt_[i] = int(records_[k++].index);
+    }
+
+    // The same with the keys and the place of each unit in one 64-bit word.
+    void sortNarrowGroup(int begin, int end) {
+        int count = 0;
+        uint64_t diff = 0;
+        for (int i = begin; i < end; i = unitEnd_[i]) {
+            uint64_t word = 0;
+            const uint32_t* v = &values_[size_t(i) * m_];
+            for (int d = 0; d < m_; ++d)
+                word = (word << width_[d]) | (v[d] - low_[d]);
+            words_[count] = word << placeBits | uint64_t(i);
+            diff |= words_[count] ^ words_[0];
+            ++count;
+        }
+        if (count > radixMinimum) {
+            Digits digits;
+            digits.add(diff >> placeBits, 0, (64 - placeBits) / 8);
+            radixSort(words_, wordSpare_, size_t(count), digits, wordDigitOffset);
+        } else {
+            std::sort(words_, words_ + count);
+        }
+        int k = 0;
+        for (int i = begin; i < end; i = unitEnd_[i])
+            sortedAt_[i] = int(words_[k++] & ((1u << placeBits) - 1));
     }
 
     void append(Task* t) {
@@ -531,6 +581,11 @@ class RunSorter {
     std::vector<uint32_t> low_;  // per key, its least value in the run
     std::vector<int> width_;     // and the bits above that it needs
     int packed_ = 0;             // the keys that fit, from the first
+    bool narrow_ = false;        // all of them, with the place, in 64 bits
+    std::byte* recordsAt_ = nullptr;
+    std::byte* spareAt_ = nullptr;
+    uint64_t* words_ = nullptr;  // in the room of records_ and spare_
+    uint64_t* wordSpare_ = nullptr;
     Task* head_ = nullptr;
     Task* last_ = nullptr;
 };
