@@ -322,8 +322,9 @@ int bitWidth(uint32_t v) {
 // run's texts. Every group of units is then ordered by one record per unit that holds its keys
 // side by side, each in as many bits as its values in this run need, and its place, so that
 // units equal in every key keep their order. Keys that do not fit are compared from the values.
-// The arrays live in one allocation: the memory a sort leaves behind is then reused by the next
-// one instead of being given back and taken anew, page by page.
+// The arrays live in one allocation, which malloc keeps for the next sort once this one frees
+// it; arrays of their own went back to the system together, and every sort of a long list had
+// the system give it their pages anew.
 class RunSorter {
   public:
     RunSorter(Task* first, int n) : n_(n), before_(first->prev) {
