@@ -1,6 +1,9 @@
 // Sort (F9) of a flat list by A-B-C priority, due date and description, at 16k, 24k and the
-// longest list, each time from the same shuffled order, so that the growth with the count shows.
+// longest list, each time from the same shuffled order, so that the growth with the count shows;
+// the same for an outline of masters with sub-tasks. faults_per_sort counts the pages the
+// system had to give each sort: memory taken afresh by every sort shows there.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +14,12 @@
 #include "sort/sort.h"
 
 namespace {
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // The list of n tasks in a fixed random order, and that order to start every sort from.
 std::vector<Task*> buildList(int n) {
@@ -41,12 +50,15 @@ void relink(const std::vector<Task*>& order) {
 
 // Sorts the list from the same order each time; only the sort is timed.
 void timeSorts(benchmark::State& state, const std::vector<Task*>& order) {
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         state.PauseTiming();
         relink(order);
         state.ResumeTiming();
         benchmark::DoNotOptimize(sort::sortWholeList());
     }
+    state.counters["faults_per_sort"] = benchmark::Counter(double(minorFaults() - faultsBefore),
+                                                           benchmark::Counter::kAvgIterations);
     state.SetComplexityN(state.range(0));
     state.counters["ns_per_task"] =
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
@@ -76,6 +88,35 @@ void BM_SortDefaultKeys(benchmark::State& state) {
     timeSorts(state, order);
 }
 BENCHMARK(BM_SortDefaultKeys)
+    ->Arg(16384)
+    ->Arg(24576)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The default keys on an outline: groups of eight tasks, a master with seven sub-tasks, every
+// other one of those a master of the next; the groups in a shuffled order.
+void BM_SortOutline(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const std::vector<Task*> shuffled = buildList(n);
+    std::vector<int> groups((n + 7) / 8);
+    for (size_t g = 0; g < groups.size(); ++g)
+        groups[g] = int(g);
+    std::shuffle(groups.begin(), groups.end(), std::mt19937(9));
+    std::vector<Task*> order;
+    for (int g : groups) {
+        for (int k = 0; k < 8 && 8 * g + k < n; ++k) {
+            Task* t = shuffled[size_t(8 * g + k)];
+            t->level = uint8_t(k == 0 ? 1 : k % 2 == 1 ? 2 : 3);
+            order.push_back(t);
+        }
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->setHasSubtasks(i + 1 < order.size() && order[i + 1]->level > order[i]->level);
+    sort::resetSortPriority();
+    timeSorts(state, order);
+}
+BENCHMARK(BM_SortOutline)
     ->Arg(16384)
     ->Arg(24576)
     ->Arg(32767)

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <numeric>
 #include <ostream>
 #include <random>
 #include <set>
@@ -306,6 +310,232 @@ TEST_F(SortTest, RandomOutlinesKeepEveryInvariant) {
             }
         }
     }
+}
+
+// The order a sort must give, worked out plainly from the rules of each key: the units of a
+// group in a stable sort by the keys in priority order, each master's sub-tasks in turn.
+namespace reference {
+
+int sign(double v) {
+    return (v > 0) - (v < 0);
+}
+
+// NaN after every number; -0 equals 0.
+int compareNumbers(float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) return int(std::isnan(a)) - int(std::isnan(b));
+    return sign(double(a) - double(b));
+}
+
+int foldByte(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+
+// Folded bytes, then the shorter text first, then the bytes themselves.
+int compareTexts(const char* a, const char* b) {
+    const std::string x = a ? a : "", y = b ? b : "";
+    for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+        const int c = foldByte(uint8_t(x[i])) - foldByte(uint8_t(y[i]));
+        if (c != 0) return sign(c);
+    }
+    if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+    return sign(x.compare(y));
+}
+
+int compareKey(int key, const Task& a, const Task& b) {
+    switch (key) {
+        case FID_ABC:
+            return sign((a.abc() == 0 ? 4 : a.abc()) - (b.abc() == 0 ? 4 : b.abc()));
+        case FID_PRIORITY:
+            return sign((a.number == 0 ? 256 : a.number) - (b.number == 0 ? 256 : b.number));
+        case FID_DONE:
+            return int(a.done()) - int(b.done());
+        case FID_START:
+            return sign(double(dates::toDayNumber(a.start)) - dates::toDayNumber(b.start));
+        case FID_DUE:
+            return sign(double(dates::toDayNumber(a.due)) - dates::toDayNumber(b.due));
+        case FID_CREATED:
+            return sign(double(dates::toDayNumber(a.created)) - dates::toDayNumber(b.created));
+        case FID_DONEDATE:
+            return sign(double(dates::toDayNumber(a.doneDate)) - dates::toDayNumber(b.doneDate));
+        case FID_ALLOW:
+            return compareNumbers(a.allow, b.allow);
+        case FID_COMPLETED:
+            return compareNumbers(a.completed, b.completed);
+        case FID_REMAINING: {
+            // Time left first, by that time; then none left, by the difference itself.
+            const float ra = a.allow - a.completed, rb = b.allow - b.completed;
+            const bool leftA = ra > 0, leftB = rb > 0;
+            if (leftA != leftB) return leftA ? -1 : 1;
+            return compareNumbers(ra, rb);
+        }
+        case FID_DESCRIPTION:
+            return compareTexts(a.description, b.description);
+        case FID_ASSIGNED:
+            return compareTexts(a.assignedTo, b.assignedTo);
+        default:
+            return 0;
+    }
+}
+
+std::vector<int> keysInOrder() {
+    std::vector<int> keys;
+    const int16_t* priority = sort::sortPriority();
+    for (int depth = 1;; ++depth) {
+        int found = -1;
+        for (int k = 0; k < sort::sortKeyCount && found < 0; ++k)
+            if (priority[k] == depth) found = k;
+        if (found < 0) return keys;
+        keys.push_back(found);
+    }
+}
+
+void order(const std::vector<Task*>& tasks, size_t begin, size_t end, const std::vector<int>& keys,
+           std::vector<Task*>& out) {
+    std::vector<std::pair<size_t, size_t>> units;
+    for (size_t i = begin; i < end;) {
+        size_t stop = i + 1;
+        if (tasks[i]->hasSubtasks())
+            while (stop < end && tasks[stop]->level > tasks[i]->level)
+                ++stop;
+        units.push_back({i, stop});
+        i = stop;
+    }
+    std::stable_sort(units.begin(), units.end(), [&](const auto& a, const auto& b) {
+        for (int key : keys) {
+            const int c = compareKey(key, *tasks[a.first], *tasks[b.first]);
+            if (c != 0) return c < 0;
+        }
+        return false;
+    });
+    for (auto [first, stop] : units) {
+        out.push_back(tasks[first]);
+        order(tasks, first + 1, stop, keys, out);
+    }
+}
+
+}  // namespace reference
+
+// Random outlines, values at every edge (NaN, infinities, -0, negative times, empty and odd
+// dates, texts that differ only in case or past their first 16 bytes) and priority set-ups
+// with gaps and shared places: the sort gives exactly the plain order, equal units in their old
+// order. Long lists take the paths of long groups, many keys those that do not fit one number.
+TEST_F(SortTest, GivesThePlainOrderOfTheKeys) {
+    std::mt19937 random(26);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float numbers[] = {0.0f,
+                             -0.0f,
+                             0.25f,
+                             0.5f,
+                             1.0f,
+                             2.5f,
+                             -0.5f,
+                             -3.0f,
+                             1e30f,
+                             -1e30f,
+                             inf,
+                             -inf,
+                             std::nanf(""),
+                             -std::nanf(""),
+                             std::numeric_limits<float>::denorm_min(),
+                             -std::numeric_limits<float>::denorm_min()};
+    const char* texts[] = {"",
+                           " ",
+                           "a",
+                           "A",
+                           "ab",
+                           "Ab",
+                           "aB",
+                           "ABC",
+                           "abc",
+                           "z",
+                           "\x82t\xe9",
+                           "\x82T\xe9",
+                           "Planning.the.big",
+                           "planning.the.bi",
+                           "Planning.the.big.move",
+                           "planning.the.big.move",
+                           "PLANNING.THE.BIG.MOVE",
+                           "Planning.the.big.movE",
+                           "Planning.the.big.move-b",
+                           "Planning.the.big.mov\x94",
+                           "0123456789abcdef",
+                           "0123456789abcdefX",
+                           "0123456789ABCDEFx",
+                           "Task 00012 of the long plan here",
+                           "Task 00013 of the long plan here"};
+    const Date days[] = {Date{},          Date{1, 1, 126},  Date{12, 31, 125}, Date{2, 29, 100},
+                         Date{3, 1, 99},  Date{6, 15, 126}, Date{0, 0, 126},   Date{12, 31, 179},
+                         Date{7, 4, 126}, Date{1, 2, 126}};
+    auto pick = [&random](const auto& pool) { return pool[random() % std::size(pool)]; };
+    for (int round = 0; round < 400; ++round) {
+        const int n = 1 + int(random() % (round % 4 == 0 ? 600 : 90));
+        std::vector<int> levels{1};
+        const bool flat = random() % 3 == 0;
+        for (int i = 1; i < n; ++i)
+            levels.push_back(flat           ? 1
+                             : random() % 2 ? std::min(levels.back() + 1, 6)
+                                            : 1 + int(random() % unsigned(levels.back())));
+        std::vector<Task*> tasks = outline::buildLevels(levels);
+        const bool fewValues = random() % 2;
+        for (Task* t : tasks) {
+            t->setAbc(int(random() % 4));
+            t->number = uint8_t(pick(std::array{0, 1, 2, 255}));
+            t->allow = fewValues ? float(random() % 3) : pick(numbers);
+            t->completed = fewValues ? float(random() % 2) : pick(numbers);
+            t->start = pick(days);
+            t->due = pick(days);
+            t->created = pick(days);
+            t->doneDate = pick(days);
+            core::setDescription(t, fewValues ? "same" : pick(texts));
+            core::setAssignedTo(t, pick(texts));
+            t->setDone(random() % 2);
+            t->setCritPath(int(random() % 16));
+        }
+        // Now and then a master loses its mark: its sub-tasks are then units of its group.
+        if (random() % 4 == 0)
+            for (Task* t : tasks)
+                if (t->hasSubtasks() && random() % 3 == 0) t->setHasSubtasks(false);
+        int16_t* priority = sort::sortPriority();
+        const bool allKeys = random() % 4 == 0;
+        std::vector<int> shuffled(sort::sortKeyCount);
+        std::iota(shuffled.begin(), shuffled.end(), 0);
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        for (int k = 0; k < sort::sortKeyCount; ++k)
+            priority[shuffled[size_t(k)]] = int16_t(allKeys             ? k + 1
+                                                    : random() % 3 == 0 ? 0
+                                                                        : 1 + int(random() % 6));
+
+        std::vector<Task*> expected;
+        reference::order(tasks, 0, tasks.size(), reference::keysInOrder(), expected);
+        ASSERT_TRUE(sort::sortWholeList());
+        ASSERT_EQ(outline::chain(taskList.head), expected) << "round " << round;
+        ASSERT_EQ(taskList.tail, expected.back());
+        ASSERT_EQ(taskList.head->prev, nullptr);
+        for (size_t i = 1; i < expected.size(); ++i)
+            ASSERT_EQ(expected[i]->prev, expected[i - 1]) << "round " << round;
+    }
+}
+
+// More equal units than a small sort handles by insertion: a sort of a sorted list, as F9
+// pressed twice, leaves it as it is.
+TEST_F(SortTest, UnitsEqualInEveryKeyKeepTheirOrder) {
+    std::vector<outline::Row> rows;
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i)
+        names.push_back("n" + std::to_string(i));
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({1, names[size_t(i)].c_str()});
+    std::vector<Task*> tasks = outline::build(rows);
+    for (size_t i = 0; i < tasks.size(); ++i)
+        tasks[i]->setAbc(i % 3 == 0 ? 1 : 2);
+    sortBy({FID_ABC, FID_ASSIGNED});
+    std::string once = sorted();
+    std::string expected;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < tasks.size(); ++i)
+            if ((i % 3 == 0) == (pass == 0)) expected += (expected.empty() ? "" : " ") + names[i];
+    EXPECT_EQ(once, expected);
+    EXPECT_EQ(sorted(), once);
 }
 
 TEST_F(SortTest, AnEmptyRunIsLeftAlone) {
