@@ -149,6 +149,34 @@ bool Input::refill() {
     }
 }
 
+// Reads on behind the bytes not taken yet, moved to the front, until n of them are there.
+bool Input::fill(size_t n) {
+    if (fd_ < 0 || failed_ || n > capacity_) return false;
+    const size_t left = size_t(end_ - next_);
+    std::memmove(buffer_, next_, left);
+    next_ = buffer_;
+    end_ = buffer_ + left;
+    while (size_t(end_ - next_) < n) {
+        const size_t held = size_t(end_ - buffer_);
+        ssize_t got = ops.read(fd_, buffer_ + held, capacity_ - held);
+        if (got > 0) {
+            end_ += got;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+const uint8_t* Input::view(size_t n) {
+    if (size_t(end_ - next_) < n && !fill(n)) return nullptr;
+    const uint8_t* bytes = next_;
+    next_ += n;
+    return bytes;
+}
+
 bool Input::take(void* out, size_t n) {
     auto* to = static_cast<uint8_t*>(out);
     while (n > 0) {

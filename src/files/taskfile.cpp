@@ -87,7 +87,9 @@ void freeChain(Task* task) {
 // last byte.
 char* takeText(Input& in, core::TaskBlock* block, ReadResult& result) {
     uint16_t length = 0;
-    if (!in.takeU16(length)) {
+    if (const uint8_t* word = in.view(2)) {
+        length = uint16_t(word[0] | word[1] << 8);
+    } else if (!in.takeU16(length)) {
         result = ReadResult::readError;
         return nullptr;
     }
@@ -115,11 +117,18 @@ bool allZero(const uint8_t* bytes, size_t n) {
 
 // One record with its texts, linked behind tail. Sets endsList when its next link is zero.
 ReadResult takeRecord(Input& in, core::TaskBlock* block, Task*& head, Task*& tail, bool& endsList) {
-    uint8_t image[taskRecordSize];
-    if (!in.take(image, taskRecordSize)) return ReadResult::readError;
+    // The record is read where it lies in the input's buffer; a small buffer takes a copy.
+    uint8_t copy[taskRecordSize];
+    const uint8_t* image = in.view(taskRecordSize);
+    if (!image) {
+        if (!in.take(copy, taskRecordSize)) return ReadResult::readError;
+        image = copy;
+    }
     Task* task = core::blockTask(block);
     if (!task) return ReadResult::outOfMemory;
     unpackTask(image, *task);
+    // The image in the buffer goes when the texts are read.
+    const bool lastOfList = allZero(image + nextOffset, 4);
     ReadResult result = ReadResult::ok;
     task->description = takeText(in, block, result);
     if (task->description) task->assignedTo = takeText(in, block, result);
@@ -127,7 +136,7 @@ ReadResult takeRecord(Input& in, core::TaskBlock* block, Task*& head, Task*& tai
         core::freeTask(task);
         return result;
     }
-    endsList = allZero(image + nextOffset, 4);
+    endsList = lastOfList;
     core::chainBehind(head, tail, task, task);
     return ReadResult::ok;
 }
