@@ -593,6 +593,16 @@ bool isBatch(int argc, char** argv) {
     return false;
 }
 
+bool drawsPages(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return false;
+        if (arg == "--export=pdf") return true;
+        if (arg == "--export" && i + 1 < argc && std::string(argv[i + 1]) == "pdf") return true;
+    }
+    return false;
+}
+
 int runBatch(int argc, char** argv) {
     try {
         const BatchOptions o = parseOptions(argc, argv);
