@@ -508,7 +508,8 @@ void writeImported(const std::string& input, const std::string& target,
     if (file.listCount + file.filteredCount > maxTasks)
         refuse(input + ": more tasks than a task file can hold");
     auto write = [&](files::Output& out) {
-        return files::writeTaskFile(out, file.list, file.filtered, file.fields);
+        return files::writeTaskFile(out, file.list, file.listCount, file.filtered,
+                                    file.filteredCount, file.fields);
     };
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {

@@ -230,17 +230,29 @@ void checkPositions(LoadedFile& file) {
 
 bool writeTaskFile(Output& out, const Task* list, const Task* filtered,
                    const TaskFileFields& fields) {
-    int total = chainLength(list) + chainLength(filtered);
-    if (total > maxTasks) return false;
+    return writeTaskFile(out, list, chainLength(list), filtered, chainLength(filtered), fields);
+}
+
+bool writeTaskFile(Output& out, const Task* list, int listCount, const Task* filtered,
+                   int filteredCount, const TaskFileFields& fields) {
+    if (listCount < 0 || filteredCount < 0 || listCount + filteredCount > maxTasks) return false;
     putHeader(out);
-    out.putU16(uint16_t(total));
+    out.putU16(uint16_t(listCount + filteredCount));
     out.putU16(fields.current);
     out.putU16(fields.topRow);
     out.put(fields.pageOptions, pageOptionCount);
-    for (const Task* task = list; task; task = task->next)
+    const Task* task = list;
+    for (int i = 0; i < listCount; ++i, task = task->next) {
+        if (!task) return false;
         putRecord(out, *task, task->next != nullptr);
-    for (const Task* task = filtered; task; task = task->next)
+    }
+    if (task) return false;
+    task = filtered;
+    for (int i = 0; i < filteredCount; ++i, task = task->next) {
+        if (!task) return false;
         putRecord(out, *task, false);
+    }
+    if (task) return false;
     out.putU16(fields.diagramShown);
     for (const auto& heading : fields.headings) {
         // The text, its zero when it is shorter than the cell, then zero filler.

@@ -331,6 +331,34 @@ TEST_F(TaskFile, TheBufferSizeNeverChangesTheBytesWritten) {
     }
 }
 
+// Counts kept by the caller write the same bytes as counts found by walking the chains; a chain
+// of another length than its count fails the write instead of giving a file that lies about it.
+TEST_F(TaskFile, CountsGivenByTheCallerMustBeTheChainsLengths) {
+    addTask(1, "one");
+    addTask(1, "two");
+    Task* kept = addTask(1, "held out");
+    core::takeOut(kept, kept, 1);
+    const Bytes expected = written(kept);
+    struct Case {
+        int listCount, filteredCount;
+        bool ok;
+    };
+    const Case cases[] = {{2, 1, true}, {1, 1, false}, {3, 1, false},
+                          {2, 0, false}, {2, 2, false}, {3, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.listCount) + " + " + std::to_string(c.filteredCount));
+        Bytes out;
+        files::Output output(out);
+        EXPECT_EQ(files::writeTaskFile(output, taskList.head, c.listCount, kept, c.filteredCount,
+                                       files::currentFields()),
+                  c.ok);
+        if (c.ok) {
+            EXPECT_EQ(out, expected);
+        }
+    }
+    core::freeTask(kept);
+}
+
 // A record is read where it lies in the buffer when it fits there whole, and copied when the
 // buffer is smaller; a read may also bring fewer bytes than asked. The tasks come out the same
 // whatever the buffer and however the bytes arrive, the filtered ones too.
