@@ -141,9 +141,35 @@ bool allPrintable32(const char* bytes) {
             unprintable(bytes + 24)) == 0;
 }
 
+// Sixteen bytes at a time: whether all of them are printable ASCII.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+bool allPrintable16(const char* bytes) {
+    Bytes16 x;
+    std::memcpy(&x, bytes, 16);
+    const auto outside = (x - uint8_t(0x20)) > uint8_t(0x7E - 0x20);
+    uint64_t halves[2];
+    std::memcpy(halves, &outside, 16);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// A whole line of printable ASCII, as nearly every line of a printout is, in a few steps: the
+// last sixteen bytes overlap the ones before them.
+bool allPrintableLine(const char* bytes, size_t count) {
+    if (count < 16) return false;
+    for (size_t i = 0; i + 16 <= count; i += 16) {
+        if (!allPrintable16(bytes + i)) return false;
+    }
+    return allPrintable16(bytes + count - 16);
+}
+
 // Bytes of a text file of today: printable ASCII goes over in runs, every other byte is the
 // character code page 437 shows for it, in UTF-8.
 void appendAsText(std::string& out, const char* bytes, size_t count) {
+    if (allPrintableLine(bytes, count)) {
+        out.append(bytes, count);
+        return;
+    }
     static const std::array<std::string, 256> glyphs = [] {
         std::array<std::string, 256> all;
         for (int byte = 0; byte < 256; ++byte) all[byte] = platform::glyphUtf8(uint8_t(byte));

@@ -220,6 +220,45 @@ TEST_F(Printing, EveryByteBeyondPlainTextIsTurnedWhereverItStands) {
     }
 }
 
+// A line is passed over sixteen bytes at a time, the last sixteen overlapping the ones before:
+// an odd byte is found at every place of a line, the last ones included, whatever its length.
+TEST_F(Printing, AnOddByteIsTurnedAtEveryPlaceOfALineOfAnyLength) {
+    std::vector<std::string> texts;
+    for (int at = 0; at < 40; ++at) {
+        std::string text(40, 'x');
+        text[size_t(at)] = '\x89';
+        texts.push_back(text);
+    }
+    std::vector<Outline> outline;
+    for (const std::string& text : texts)
+        outline.push_back({1, text.c_str()});
+    build(outline);
+    dates::setToday(Date{3, 5, 127});
+    // The description alone, as the row's last column.
+    int16_t order[fieldCount];
+    int next = 1;
+    for (int f = 0; f < fieldCount; ++f)
+        order[f] = int16_t(f == FID_DESCRIPTION ? 0 : f == FID_LAST ? 1 : ++next);
+    ASSERT_TRUE(view::applyFieldOrder(order));
+    ColumnLayout& layout = view::columnLayout();
+    for (int slot = 0; slot < slotCount; ++slot)
+        layout.slotStart[slot] = int16_t(slot == 0 ? 0 : 41);
+    for (int margin = 1; margin <= 17; ++margin) {
+        pageOptions.marginLeft = uint8_t(margin);
+        std::string port;
+        ASSERT_TRUE(print::printAllInto(port, false));
+        ASSERT_EQ(std::count(port.begin(), port.end(), '\x89'), 40);
+        std::string expected;
+        for (char c : port) {
+            if (c == '\r') continue;
+            expected += c == '\x89' ? std::string("\xC3\xAB") : std::string(1, c);
+        }
+        std::string text;
+        ASSERT_TRUE(print::printAllInto(text, true));
+        EXPECT_EQ(text, expected) << "margin " << margin;
+    }
+}
+
 // Counts the printed task lines of each page.
 std::vector<int> tasksPerPage(const std::string& printout) {
     std::vector<int> pages;
