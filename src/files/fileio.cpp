@@ -19,7 +19,8 @@ namespace files {
 
 namespace {
 
-constexpr size_t defaultBufferSize = 64 * 1024;
+// Files are written and read in pieces of this size: a long list in a few dozen calls.
+constexpr size_t defaultBufferSize = 256 * 1024;
 
 int systemOpen(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
