@@ -103,7 +103,7 @@ bool needsJsonEscapes(const std::string& text, size_t from) {
     return false;
 }
 
-// The text of an export gathered into chunks of about 64 KiB for the sink.
+// The text of an export gathered into chunks of about 256 KiB for the sink.
 class Chunks {
   public:
     explicit Chunks(const ExportSink& sink) : sink_(sink) { text.reserve(chunkSize + 4096); }
@@ -118,7 +118,7 @@ class Chunks {
     }
 
   private:
-    static constexpr size_t chunkSize = 64 * 1024;
+    static constexpr size_t chunkSize = 256 * 1024;
     const ExportSink& sink_;
 };
 

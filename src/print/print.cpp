@@ -55,7 +55,7 @@ struct Target {
 };
 
 // The size of the chunks a sink is given.
-constexpr size_t chunkSize = 64 * 1024;
+constexpr size_t chunkSize = 256 * 1024;
 
 Target target;
 bool defaultPrinterRead = false;
