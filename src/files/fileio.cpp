@@ -171,8 +171,8 @@ bool Input::fill(size_t n) {
     return true;
 }
 
-const uint8_t* Input::view(size_t n) {
-    if (size_t(end_ - next_) < n && !fill(n)) return nullptr;
+const uint8_t* Input::viewAfterFill(size_t n) {
+    if (!fill(n)) return nullptr;
     const uint8_t* bytes = next_;
     next_ += n;
     return bytes;

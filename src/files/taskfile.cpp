@@ -100,9 +100,13 @@ char* takeText(Input& in, core::TaskBlock* block, ReadResult& result) {
         return nullptr;
     }
     text[0] = '\0';
-    if (length > 0 && !in.take(text, length)) {
-        result = ReadResult::readError;
-        return nullptr;
+    if (length > 0) {
+        if (const uint8_t* bytes = in.view(length)) {
+            std::memcpy(text, bytes, length);
+        } else if (!in.take(text, length)) {
+            result = ReadResult::readError;
+            return nullptr;
+        }
     }
     text[size - 1] = '\0';
     return text;
