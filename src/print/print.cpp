@@ -388,15 +388,35 @@ int pageNumberLine(unsigned page) {
     return sendText(("Page " + std::to_string(page)).c_str());
 }
 
+// The page header of a printout made in memory is the same on every page: it is made once, the
+// first time, and copied onto each page after that.
+void putPageHeader(std::string& made) {
+    if (target.memory == nullptr) {
+        printPageHeader();
+        return;
+    }
+    if (made.empty()) {
+        std::string* const out = target.memory;
+        const auto* const sink = target.sink;
+        target.memory = &made;
+        target.sink = nullptr;
+        printPageHeader();
+        target.memory = out;
+        target.sink = sink;
+    }
+    target.memory->append(made);
+    passChunk(true);
+}
+
 // One page from `task` on; gives the first task of the next page, or null at the end, and sets
 // `failed` after an error.
 const Task* printPage(const Task* task, int levelLimit, const view::RowPlan& rows, unsigned& page,
-                      bool& failed) {
+                      std::string& header, bool& failed) {
     failed = true;
     for (int line = 3; line <= pageOptions.marginTop; ++line) {
         if (lineEndLfCr() != 0) return nullptr;
     }
-    printPageHeader();
+    putPageHeader(header);
     if (target.error != 0 && !target.toPrinter) return nullptr;
     int count = pageOptions.marginTop + 3;
     int limit = pageOptions.pageLength - pageOptions.marginBottom;
@@ -464,10 +484,11 @@ bool printPages(int levelLimit) {
     // The layout stays as it is while the printout is made: what its rows need of it is worked
     // out once.
     const view::RowPlan rows = view::planRows();
+    std::string header;
     // A page is begun only for a task it will print, so no page is left empty.
     for (const Task* task = nextSelected(taskList.head, levelLimit); task != nullptr && !failed;
          task = nextSelected(task, levelLimit))
-        task = printPage(task, levelLimit, rows, page, failed);
+        task = printPage(task, levelLimit, rows, page, header, failed);
     if (!failed && printerDef.formFeedAtEnd) failed = sendByte(formFeed) != 0;
     closeTarget(!failed);
     return !failed;

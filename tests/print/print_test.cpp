@@ -188,6 +188,33 @@ TEST_F(Printing, InMemoryThePrintoutIsThePortsBytesOrATextFileOfThem) {
     EXPECT_NE(text.find('\f'), std::string::npos);  // page feeds stay
 }
 
+// A printout made in memory, whole or a chunk at a time, holds the port's bytes page for page:
+// every page's header, with its codes, its date and the left margin of 0 printed as 1, as the
+// first page has it.
+TEST_F(Printing, EveryPageInMemoryHasTheHeaderThePortPrintsOnIt) {
+    numbered(300);
+    dates::setToday(Date{3, 5, 127});
+    pageOptions = PageOptions{20, 4, 2, 0, 3, 10, 60, 1, 1};
+    std::strcpy(printerDef.initCodes, "\033@");
+    std::strcpy(printerDef.boldOn, "\033E");
+    std::strcpy(printerDef.boldOff, "\033F");
+    const std::string port = printInto("out.txt");
+    pageOptions.marginLeft = 0;
+    std::string bytes;
+    ASSERT_TRUE(print::printAllInto(bytes, false));
+    EXPECT_TRUE(bytes == port);
+    // Three codes of two bytes on each page, under each page's title.
+    size_t pages = 0;
+    for (size_t at = port.find("Quillon"); at != std::string::npos; at = port.find("Quillon", at + 1))
+        ++pages;
+    EXPECT_GT(pages, 10u);
+    EXPECT_EQ(size_t(std::count(bytes.begin(), bytes.end(), '\033')), 3 * pages);
+    pageOptions.marginLeft = 0;
+    std::string chunks;
+    ASSERT_TRUE(print::printAllInto([&](std::string_view chunk) { chunks += chunk; }, false));
+    EXPECT_TRUE(chunks == port);
+}
+
 // Bytes that are not printable ASCII turn into their glyphs wherever they stand in a line,
 // also among long runs of plain text; the bytes beside them stay as they are.
 TEST_F(Printing, EveryByteBeyondPlainTextIsTurnedWhereverItStands) {
