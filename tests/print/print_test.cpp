@@ -205,7 +205,8 @@ TEST_F(Printing, EveryPageInMemoryHasTheHeaderThePortPrintsOnIt) {
     EXPECT_TRUE(bytes == port);
     // Three codes of two bytes on each page, under each page's title.
     size_t pages = 0;
-    for (size_t at = port.find("Quillon"); at != std::string::npos; at = port.find("Quillon", at + 1))
+    for (size_t at = port.find("Quillon"); at != std::string::npos;
+         at = port.find("Quillon", at + 1))
         ++pages;
     EXPECT_GT(pages, 10u);
     EXPECT_EQ(size_t(std::count(bytes.begin(), bytes.end(), '\033')), 3 * pages);
