@@ -13,6 +13,7 @@
 #include "core/task.h"
 #include "files/fileio.h"
 #include "files/taskfile.h"
+#include "core/filteredlist.h"
 #include "filter/filtered.h"
 #include "longest_list.h"
 #include "view/layout.h"
@@ -50,7 +51,8 @@ void fillList() {
 bool save() {
     const files::TaskFileFields f = fields();
     return files::saveAtomically(taskPath(), [&](files::Output& out) {
-        return files::writeTaskFile(out, taskList.head, filter::filteredFirst(), f);
+        return files::writeTaskFile(out, taskList.head, taskList.count, filter::filteredFirst(),
+                                    filter::filteredCount(), f);
     });
 }
 

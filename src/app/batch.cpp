@@ -166,11 +166,28 @@ void writeDevice(const std::string& path, const Producer& produce) {
 
 // The output, whole or not at all: renamed over FILE once complete (written straight into a
 // device or a pipe), or to standard output.
+// Standard output takes each chunk in one write of its own: through the stream's small buffer a
+// chunk took two, and was copied once more.
+void writeStandardOutput(const Producer& produce) {
+    if (std::fflush(stdout) != 0) refuse("standard output: " + std::string(std::strerror(errno)));
+    int error = 0;
+    produce([&](std::string_view chunk) {
+        while (error == 0 && !chunk.empty()) {
+            const ssize_t wrote = ::write(STDOUT_FILENO, chunk.data(), chunk.size());
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                error = wrote < 0 ? errno : EIO;
+                break;
+            }
+            chunk.remove_prefix(size_t(wrote));
+        }
+    });
+    if (error != 0) refuse("standard output: " + std::string(std::strerror(error)));
+}
+
 void writeOutput(const std::string& path, const Producer& produce) {
     if (path.empty()) {
-        produce([](std::string_view chunk) { std::fwrite(chunk.data(), 1, chunk.size(), stdout); });
-        if (std::ferror(stdout) || std::fflush(stdout) != 0)
-            refuse("standard output: " + std::string(std::strerror(errno)));
+        writeStandardOutput(produce);
         return;
     }
     struct stat st;
@@ -494,7 +511,8 @@ void writeImported(const std::string& input, const std::string& target,
     if (file.listCount + file.filteredCount > maxTasks)
         refuse(input + ": more tasks than a task file can hold");
     auto write = [&](files::Output& out) {
-        return files::writeTaskFile(out, file.list, file.filtered, file.fields);
+        return files::writeTaskFile(out, file.list, file.listCount, file.filtered,
+                                    file.filteredCount, file.fields);
     };
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
@@ -592,6 +610,16 @@ bool isBatch(int argc, char** argv) {
         if (arg.rfind("--export", 0) == 0 || arg.rfind("--import", 0) == 0 ||
             arg.rfind("--sync", 0) == 0)
             return true;
+    }
+    return false;
+}
+
+bool drawsPages(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return false;
+        if (arg == "--export=pdf") return true;
+        if (arg == "--export" && i + 1 < argc && std::string(argv[i + 1]) == "pdf") return true;
     }
     return false;
 }

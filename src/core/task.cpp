@@ -469,20 +469,22 @@ void putU16(uint8_t* out, uint16_t value) {
     out[1] = uint8_t(value >> 8);
 }
 
+// Written out byte by byte so that the compiler makes one store of it.
 void putU32(uint8_t* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out[i] = uint8_t(value >> (8 * i));
+    out[0] = uint8_t(value);
+    out[1] = uint8_t(value >> 8);
+    out[2] = uint8_t(value >> 16);
+    out[3] = uint8_t(value >> 24);
 }
 
 uint16_t getU16(const uint8_t* in) {
     return uint16_t(in[0] | in[1] << 8);
 }
 
+// One load, as the compiler makes it of the four bytes.
 uint32_t getU32(const uint8_t* in) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | in[i];
-    return value;
+    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 |
+           uint32_t(in[3]) << 24;
 }
 
 void putDate(uint8_t* out, const Date& date) {

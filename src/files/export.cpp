@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -41,13 +42,68 @@ std::string isoDate(const Date& d) {
 
 namespace {
 
-// A task with no A-B-C priority exports an empty text, not the blank the list shows.
-std::string abcText(const Task& t) {
-    const char letter = core::abcLetter(t.abc());
-    return letter == ' ' ? std::string() : std::string(1, letter);
+// The pieces of a row are added to the chunk in place: a task's row makes no strings of its own.
+void appendNumber(std::string& out, long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
-// The text of an export gathered into chunks of about 64 KiB for the sink.
+void appendFloat(std::string& out, float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// YYYY-MM-DD of a calendar day, nothing for any other date.
+void appendIsoDate(std::string& out, const Date& d) {
+    if (!isCalendarDay(d)) return;
+    char buffer[16];
+    const int year = d.year + 1900;
+    char* at = buffer;
+    at = std::to_chars(at, buffer + sizeof buffer, year).ptr;
+    *at++ = '-';
+    *at++ = char('0' + d.month / 10);
+    *at++ = char('0' + d.month % 10);
+    *at++ = '-';
+    *at++ = char('0' + d.day / 10);
+    *at++ = char('0' + d.day % 10);
+    out.append(buffer, at);
+}
+
+// A task text in UTF-8; printable ASCII stands for itself in code page 437.
+void appendUtf8(std::string& out, const char* cp437) {
+    if (cp437 == nullptr) return;
+    const size_t length = std::strlen(cp437);
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<uint8_t>(cp437[i]);
+        if (byte < 0x20 || byte >= 0x7F) {
+            platform::appendCp437AsUtf8(out, std::string_view(cp437, length));
+            return;
+        }
+    }
+    out.append(cp437, length);
+}
+
+// Whether the text from `from` on holds a byte that CSV must quote.
+bool needsCsvQuotes(const std::string& text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    }
+    return false;
+}
+
+// Whether the text from `from` on holds a byte that JSON must escape.
+bool needsJsonEscapes(const std::string& text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\\' || static_cast<uint8_t>(c) < 0x20) return true;
+    }
+    return false;
+}
+
+// The text of an export gathered into chunks of about 256 KiB for the sink.
 class Chunks {
   public:
     explicit Chunks(const ExportSink& sink) : sink_(sink) { text.reserve(chunkSize + 4096); }
@@ -62,7 +118,7 @@ class Chunks {
     }
 
   private:
-    static constexpr size_t chunkSize = 64 * 1024;
+    static constexpr size_t chunkSize = 256 * 1024;
     const ExportSink& sink_;
 };
 
@@ -84,23 +140,40 @@ std::string csvField(const std::string& text) {
     return out + "\"";
 }
 
-std::string csvValue(const Task& t, int field) {
+// A field of a row, quoted when it has to be, straight into the row.
+void appendCsvValue(std::string& out, const Task& t, int field) {
+    const size_t from = out.size();
     switch (field) {
-        case FID_ABC: return abcText(t);
-        case FID_START: return isoDate(t.start);
-        case FID_DUE: return isoDate(t.due);
-        case FID_ALLOW: return floatText(t.allow);
-        case FID_COMPLETED: return floatText(t.completed);
-        case FID_REMAINING: return floatText(t.allow - t.completed);
-        case FID_PRIORITY: return std::to_string(t.number);
-        case FID_DESCRIPTION: return shownText(t.description);
-        case FID_ASSIGNED: return shownText(t.assignedTo);
-        case FID_CREATED: return isoDate(t.created);
-        case FID_CRITPATH: return t.critPath() ? std::to_string(t.critPath()) : "";
-        case FID_DONEDATE: return isoDate(t.doneDate);
-        case FID_DONE: return t.done() ? "Y" : "N";
-        case FID_HASSUB: return t.hasSubtasks() ? "+" : "";
-        default: return "";
+        case FID_ABC:
+            // A task with no A-B-C priority exports an empty text, not the blank the list shows.
+            if (t.abc() != 0) out += core::abcLetter(t.abc());
+            return;
+        case FID_START: appendIsoDate(out, t.start); return;
+        case FID_DUE: appendIsoDate(out, t.due); return;
+        case FID_CREATED: appendIsoDate(out, t.created); return;
+        case FID_DONEDATE: appendIsoDate(out, t.doneDate); return;
+        case FID_ALLOW: appendFloat(out, t.allow); return;
+        case FID_COMPLETED: appendFloat(out, t.completed); return;
+        case FID_REMAINING: appendFloat(out, t.allow - t.completed); return;
+        case FID_PRIORITY: appendNumber(out, t.number); return;
+        case FID_CRITPATH:
+            if (t.critPath()) appendNumber(out, t.critPath());
+            return;
+        case FID_DONE: out += t.done() ? 'Y' : 'N'; return;
+        case FID_HASSUB:
+            if (t.hasSubtasks()) out += '+';
+            return;
+        case FID_DESCRIPTION:
+        case FID_ASSIGNED: break;
+        default: return;
+    }
+    appendUtf8(out, field == FID_DESCRIPTION ? t.description : t.assignedTo);
+    // The single blank of an untouched text is no text.
+    if (out.size() == from + 1 && out[from] == ' ') out.resize(from);
+    if (needsCsvQuotes(out, from)) {
+        const std::string text = out.substr(from);
+        out.resize(from);
+        out += csvField(text);
     }
 }
 
@@ -119,37 +192,132 @@ std::vector<int> shownFields(const TaskFileFields& f) {
     return fields;
 }
 
+// The number of each task's master among the tasks before it, 0 when none of them is. A master
+// is nearly always on the path of tasks that leads to the task, which is kept as the tasks go by;
+// any other is looked up among every task so far, in a table made the first time one is needed.
+class MasterNumbers {
+  public:
+    explicit MasterNumbers(const Task* first) : first_(first) {}
+
+    // Called for each task in turn with its own number.
+    int numberOfMaster(const Task* t, int number) {
+        // A task counts among the tasks before it: one may be its own master.
+        if (!numbers_.empty()) numbers_[t] = number;
+        while (!path_.empty() && path_.back().task->level >= t->level)
+            path_.pop_back();
+        int master = 0;
+        if (t->master != nullptr) {
+            for (auto at = path_.rbegin(); at != path_.rend() && master == 0; ++at)
+                if (at->task == t->master) master = at->number;
+            if (master == 0) master = lookedUp(t, number);
+        }
+        path_.push_back({t, number});
+        return master;
+    }
+
+  private:
+    struct Numbered {
+        const Task* task;
+        int number;
+    };
+
+    int lookedUp(const Task* t, int number) {
+        if (numbers_.empty()) {
+            int n = 0;
+            for (const Task* before = first_; before != t; before = before->next)
+                numbers_[before] = ++n;
+            numbers_[t] = number;
+        }
+        const auto found = numbers_.find(t->master);
+        return found != numbers_.end() ? found->second : 0;
+    }
+
+    const Task* first_;
+    std::vector<Numbered> path_;
+    std::unordered_map<const Task*, int> numbers_;
+};
+
 // ---- JSON ------------------------------------------------------------------------------------
 
-std::string jsonDate(const Date& d) {
-    if (d.empty()) return "null";
-    if (isCalendarDay(d) && d.year >= 80) return jsonQuote(isoDate(d));
-    // A stored value that is no calendar day still travels exactly.
-    return "{\"month\": " + std::to_string(d.month) + ", \"day\": " + std::to_string(d.day) +
-           ", \"year\": " + std::to_string(d.year) + "}";
+// A task text as a JSON string, in place; only a text with a byte to escape takes a copy.
+void appendJsonText(std::string& out, const char* cp437) {
+    const size_t from = out.size();
+    out += '"';
+    appendUtf8(out, cp437);
+    if (needsJsonEscapes(out, from + 1)) {
+        const std::string text = out.substr(from + 1);
+        out.resize(from);
+        out += jsonQuote(text);
+        return;
+    }
+    out += '"';
+}
+
+void appendJsonDate(std::string& out, const Date& d) {
+    if (d.empty()) {
+        out += "null";
+    } else if (isCalendarDay(d) && d.year >= 80) {
+        out += '"';
+        appendIsoDate(out, d);
+        out += '"';
+    } else {
+        // A stored value that is no calendar day still travels exactly.
+        out += "{\"month\": ";
+        appendNumber(out, d.month);
+        out += ", \"day\": ";
+        appendNumber(out, d.day);
+        out += ", \"year\": ";
+        appendNumber(out, d.year);
+        out += '}';
+    }
+}
+
+const char* jsonTruth(bool value) {
+    return value ? "true" : "false";
 }
 
 void jsonTask(std::string& out, const Task& t) {
-    out += "    {\"level\": " + std::to_string(t.level);
-    out += ", \"description\": " + jsonQuote(utf8(t.description));
-    out += ", \"assignedTo\": " + jsonQuote(utf8(t.assignedTo));
-    out += ", \"start\": " + jsonDate(t.start);
-    out += ", \"due\": " + jsonDate(t.due);
-    out += ", \"created\": " + jsonDate(t.created);
-    out += ", \"doneDate\": " + jsonDate(t.doneDate);
-    out += ", \"done\": " + std::string(t.done() ? "true" : "false");
-    out += ", \"abc\": " + jsonQuote(abcText(t));
-    out += ", \"priority\": " + std::to_string(t.number);
-    out += ", \"critPath\": " + std::to_string(t.critPath());
-    out += ", \"allow\": " + floatText(t.allow);
-    out += ", \"completed\": " + floatText(t.completed);
-    out += ", \"hasSubtasks\": " + std::string(t.hasSubtasks() ? "true" : "false");
-    out += ", \"marked\": " + std::string(t.marked() ? "true" : "false");
+    out += "    {\"level\": ";
+    appendNumber(out, t.level);
+    out += ", \"description\": ";
+    appendJsonText(out, t.description);
+    out += ", \"assignedTo\": ";
+    appendJsonText(out, t.assignedTo);
+    out += ", \"start\": ";
+    appendJsonDate(out, t.start);
+    out += ", \"due\": ";
+    appendJsonDate(out, t.due);
+    out += ", \"created\": ";
+    appendJsonDate(out, t.created);
+    out += ", \"doneDate\": ";
+    appendJsonDate(out, t.doneDate);
+    out += ", \"done\": ";
+    out += jsonTruth(t.done());
+    out += ", \"abc\": \"";
+    if (t.abc() != 0) out += core::abcLetter(t.abc());
+    out += "\", \"priority\": ";
+    appendNumber(out, t.number);
+    out += ", \"critPath\": ";
+    appendNumber(out, t.critPath());
+    out += ", \"allow\": ";
+    appendFloat(out, t.allow);
+    out += ", \"completed\": ";
+    appendFloat(out, t.completed);
+    out += ", \"hasSubtasks\": ";
+    out += jsonTruth(t.hasSubtasks());
+    out += ", \"marked\": ";
+    out += jsonTruth(t.marked());
     // Bits of the record that carry no field of their own, so that nothing is lost.
     const int otherState = t.state & ~TASK_DONE;
-    if (otherState != 0) out += ", \"stateBits\": " + std::to_string(otherState);
-    if (t.reserved != 0) out += ", \"reserved\": " + std::to_string(t.reserved);
-    out += "}";
+    if (otherState != 0) {
+        out += ", \"stateBits\": ";
+        appendNumber(out, otherState);
+    }
+    if (t.reserved != 0) {
+        out += ", \"reserved\": ";
+        appendNumber(out, t.reserved);
+    }
+    out += '}';
 }
 
 void jsonTasks(Chunks& chunks, const char* name, const Task* first) {
@@ -186,14 +354,19 @@ void exportCsv(const ExportSource& source, const ExportSink& sink) {
         out += "," + csvField(utf8(source.fields->headings[slot]));
     }
     out += "\r\n";
-    std::unordered_map<const Task*, int> numbers;
+    MasterNumbers masters(source.tasks);
     int number = 0;
     for (const Task* t = source.tasks; t; t = t->next) {
-        numbers[t] = ++number;
-        auto master = t->master ? numbers.find(t->master) : numbers.end();
-        out += std::to_string(number) + "," + std::to_string(t->level) + ",";
-        if (master != numbers.end()) out += std::to_string(master->second);
-        for (int field : fields) out += "," + csvField(csvValue(*t, field));
+        const int master = masters.numberOfMaster(t, ++number);
+        appendNumber(out, number);
+        out += ',';
+        appendNumber(out, t->level);
+        out += ',';
+        if (master != 0) appendNumber(out, master);
+        for (int field : fields) {
+            out += ',';
+            appendCsvValue(out, *t, field);
+        }
         out += "\r\n";
         chunks.taskDone();
     }

@@ -19,7 +19,8 @@ namespace files {
 
 namespace {
 
-constexpr size_t defaultBufferSize = 64 * 1024;
+// Files are written and read in pieces of this size: a long list in a few dozen calls.
+constexpr size_t defaultBufferSize = 256 * 1024;
 
 int systemOpen(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
@@ -147,6 +148,34 @@ bool Input::refill() {
         if (got < 0) failed_ = true;
         return false;
     }
+}
+
+// Reads on behind the bytes not taken yet, moved to the front, until n of them are there.
+bool Input::fill(size_t n) {
+    if (fd_ < 0 || failed_ || n > capacity_) return false;
+    const size_t left = size_t(end_ - next_);
+    std::memmove(buffer_, next_, left);
+    next_ = buffer_;
+    end_ = buffer_ + left;
+    while (size_t(end_ - next_) < n) {
+        const size_t held = size_t(end_ - buffer_);
+        ssize_t got = ops.read(fd_, buffer_ + held, capacity_ - held);
+        if (got > 0) {
+            end_ += got;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+const uint8_t* Input::viewAfterFill(size_t n) {
+    if (!fill(n)) return nullptr;
+    const uint8_t* bytes = next_;
+    next_ += n;
+    return bytes;
 }
 
 bool Input::take(void* out, size_t n) {

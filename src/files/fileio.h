@@ -42,11 +42,22 @@ class Input {
     bool take(void* out, size_t n);
     bool take(uint8_t& byte) { return take(&byte, 1); }
     bool takeU16(uint16_t& value);
+    // The next n bytes in one piece, in the buffer, taken: valid until the next call. Null when
+    // fewer are left or they do not fit the buffer; nothing is taken then, and take() may still
+    // copy what there is.
+    const uint8_t* view(size_t n) {
+        if (size_t(end_ - next_) < n) return viewAfterFill(n);
+        const uint8_t* bytes = next_;
+        next_ += n;
+        return bytes;
+    }
     // A read failed (as against the data ending).
     bool failed() const { return failed_; }
 
   private:
     bool refill();
+    bool fill(size_t n);
+    const uint8_t* viewAfterFill(size_t n);
 
     int fd_ = -1;
     uint8_t* buffer_ = nullptr;

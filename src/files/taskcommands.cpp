@@ -98,7 +98,8 @@ void consumeWaitingKey() {
 }
 
 bool writeList(Output& out) {
-    return writeTaskFile(out, taskList.head, filter::filteredFirst(), currentFields());
+    return writeTaskFile(out, taskList.head, taskList.count, filter::filteredFirst(),
+                         filter::filteredCount(), currentFields());
 }
 
 char*& editedField(const view::TextBeingEdited& edit) {

@@ -87,7 +87,9 @@ void freeChain(Task* task) {
 // last byte.
 char* takeText(Input& in, core::TaskBlock* block, ReadResult& result) {
     uint16_t length = 0;
-    if (!in.takeU16(length)) {
+    if (const uint8_t* word = in.view(2)) {
+        length = uint16_t(word[0] | word[1] << 8);
+    } else if (!in.takeU16(length)) {
         result = ReadResult::readError;
         return nullptr;
     }
@@ -98,9 +100,13 @@ char* takeText(Input& in, core::TaskBlock* block, ReadResult& result) {
         return nullptr;
     }
     text[0] = '\0';
-    if (length > 0 && !in.take(text, length)) {
-        result = ReadResult::readError;
-        return nullptr;
+    if (length > 0) {
+        if (const uint8_t* bytes = in.view(length)) {
+            std::memcpy(text, bytes, length);
+        } else if (!in.take(text, length)) {
+            result = ReadResult::readError;
+            return nullptr;
+        }
     }
     text[size - 1] = '\0';
     return text;
@@ -115,11 +121,18 @@ bool allZero(const uint8_t* bytes, size_t n) {
 
 // One record with its texts, linked behind tail. Sets endsList when its next link is zero.
 ReadResult takeRecord(Input& in, core::TaskBlock* block, Task*& head, Task*& tail, bool& endsList) {
-    uint8_t image[taskRecordSize];
-    if (!in.take(image, taskRecordSize)) return ReadResult::readError;
+    // The record is read where it lies in the input's buffer; a small buffer takes a copy.
+    uint8_t copy[taskRecordSize];
+    const uint8_t* image = in.view(taskRecordSize);
+    if (!image) {
+        if (!in.take(copy, taskRecordSize)) return ReadResult::readError;
+        image = copy;
+    }
     Task* task = core::blockTask(block);
     if (!task) return ReadResult::outOfMemory;
     unpackTask(image, *task);
+    // The image in the buffer goes when the texts are read.
+    const bool lastOfList = allZero(image + nextOffset, 4);
     ReadResult result = ReadResult::ok;
     task->description = takeText(in, block, result);
     if (task->description) task->assignedTo = takeText(in, block, result);
@@ -127,7 +140,7 @@ ReadResult takeRecord(Input& in, core::TaskBlock* block, Task*& head, Task*& tai
         core::freeTask(task);
         return result;
     }
-    endsList = allZero(image + nextOffset, 4);
+    endsList = lastOfList;
     core::chainBehind(head, tail, task, task);
     return ReadResult::ok;
 }
@@ -221,17 +234,29 @@ void checkPositions(LoadedFile& file) {
 
 bool writeTaskFile(Output& out, const Task* list, const Task* filtered,
                    const TaskFileFields& fields) {
-    int total = chainLength(list) + chainLength(filtered);
-    if (total > maxTasks) return false;
+    return writeTaskFile(out, list, chainLength(list), filtered, chainLength(filtered), fields);
+}
+
+bool writeTaskFile(Output& out, const Task* list, int listCount, const Task* filtered,
+                   int filteredCount, const TaskFileFields& fields) {
+    if (listCount < 0 || filteredCount < 0 || listCount + filteredCount > maxTasks) return false;
     putHeader(out);
-    out.putU16(uint16_t(total));
+    out.putU16(uint16_t(listCount + filteredCount));
     out.putU16(fields.current);
     out.putU16(fields.topRow);
     out.put(fields.pageOptions, pageOptionCount);
-    for (const Task* task = list; task; task = task->next)
+    const Task* task = list;
+    for (int i = 0; i < listCount; ++i, task = task->next) {
+        if (!task) return false;
         putRecord(out, *task, task->next != nullptr);
-    for (const Task* task = filtered; task; task = task->next)
+    }
+    if (task) return false;
+    task = filtered;
+    for (int i = 0; i < filteredCount; ++i, task = task->next) {
+        if (!task) return false;
         putRecord(out, *task, false);
+    }
+    if (task) return false;
     out.putU16(fields.diagramShown);
     for (const auto& heading : fields.headings) {
         // The text, its zero when it is shorter than the cell, then zero filler.

@@ -36,6 +36,11 @@ struct TaskFileFields {
 // False when the output failed or the two lists together hold more than maxTasks tasks.
 bool writeTaskFile(Output& out, const Task* list, const Task* filtered,
                    const TaskFileFields& fields);
+// The same for lists whose lengths the caller keeps, which spares a walk over both before the
+// first byte. A chain of another length fails the write instead of giving a file whose count is
+// wrong.
+bool writeTaskFile(Output& out, const Task* list, int listCount, const Task* filtered,
+                   int filteredCount, const TaskFileFields& fields);
 
 // What was wrong with a file that was read anyway, mended on the way in.
 enum Repair : unsigned {

@@ -55,7 +55,7 @@ struct Target {
 };
 
 // The size of the chunks a sink is given.
-constexpr size_t chunkSize = 64 * 1024;
+constexpr size_t chunkSize = 256 * 1024;
 
 Target target;
 bool defaultPrinterRead = false;
@@ -141,9 +141,35 @@ bool allPrintable32(const char* bytes) {
             unprintable(bytes + 24)) == 0;
 }
 
+// Sixteen bytes at a time: whether all of them are printable ASCII.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+bool allPrintable16(const char* bytes) {
+    Bytes16 x;
+    std::memcpy(&x, bytes, 16);
+    const auto outside = (x - uint8_t(0x20)) > uint8_t(0x7E - 0x20);
+    uint64_t halves[2];
+    std::memcpy(halves, &outside, 16);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// A whole line of printable ASCII, as nearly every line of a printout is, in a few steps: the
+// last sixteen bytes overlap the ones before them.
+bool allPrintableLine(const char* bytes, size_t count) {
+    if (count < 16) return false;
+    for (size_t i = 0; i + 16 <= count; i += 16) {
+        if (!allPrintable16(bytes + i)) return false;
+    }
+    return allPrintable16(bytes + count - 16);
+}
+
 // Bytes of a text file of today: printable ASCII goes over in runs, every other byte is the
 // character code page 437 shows for it, in UTF-8.
 void appendAsText(std::string& out, const char* bytes, size_t count) {
+    if (allPrintableLine(bytes, count)) {
+        out.append(bytes, count);
+        return;
+    }
     static const std::array<std::string, 256> glyphs = [] {
         std::array<std::string, 256> all;
         for (int byte = 0; byte < 256; ++byte) all[byte] = platform::glyphUtf8(uint8_t(byte));
@@ -362,15 +388,35 @@ int pageNumberLine(unsigned page) {
     return sendText(("Page " + std::to_string(page)).c_str());
 }
 
+// The page header of a printout made in memory is the same on every page: it is made once, the
+// first time, and copied onto each page after that.
+void putPageHeader(std::string& made) {
+    if (target.memory == nullptr) {
+        printPageHeader();
+        return;
+    }
+    if (made.empty()) {
+        std::string* const out = target.memory;
+        const auto* const sink = target.sink;
+        target.memory = &made;
+        target.sink = nullptr;
+        printPageHeader();
+        target.memory = out;
+        target.sink = sink;
+    }
+    target.memory->append(made);
+    passChunk(true);
+}
+
 // One page from `task` on; gives the first task of the next page, or null at the end, and sets
 // `failed` after an error.
 const Task* printPage(const Task* task, int levelLimit, const view::RowPlan& rows, unsigned& page,
-                      bool& failed) {
+                      std::string& header, bool& failed) {
     failed = true;
     for (int line = 3; line <= pageOptions.marginTop; ++line) {
         if (lineEndLfCr() != 0) return nullptr;
     }
-    printPageHeader();
+    putPageHeader(header);
     if (target.error != 0 && !target.toPrinter) return nullptr;
     int count = pageOptions.marginTop + 3;
     int limit = pageOptions.pageLength - pageOptions.marginBottom;
@@ -438,10 +484,11 @@ bool printPages(int levelLimit) {
     // The layout stays as it is while the printout is made: what its rows need of it is worked
     // out once.
     const view::RowPlan rows = view::planRows();
+    std::string header;
     // A page is begun only for a task it will print, so no page is left empty.
     for (const Task* task = nextSelected(taskList.head, levelLimit); task != nullptr && !failed;
          task = nextSelected(task, levelLimit))
-        task = printPage(task, levelLimit, rows, page, failed);
+        task = printPage(task, levelLimit, rows, page, header, failed);
     if (!failed && printerDef.formFeedAtEnd) failed = sendByte(formFeed) != 0;
     closeTarget(!failed);
     return !failed;

@@ -374,6 +374,32 @@ TEST_F(Batch, TextIsTheFilePortPrintoutAndPdfHoldsTheSamePages) {
     EXPECT_NE(fonts.stdoutText.find("DejaVuSansMono-Bold"), std::string::npos);  // the headings
 }
 
+// Standard output is written a chunk at a time: a printout of many chunks arrives whole, as the
+// file named by --output holds it, and a device that takes nothing fails the run.
+TEST_F(Batch, StandardOutputTakesEveryChunkAndAFullDeviceFailsTheRun) {
+    std::string csv = "Level,Description,Assigned To\r\n";
+    for (int i = 1; i <= 9000; ++i)
+        csv += "1,Task number " + std::to_string(i) + " \xE2\x86\x92 on,Zo\xC3\xAB\r\n";
+    writeFile(dir + "/long.csv", csv);
+    ASSERT_EQ(quillon({"--import", "csv", "long.csv", "--output", "LONG.QLN"}).status, 0);
+    for (const char* format : {"txt", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const std::string file = std::string("long.") + format;
+        ProcessResult written = quillon({"--export", format, "--output", file, "LONG.QLN"});
+        ASSERT_EQ(written.status, 0) << written.stderrText;
+        ProcessResult shown = quillon({"--export", format, "LONG.QLN"});
+        ASSERT_EQ(shown.status, 0) << shown.stderrText;
+        EXPECT_GT(shown.stdoutText.size(), size_t(2 * 256 * 1024));
+        EXPECT_TRUE(shown.stdoutText == readFile(dir + "/" + file));
+        ProcessResult full = runProgram(
+            {"/bin/sh", "-c", std::string(QUILLON_BINARY) + " --export " + format +
+                                  " LONG.QLN > /dev/full"},
+            dir);
+        EXPECT_EQ(full.status, 2);
+        EXPECT_EQ(full.stderrText, "quillon: standard output: No space left on device\n");
+    }
+}
+
 }  // namespace
 
 namespace {

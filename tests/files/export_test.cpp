@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/task.h"
 #include "files/fixtures.h"
@@ -144,6 +145,46 @@ TEST(ExportCsv, TheAbcColumnHoldsTheLetterOrNothing) {
     EXPECT_NE(csv.find("\r\n2,1,,A,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n3,1,,B,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n4,1,,C,"), std::string::npos) << csv;
+}
+
+// The Master column names the number of the task that a task's master pointer leads to among the
+// tasks before it, wherever that task stands: on the path to the task, off it after a deeper
+// group, the task itself; a master that follows the task or is no task of the list leaves it
+// empty.
+TEST(ExportCsv, TheMasterColumnFollowsTheMasterWhereverItStands) {
+    Loaded loaded(fixture::file(7, 1, 1, [] {
+        Bytes list;
+        const unsigned levels[] = {1, 2, 3, 3, 2, 1, 2};
+        for (unsigned i = 0; i < 7; ++i) {
+            Record r;
+            r.level = levels[i];
+            r.next = i < 6;
+            r.description = "Line\\ " + std::to_string(i + 1);
+            list += fixture::record(r);
+        }
+        return list;
+    }()));
+    std::vector<Task*> tasks;
+    for (Task* t = loaded.file.list; t; t = t->next) tasks.push_back(t);
+    ASSERT_EQ(tasks.size(), 7u);
+    Task outside;
+    tasks[2]->master = tasks[1];  // on the path, as the outline has it
+    tasks[3]->master = tasks[2];  // the task before, deeper than the path allows for
+    tasks[4]->master = tasks[3];  // a task of the deeper group, off the path
+    tasks[5]->master = tasks[5];  // itself
+    tasks[6]->master = &outside;  // no task of the list
+    tasks[1]->master = tasks[6];  // a task further on
+    const std::string csv = files::exportCsv(loaded.source());
+    std::vector<std::string> masters;
+    for (size_t at = csv.find("\r\n") + 2; at < csv.size(); at = csv.find("\r\n", at) + 2) {
+        const size_t first = csv.find(',', at), second = csv.find(',', first + 1);
+        masters.push_back(csv.substr(second + 1, csv.find(',', second + 1) - second - 1));
+    }
+    EXPECT_EQ(masters, (std::vector<std::string>{"", "", "2", "3", "4", "6", ""})) << csv;
+    // A backslash needs no quotes in CSV and an escape in JSON.
+    EXPECT_NE(csv.find(",Line\\ 1,"), std::string::npos) << csv;
+    const std::string json = files::exportJson(loaded.source());
+    EXPECT_NE(json.find("\"description\": \"Line\\\\ 1\""), std::string::npos) << json;
 }
 
 TEST(ExportIcs, OneTodoPerTaskWithItsMasterAndStableUids) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -328,6 +329,91 @@ TEST_F(TaskFile, TheBufferSizeNeverChangesTheBytesWritten) {
         ::unlink(path);
         EXPECT_EQ(got, expected) << "buffer of " << size;
     }
+}
+
+// Counts kept by the caller write the same bytes as counts found by walking the chains; a chain
+// of another length than its count fails the write instead of giving a file that lies about it.
+TEST_F(TaskFile, CountsGivenByTheCallerMustBeTheChainsLengths) {
+    addTask(1, "one");
+    addTask(1, "two");
+    Task* kept = addTask(1, "held out");
+    core::takeOut(kept, kept, 1);
+    const Bytes expected = written(kept);
+    struct Case {
+        int listCount, filteredCount;
+        bool ok;
+    };
+    const Case cases[] = {{2, 1, true}, {1, 1, false}, {3, 1, false},
+                          {2, 0, false}, {2, 2, false}, {3, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.listCount) + " + " + std::to_string(c.filteredCount));
+        Bytes out;
+        files::Output output(out);
+        EXPECT_EQ(files::writeTaskFile(output, taskList.head, c.listCount, kept, c.filteredCount,
+                                       files::currentFields()),
+                  c.ok);
+        if (c.ok) {
+            EXPECT_EQ(out, expected);
+        }
+    }
+    core::freeTask(kept);
+}
+
+// A record is read where it lies in the buffer when it fits there whole, and copied when the
+// buffer is smaller; a read may also bring fewer bytes than asked. The tasks come out the same
+// whatever the buffer and however the bytes arrive, the filtered ones too.
+TEST_F(TaskFile, TheBufferSizeAndShortReadsNeverChangeWhatIsRead) {
+    addTask(1, "");
+    core::setAssignedTo(addTask(2, std::string(150, 'x').c_str()), "");
+    core::setAssignedTo(addTask(1, "third"), "Anna");
+    Task* kept = taskList.tail;
+    core::takeOut(kept, kept, 1);
+    const Bytes bytes = written(kept);
+    core::freeTask(kept);
+    char path[] = "/tmp/quillon-taskfile-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    static size_t readLimit;
+    files::fileOps().read = [](int fd, void* out, size_t size) -> ssize_t {
+        return files::systemFileOps().read(fd, out, std::min(size, readLimit));
+    };
+    for (size_t limit : {size_t(1), size_t(3), size_t(64 * 1024)}) {
+        for (size_t size : {1u, 2u, 8u, 56u, 57u, 58u, 59u, 60u, 61u, 64u, 100u, 215u, 4096u}) {
+            readLimit = limit;
+            files::setBufferSize(size);
+            files::LoadedFile file;
+            files::ReadResult result;
+            ::lseek(fd, 0, SEEK_SET);
+            {
+                files::Input in(fd);
+                result = files::readTaskFile(in, file);
+            }
+            files::setBufferSize(0);
+            SCOPED_TRACE("buffer of " + std::to_string(size) + ", reads of " +
+                         std::to_string(limit));
+            ASSERT_EQ(result, files::ReadResult::ok);
+            const std::vector<const Task*> list = chain(file.list);
+            const std::vector<const Task*> filtered = chain(file.filtered);
+            ASSERT_EQ(list.size(), 2u);
+            ASSERT_EQ(filtered.size(), 1u);
+            EXPECT_STREQ(list[0]->description, "");
+            EXPECT_STREQ(list[0]->assignedTo, " ");
+            EXPECT_EQ(list[1]->level, 2);
+            EXPECT_EQ(list[1]->description, std::string(150, 'x'));
+            EXPECT_STREQ(list[1]->assignedTo, "");
+            EXPECT_STREQ(filtered[0]->description, "third");
+            EXPECT_STREQ(filtered[0]->assignedTo, "Anna");
+            EXPECT_EQ(filtered[0]->allow, 1.5f);
+            EXPECT_EQ(file.fields.displayLevel, files::currentFields().displayLevel);
+            EXPECT_EQ(std::memcmp(file.fields.headings, files::currentFields().headings,
+                                  sizeof file.fields.headings),
+                      0);
+        }
+    }
+    files::fileOps() = files::systemFileOps();
+    ::close(fd);
+    ::unlink(path);
 }
 
 TEST_F(TaskFile, RefusesWhatIsNotATaskFileOfThisVersion) {

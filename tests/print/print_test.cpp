@@ -188,6 +188,34 @@ TEST_F(Printing, InMemoryThePrintoutIsThePortsBytesOrATextFileOfThem) {
     EXPECT_NE(text.find('\f'), std::string::npos);  // page feeds stay
 }
 
+// A printout made in memory, whole or a chunk at a time, holds the port's bytes page for page:
+// every page's header, with its codes, its date and the left margin of 0 printed as 1, as the
+// first page has it.
+TEST_F(Printing, EveryPageInMemoryHasTheHeaderThePortPrintsOnIt) {
+    numbered(300);
+    dates::setToday(Date{3, 5, 127});
+    pageOptions = PageOptions{20, 4, 2, 0, 3, 10, 60, 1, 1};
+    std::strcpy(printerDef.initCodes, "\033@");
+    std::strcpy(printerDef.boldOn, "\033E");
+    std::strcpy(printerDef.boldOff, "\033F");
+    const std::string port = printInto("out.txt");
+    pageOptions.marginLeft = 0;
+    std::string bytes;
+    ASSERT_TRUE(print::printAllInto(bytes, false));
+    EXPECT_TRUE(bytes == port);
+    // Three codes of two bytes on each page, under each page's title.
+    size_t pages = 0;
+    for (size_t at = port.find("Quillon"); at != std::string::npos;
+         at = port.find("Quillon", at + 1))
+        ++pages;
+    EXPECT_GT(pages, 10u);
+    EXPECT_EQ(size_t(std::count(bytes.begin(), bytes.end(), '\033')), 3 * pages);
+    pageOptions.marginLeft = 0;
+    std::string chunks;
+    ASSERT_TRUE(print::printAllInto([&](std::string_view chunk) { chunks += chunk; }, false));
+    EXPECT_TRUE(chunks == port);
+}
+
 // Bytes that are not printable ASCII turn into their glyphs wherever they stand in a line,
 // also among long runs of plain text; the bytes beside them stay as they are.
 TEST_F(Printing, EveryByteBeyondPlainTextIsTurnedWhereverItStands) {
@@ -213,6 +241,45 @@ TEST_F(Printing, EveryByteBeyondPlainTextIsTurnedWhereverItStands) {
             if (c == '\r') continue;
             const bool isOdd = std::find(std::begin(odd), std::end(odd), c) != std::end(odd);
             expected += isOdd ? platform::glyphUtf8(uint8_t(c)) : std::string(1, c);
+        }
+        std::string text;
+        ASSERT_TRUE(print::printAllInto(text, true));
+        EXPECT_EQ(text, expected) << "margin " << margin;
+    }
+}
+
+// A line is passed over sixteen bytes at a time, the last sixteen overlapping the ones before:
+// an odd byte is found at every place of a line, the last ones included, whatever its length.
+TEST_F(Printing, AnOddByteIsTurnedAtEveryPlaceOfALineOfAnyLength) {
+    std::vector<std::string> texts;
+    for (int at = 0; at < 40; ++at) {
+        std::string text(40, 'x');
+        text[size_t(at)] = '\x89';
+        texts.push_back(text);
+    }
+    std::vector<Outline> outline;
+    for (const std::string& text : texts)
+        outline.push_back({1, text.c_str()});
+    build(outline);
+    dates::setToday(Date{3, 5, 127});
+    // The description alone, as the row's last column.
+    int16_t order[fieldCount];
+    int next = 1;
+    for (int f = 0; f < fieldCount; ++f)
+        order[f] = int16_t(f == FID_DESCRIPTION ? 0 : f == FID_LAST ? 1 : ++next);
+    ASSERT_TRUE(view::applyFieldOrder(order));
+    ColumnLayout& layout = view::columnLayout();
+    for (int slot = 0; slot < slotCount; ++slot)
+        layout.slotStart[slot] = int16_t(slot == 0 ? 0 : 41);
+    for (int margin = 1; margin <= 17; ++margin) {
+        pageOptions.marginLeft = uint8_t(margin);
+        std::string port;
+        ASSERT_TRUE(print::printAllInto(port, false));
+        ASSERT_EQ(std::count(port.begin(), port.end(), '\x89'), 40);
+        std::string expected;
+        for (char c : port) {
+            if (c == '\r') continue;
+            expected += c == '\x89' ? std::string("\xC3\xAB") : std::string(1, c);
         }
         std::string text;
         ASSERT_TRUE(print::printAllInto(text, true));
