@@ -193,7 +193,8 @@ struct PdfPrintout::State {
     std::string error;  // why the document cannot be made
     std::unique_ptr<PdfWriter> pdf;
     Face faces[2];  // regular and bold
-    double charWidth = 0, fontSize = 0, width = 0, height = 0;
+    double charWidth = 0, width = 0, height = 0;
+    std::string fontSizeText;  // the size and Tf, as written
     int linesPerPage = 1;
     int line = 0;
     bool pageHasInk = false;
@@ -233,20 +234,31 @@ void showRun(PdfPrintout::State& s, std::string_view run, size_t column, double 
     std::string& out = s.content;
     if (s.pageFace != index) {
         out += index ? "/F1 " : "/F0 ";
-        appendNumber(out, s.fontSize);
-        out += " Tf\n";
+        out += s.fontSizeText;
         s.pageFace = index;
     }
     const double x = double(column + first) * s.charWidth, pdfY = s.height - y;
     appendNumber(out, x - s.textX);
     out += ' ';
     appendNumber(out, pdfY - s.textY);
-    out += " Td(";
     s.textX = x;
     s.textY = pdfY;
-    for (char c : run)
-        out += codeOf(face, uint8_t(c));
-    out += ")Tj\n";
+    // The blanks between words are moves of whole cells in the TJ array: a reader of the text
+    // finds the words by their gaps, as in any other PDF, rather than by space glyphs.
+    const bool gaps = run.find(' ') != std::string_view::npos;
+    out += gaps ? " Td[(" : " Td(";
+    for (size_t i = 0; i < run.size();) {
+        if (run[i] != ' ') {
+            out += codeOf(face, uint8_t(run[i++]));
+            continue;
+        }
+        const size_t blanks = std::min(run.find_first_not_of(' ', i), run.size()) - i;
+        out += ")-";
+        out += std::to_string(blanks * size_t(face.advance));
+        out += '(';
+        i += blanks;
+    }
+    out += gaps ? ")]TJ\n" : ")Tj\n";
 }
 
 // An underlined run's line, drawn with the page's others after its text.
@@ -400,8 +412,8 @@ void writeFace(PdfPrintout::State& s, Face& face) {
     pdf.text() += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
                   " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                   " /FontDescriptor " +
-                  std::to_string(descriptor) + reference + " /DW " + std::to_string(face.advance) +
-                  " /CIDToGIDMap /Identity >>";
+                  std::to_string(descriptor) + reference + " /DW " + std::to_string(face.advance);
+    pdf.text() += " /CIDToGIDMap /Identity >>";
     pdf.endObject();
     Deflate::compress(toUnicodeOf(face), fontLevel, s.packed);
     pdf.stream(toUnicode, "/Filter /FlateDecode", s.packed);
@@ -467,7 +479,9 @@ PdfPrintout::PdfPrintout(const PageOptions& page, size_t widestLine, const PdfSi
         return;
     // The face is sized so that its advance is the character cell: each glyph then starts where
     // the one before it ends, and a run's string needs no positions inside it.
-    s.fontSize = s.charWidth * 1000 / s.faces[0].advance;
+    char size[40];
+    std::snprintf(size, sizeof size, "%.3f Tf\n", s.charWidth * 1000 / s.faces[0].advance);
+    s.fontSizeText = size;
     s.pdf = std::make_unique<PdfWriter>(s.sink);
     s.catalog = s.pdf->reserve();
     s.pageTree = s.pdf->reserve();
