@@ -97,9 +97,11 @@ std::string askFontconfig(const char* pattern) {
 // One face's font and what the document has used of it.
 struct Face {
     FontFile font;
-    int object = 0;         // its font object, once a page has used it
-    int advance = 0;        // of every glyph, in thousandths of the size
-    std::string code[256];  // each code page 437 byte as it stands in a string, once known
+    int object = 0;   // its font object, once a page has used it
+    int advance = 0;  // of every glyph, in thousandths of the size
+    // Each code page 437 byte as it stands in a string (at most four bytes), once known.
+    char code[256][4] = {};
+    uint8_t codeSize[256] = {};
     uint16_t glyph[256] = {};
     bool used[256] = {};
 };
@@ -137,23 +139,19 @@ char32_t firstCharacter(std::string_view utf8) {
 
 // A code page 437 byte's glyph as the two bytes of an Identity-H code in a literal string, with
 // the bytes that a string's syntax would read otherwise escaped.
-const std::string& codeOf(Face& face, uint8_t byte) {
-    std::string& code = face.code[byte];
-    if (!code.empty()) return code;
-    const uint16_t glyph = face.font.glyphOf(firstCharacter(platform::glyphUtf8(byte)));
-    face.glyph[byte] = glyph;
-    face.used[byte] = true;
-    for (const uint8_t half : {uint8_t(glyph >> 8), uint8_t(glyph)}) {
-        if (half == '(' || half == ')' || half == '\\') {
-            code += '\\';
-            code += char(half);
-        } else if (half == '\r') {
-            code += "\\r";
-        } else {
-            code += char(half);
+void appendCode(std::string& out, Face& face, uint8_t byte) {
+    if (face.codeSize[byte] == 0) {
+        const uint16_t glyph = face.font.glyphOf(firstCharacter(platform::glyphUtf8(byte)));
+        face.glyph[byte] = glyph;
+        face.used[byte] = true;
+        char* code = face.code[byte];
+        uint8_t& size = face.codeSize[byte];
+        for (const uint8_t half : {uint8_t(glyph >> 8), uint8_t(glyph)}) {
+            if (half == '(' || half == ')' || half == '\\' || half == '\r') code[size++] = '\\';
+            code[size++] = half == '\r' ? 'r' : char(half);
         }
     }
-    return code;
+    out.append(face.code[byte], face.codeSize[byte]);
 }
 
 // Calls each(piece) for every piece of the text between separators, as views of the text.
@@ -249,7 +247,7 @@ void showRun(PdfPrintout::State& s, std::string_view run, size_t column, double 
     out += gaps ? " Td[(" : " Td(";
     for (size_t i = 0; i < run.size();) {
         if (run[i] != ' ') {
-            out += codeOf(face, uint8_t(run[i++]));
+            appendCode(out, face, uint8_t(run[i++]));
             continue;
         }
         const size_t blanks = std::min(run.find_first_not_of(' ', i), run.size()) - i;
@@ -266,31 +264,28 @@ void endUnderline(PdfPrintout::State& s, double from, double to, double y) {
     if (s.underline && to > from) s.underlines.insert(s.underlines.end(), {from, to, y + 2});
 }
 
+// A line's runs lie between its printer codes (and the CR of its end), each shown as it stands.
 void drawLine(PdfPrintout::State& s, std::string_view line, double y) {
-    size_t column = 0, runColumn = 0;
+    size_t column = 0, from = 0;
     double underlineFrom = 0;
-    std::string run;
-    for (char c : line) {
-        if (c == '\r') continue;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
         const bool bold = c == pdfBoldOn || c == pdfBoldOff;
-        if (bold || c == pdfUnderlineOn || c == pdfUnderlineOff) {
-            const double x = double(column) * s.charWidth;
-            endUnderline(s, underlineFrom, x, y);
-            underlineFrom = x;
-            if (bold) {
-                showRun(s, run, runColumn, y);
-                run.clear();
-                runColumn = column;
-                s.bold = c == pdfBoldOn;
-            } else {
-                s.underline = c == pdfUnderlineOn;
-            }
-            continue;
-        }
-        run += c;
-        ++column;
+        if (!bold && c != '\r' && c != pdfUnderlineOn && c != pdfUnderlineOff) continue;
+        showRun(s, line.substr(from, i - from), column, y);
+        column += i - from;
+        from = i + 1;
+        if (c == '\r') continue;
+        const double x = double(column) * s.charWidth;
+        endUnderline(s, underlineFrom, x, y);
+        underlineFrom = x;
+        if (bold)
+            s.bold = c == pdfBoldOn;
+        else
+            s.underline = c == pdfUnderlineOn;
     }
-    showRun(s, run, runColumn, y);
+    showRun(s, line.substr(from), column, y);
+    column += line.size() - from;
     endUnderline(s, underlineFrom, double(column) * s.charWidth, y);
 }
 

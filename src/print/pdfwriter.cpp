@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <zlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -16,7 +17,7 @@ constexpr size_t chunkSize = 2 * 1024;
 
 // zlib is loaded when the first PDF is made, so that every other run starts without it.
 struct ZlibApi {
-    decltype(&::deflateInit_) init = nullptr;
+    decltype(&::deflateInit2_) init2 = nullptr;
     decltype(&::deflate) deflate = nullptr;
     decltype(&::deflateEnd) end = nullptr;
     decltype(&::deflateBound) bound = nullptr;
@@ -42,7 +43,7 @@ bool Deflate::load(std::string& error) {
         return false;
     }
     ZlibApi api;
-    if (!bind(library, "deflateInit_", api.init) || !bind(library, "deflate", api.deflate) ||
+    if (!bind(library, "deflateInit2_", api.init2) || !bind(library, "deflate", api.deflate) ||
         !bind(library, "deflateEnd", api.end) || !bind(library, "deflateBound", api.bound)) {
         error = "the zlib library found is too old to compress PDF pages";
         return false;
@@ -53,7 +54,10 @@ bool Deflate::load(std::string& error) {
 
 void Deflate::compress(std::string_view data, int level, std::string& out) {
     z_stream z{};
-    zlib.init(&z, level, ZLIB_VERSION, int(sizeof z));
+    // A page's content is a few kilobytes: a smaller hash than zlib's usual clears faster
+    // for each page and compresses it as well.
+    zlib.init2(&z, level, Z_DEFLATED, 15, data.size() < 64 * 1024 ? 7 : 8, Z_DEFAULT_STRATEGY,
+               ZLIB_VERSION, int(sizeof z));
     out.resize(zlib.bound(&z, uLong(data.size())));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = uInt(data.size());
@@ -72,8 +76,8 @@ void appendNumber(std::string& out, double value) {
         thousandths = -thousandths;
     }
     char digits[24];
-    int n = std::snprintf(digits, sizeof digits, "%lld", thousandths / 1000);
-    out.append(digits, size_t(n));
+    const auto end = std::to_chars(digits, digits + sizeof digits, thousandths / 1000).ptr;
+    out.append(digits, end);
     int fraction = int(thousandths % 1000);
     if (fraction == 0) return;
     out.push_back('.');
