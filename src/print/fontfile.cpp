@@ -224,15 +224,16 @@ uint32_t FontFile::glyphStart(uint32_t glyph) const {
     return locFormat_ ? u32At(t, uint64_t(glyph) * 4) : u16At(t, uint64_t(glyph) * 2) * 2;
 }
 
-std::string FontFile::withOnlyGlyphs(const std::vector<bool>& used) const {
+std::string_view FontFile::outline(uint16_t glyph) const {
+    if (glyph >= glyphCount_) return {};
     const Table* glyfTable = table("glyf");
     const std::string_view glyf =
         std::string_view(bytes_).substr(glyfTable->offset, glyfTable->length);
-    // A glyph's outline as the file has it; empty when its place in loca is damaged.
-    auto outline = [&](uint32_t g) -> std::string_view {
-        const uint32_t from = glyphStart(g), to = glyphStart(g + 1);
-        return from < to && to <= glyf.size() ? glyf.substr(from, to - from) : std::string_view();
-    };
+    const uint32_t from = glyphStart(glyph), to = glyphStart(glyph + 1u);
+    return from < to && to <= glyf.size() ? glyf.substr(from, to - from) : std::string_view();
+}
+
+std::string FontFile::withOnlyGlyphs(const std::vector<bool>& used) const {
     // The glyphs kept: those used, the missing glyph, and the parts of composite glyphs.
     std::vector<bool> keep(size_t(glyphCount_), false);
     std::vector<uint32_t> todo{0};
@@ -243,7 +244,7 @@ std::string FontFile::withOnlyGlyphs(const std::vector<bool>& used) const {
         todo.pop_back();
         if (keep[g]) continue;
         keep[g] = true;
-        const std::string_view o = outline(g);
+        const std::string_view o = outline(uint16_t(g));
         if (o.size() < 10 || s16At(o, 0) >= 0) continue;
         for (uint64_t at = 10; at + 4 <= o.size();) {
             const uint32_t flags = u16At(o, at), part = u16At(o, at + 2);
@@ -257,7 +258,7 @@ std::string FontFile::withOnlyGlyphs(const std::vector<bool>& used) const {
     for (uint32_t g = 0; g < uint32_t(glyphCount_); ++g) {
         put32(newLoca, uint32_t(newGlyf.size()));
         if (!keep[g]) continue;
-        newGlyf.append(outline(g));
+        newGlyf.append(outline(uint16_t(g)));
         newGlyf.resize((newGlyf.size() + 3) & ~size_t(3), '\0');
     }
     put32(newLoca, uint32_t(newGlyf.size()));
@@ -267,8 +268,8 @@ std::string FontFile::withOnlyGlyphs(const std::vector<bool>& used) const {
     head[50] = 0;
     head[51] = 1;  // long offsets in loca
     // The tables in the order of their tags, as the directory must list them.
-    const char* const kept[] = {"cvt ", "fpgm", "glyf", "head", "hhea",
-                                "hmtx", "loca", "maxp", "prep"};
+    const char* const kept[] = {"cmap", "cvt ", "fpgm", "glyf", "head",
+                                "hhea", "hmtx", "loca", "maxp", "prep"};
     std::vector<std::pair<uint32_t, std::string_view>> out;
     for (const char* tag : kept) {
         std::string_view data;

@@ -37,9 +37,12 @@ class FontFile {
     // The glyph of a character by the font's Unicode cmap; 0 (the missing glyph) when it has none.
     uint16_t glyphOf(char32_t c) const;
 
+    // A glyph's outline as the file has it; empty for a glyph with none, or whose place is
+    // damaged.
+    std::string_view outline(uint16_t glyph) const;
     // The font with the outlines of every glyph but those marked (and the glyphs they are made
     // of) left empty: the glyph numbers stay as they are. Only the tables a PDF reader needs to
-    // draw the glyphs are kept.
+    // draw the glyphs are kept, and the cmap, so that the result is a font of its own.
     std::string withOnlyGlyphs(const std::vector<bool>& used) const;
 
   private:
