@@ -186,6 +186,37 @@ TEST_F(PdfPages, TheTextIsDrawnInTheEmbeddedFacesItUses) {
     EXPECT_GT(darkIn(116, 172), darkIn(0, 57));  // the bold letters, darker
 }
 
+// Readers rebuild a damaged cross-reference table without a word, so it is checked here: the
+// trailer points at the table, and each entry at its object's first byte.
+TEST_F(PdfPages, TheCrossReferenceTableFindsEveryObject) {
+    std::string printout;
+    for (int i = 1; i <= 200; ++i)
+        printout += bold + "Task" + plain + " " + underline + std::to_string(i) + noUnderline +
+                    (i % 90 == 0 ? "\r\n\f" : "\r\n");
+    std::string pdf, error;
+    ASSERT_TRUE(print::printoutToPdf(printout, pageOf(66), pdf, error)) << error;
+    ASSERT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
+    ASSERT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
+    const size_t startxref = pdf.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    const size_t table = std::stoul(pdf.substr(startxref + 10));
+    ASSERT_EQ(pdf.compare(table, 7, "xref\n0 "), 0);
+    const size_t count = std::stoul(pdf.substr(table + 7));
+    const size_t entries = pdf.find('\n', table + 7) + 1;
+    EXPECT_EQ(pdf.substr(entries, 20), "0000000000 65535 f \n");
+    for (size_t i = 1; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const std::string entry = pdf.substr(entries + i * 20, 20);
+        ASSERT_EQ(entry.substr(10), " 00000 n \n");
+        const std::string object = std::to_string(i) + " 0 obj\n";
+        EXPECT_EQ(pdf.compare(std::stoul(entry), object.size(), object), 0);
+    }
+    EXPECT_EQ(pdf.compare(entries + count * 20, 8, "trailer\n"), 0);
+    EXPECT_NE(pdf.find("/Size " + std::to_string(count) + " "), std::string::npos);
+    writeFile(dir_.path() / "out.pdf", pdf);
+    EXPECT_EQ(pages(), 5);  // 66 + 24, twice, then the last 20 lines
+}
+
 // The document goes out as it is made: in many chunks, none near its whole size, which together
 // are the document, each page with its own lines.
 TEST_F(PdfPages, TheDocumentGoesOutInChunks) {
