@@ -220,7 +220,7 @@ void startPage(PdfPrintout::State& s) {
 }
 
 // A run of one style on a line, from its first shown character to its last, as one string in
-// the run's face; the blanks inside it are the face's space glyphs, as wide as every other.
+// the run's face, placed with one move from the run before it.
 void showRun(PdfPrintout::State& s, std::string_view run, size_t column, double y) {
     const size_t first = run.find_first_not_of(' ');
     if (first == std::string_view::npos) return;
@@ -473,7 +473,8 @@ PdfPrintout::PdfPrintout(const PageOptions& page, size_t widestLine, const PdfSi
         !loadFace(s.faces[1], 1, s.error))
         return;
     // The face is sized so that its advance is the character cell: each glyph then starts where
-    // the one before it ends, and a run's string needs no positions inside it.
+    // the one before it ends, and a run's string needs no positions inside it. Written to a
+    // thousandth, the glyphs of an 80-column line stray less than 0.01 point from their cells.
     char size[40];
     std::snprintf(size, sizeof size, "%.3f Tf\n", s.charWidth * 1000 / s.faces[0].advance);
     s.fontSizeText = size;
