@@ -5,7 +5,7 @@
 set -eu
 
 run_packages="build-essential cmake ninja-build pkg-config libpng-dev libchafa-dev libncurses-dev libglib2.0-dev \
-libcairo2-dev fonts-dejavu-core libsimdjson-dev libical-dev libcurl4-openssl-dev libexpat1-dev"
+zlib1g-dev fonts-dejavu-core libsimdjson-dev libical-dev libcurl4-openssl-dev libexpat1-dev"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux \
 xfonts-terminus clang libclang-rt-14-dev python3-icalendar taskwarrior poppler-utils hyperfine \
 man-db groff-base time radicale python3-caldav apache2-utils"

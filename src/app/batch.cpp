@@ -388,7 +388,7 @@ void refuseEndlessTimes(const std::string& file, const Task* first, const char* 
                    " has a time too large to export");
 }
 
-// The PDF of the printout goes out as cairo makes it. The printout is made twice, so that it is
+// The PDF of the printout goes out as it is made. The printout is made twice, so that it is
 // never held whole: first for its widest line, which sets the width of the pages, then into them.
 void exportPdf(const std::string& output, const files::TaskFileFields& fields) {
     preparePrintout(fields, true);

@@ -21,8 +21,8 @@ using PdfSink = std::function<void(std::string_view chunk)>;
 
 // The printout's pages (ended by form feeds) and lines (ended by CR LF or LF), its characters
 // in code page 437, as a PDF document sized for the page options: the page length at six lines
-// to the inch, the page width at the characters per inch. False with the reason when cairo
-// cannot make it; the sink may have had part of the document by then.
+// to the inch, the page width at the characters per inch. False with the reason when zlib or a
+// font is missing or cannot be read; the sink has had nothing of the document then.
 bool printoutToPdf(std::string_view printout, const PageOptions& page, const PdfSink& sink,
                    std::string& error);
 // The same document whole in memory.
@@ -50,10 +50,10 @@ class PdfPrintout {
     PdfPrintout(const PdfPrintout&) = delete;
     PdfPrintout& operator=(const PdfPrintout&) = delete;
 
-    // False with the reason when cairo cannot be loaded; add and finish then do nothing.
+    // False with the reason when zlib or a font cannot be loaded; add and finish then do nothing.
     bool ready(std::string& error) const;
     void add(std::string_view piece);
-    // Ends the document: false with the reason when cairo could not make it.
+    // Ends the document: false with the reason when it could not be begun.
     bool finish(std::string& error);
 
     struct State;  // what the drawing keeps between pieces

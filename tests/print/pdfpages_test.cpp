@@ -139,6 +139,84 @@ TEST_F(PdfPages, UnderlinesRunUnderTheUnderlinedCellsOnly) {
     }
 }
 
+// The letters are drawn in the embedded faces, only those the printout uses are embedded, and
+// the text reads back in Unicode, code page 437's letters, lines and arrows included.
+TEST_F(PdfPages, TheTextIsDrawnInTheEmbeddedFacesItUses) {
+    struct Case {
+        std::string printout;
+        const char* text;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"MMMM    MMMM\r\n", "MMMM MMMM", false},
+        {"MMMM    " + bold + "MMMM" + plain + "\r\n", "MMMM MMMM", true},
+        {"Zo\x89 \x1A done \xC4\xC4 \xB1\r\n",
+         "Zo\xC3\xAB \xE2\x86\x92 done \xE2\x94\x80\xE2\x94\x80 \xE2\x96\x92", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writePdf(c.printout + "\f", pageOf(6));
+        const std::string fonts = tool({"pdffonts", "out.pdf"});
+        EXPECT_NE(fonts.find("+DejaVuSansMono "), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find("+DejaVuSansMono-Bold ") != std::string::npos, c.bold) << fonts;
+        EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n') - 2, c.bold ? 2 : 1) << fonts;
+        // The words in their order, however the reader lays out the blanks between them.
+        const std::string words =
+            std::regex_replace(tool({"pdftotext", "out.pdf", "-"}), std::regex("[\\s\\f]+"), " ");
+        EXPECT_EQ(words, std::string(c.text) + " ");
+    }
+    // Two pixels to the point: the first line's letters stand between 2 and 9 points down, in
+    // cells of 14.4 pixels.
+    writePdf(cases[1].printout + "\f", pageOf(6));
+    tool({"pdftoppm", "-gray", "-r", "144", "out.pdf", "page"});
+    const std::string image = readFile(dir_.path() / "page-1.pgm");
+    int width = 0, height = 0, maxValue = 0, headerLength = 0;
+    ASSERT_EQ(
+        std::sscanf(image.c_str(), "P5 %d %d %d%n", &width, &height, &maxValue, &headerLength), 3);
+    const size_t pixels = size_t(headerLength) + 1;
+    auto darkIn = [&](int fromX, int toX) {
+        int dark = 0;
+        for (int y = 4; y <= 17; ++y)
+            for (int x = fromX; x < toX; ++x)
+                dark += uint8_t(image[pixels + size_t(y) * size_t(width) + size_t(x)]) < 128;
+        return dark;
+    };
+    EXPECT_GT(darkIn(0, 57), 100);               // the plain letters
+    EXPECT_EQ(darkIn(60, 114), 0);               // the blanks
+    EXPECT_GT(darkIn(116, 172), darkIn(0, 57));  // the bold letters, darker
+}
+
+// Readers rebuild a damaged cross-reference table without a word, so it is checked here: the
+// trailer points at the table, and each entry at its object's first byte.
+TEST_F(PdfPages, TheCrossReferenceTableFindsEveryObject) {
+    std::string printout;
+    for (int i = 1; i <= 200; ++i)
+        printout += bold + "Task" + plain + " " + underline + std::to_string(i) + noUnderline +
+                    (i % 90 == 0 ? "\r\n\f" : "\r\n");
+    std::string pdf, error;
+    ASSERT_TRUE(print::printoutToPdf(printout, pageOf(66), pdf, error)) << error;
+    ASSERT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
+    ASSERT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
+    const size_t startxref = pdf.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    const size_t table = std::stoul(pdf.substr(startxref + 10));
+    ASSERT_EQ(pdf.compare(table, 7, "xref\n0 "), 0);
+    const size_t count = std::stoul(pdf.substr(table + 7));
+    const size_t entries = pdf.find('\n', table + 7) + 1;
+    EXPECT_EQ(pdf.substr(entries, 20), "0000000000 65535 f \n");
+    for (size_t i = 1; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const std::string entry = pdf.substr(entries + i * 20, 20);
+        ASSERT_EQ(entry.substr(10), " 00000 n \n");
+        const std::string object = std::to_string(i) + " 0 obj\n";
+        EXPECT_EQ(pdf.compare(std::stoul(entry), object.size(), object), 0);
+    }
+    EXPECT_EQ(pdf.compare(entries + count * 20, 8, "trailer\n"), 0);
+    EXPECT_NE(pdf.find("/Size " + std::to_string(count) + " "), std::string::npos);
+    writeFile(dir_.path() / "out.pdf", pdf);
+    EXPECT_EQ(pages(), 5);  // 66 + 24, twice, then the last 20 lines
+}
+
 // The document goes out as it is made: in many chunks, none near its whole size, which together
 // are the document, each page with its own lines.
 TEST_F(PdfPages, TheDocumentGoesOutInChunks) {
