@@ -3,11 +3,13 @@
 #include "files/icswriter.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <unordered_map>
+#include <vector>
 
 #include "core/task.h"
 #include "platform/platform.h"
@@ -81,8 +83,31 @@ void appendProperty(std::string& out, std::string& line) {
     }
 }
 
+// What escaping does to each byte: 1 in every value, 2 in a text only.
+constexpr std::array<uint8_t, 256> escapes = [] {
+    std::array<uint8_t, 256> t{};
+    for (char c : {'\b', '\f', '\r', '\n', '\\'})
+        t[uint8_t(c)] = 1;
+    t[uint8_t(',')] = t[uint8_t(';')] = 2;
+    return t;
+}();
+
+// True when escaping would change the value: most values are written as they stand.
+bool changedByEscaping(std::string_view value, bool text) {
+    uint8_t found = 0;
+    for (char c : value)
+        found |= escapes[uint8_t(c)];
+    return (found & (text ? 3 : 1)) != 0;
+}
+
 void appendProperty(std::string& out, std::string& line, std::string_view name,
                     std::string_view value, bool text) {
+    if (name.size() + value.size() + 2 < 75 && !changedByEscaping(value, text)) {
+        out += name;
+        out += value;
+        out += "\r\n";
+        return;
+    }
     line.assign(name);
     appendEscaped(line, value, text);
     appendProperty(out, line);
@@ -156,12 +181,16 @@ int percentComplete(const Todo& t) {
 }
 
 void writeTodo(std::string& out, const Todo& t, std::string_view stamp) {
+    writeTodo(out, t, stamp, plainStamp(stamp));
+}
+
+void writeTodo(std::string& out, const Todo& t, std::string_view stamp, bool stampIsPlain) {
     // The line a text property is made in, kept from one to-do to the next.
     static thread_local std::string line;
     char number[32];
     out += "BEGIN:VTODO\r\n";
     appendProperty(out, line, "UID:", t.uid, true);
-    if (plainStamp(stamp)) {
+    if (stampIsPlain) {
         appendShort(out, "DTSTAMP:", stamp);
     } else {
         appendProperty(out, line, "DTSTAMP:", stamp, false);
@@ -278,6 +307,46 @@ void dropBlank(std::string& text) {
     if (text == " ") text.clear();
 }
 
+// An open-addressed table from 64-bit keys to 64-bit values, sized once for the tasks of an
+// export, where the standard library's maps would make a node for every task.
+class KeyTable {
+  public:
+    explicit KeyTable(size_t count) : slots_(std::bit_ceil(std::max<size_t>(count * 2, 16))) {}
+    // The value kept under `key`, 0 when the key is new.
+    uint64_t& at(uint64_t key) {
+        Slot* slot = place(key);
+        if (!slot->used) {
+            slot->used = true;
+            slot->key = key;
+        }
+        return slot->value;
+    }
+    // Null when the key was never given.
+    const uint64_t* find(uint64_t key) {
+        const Slot* slot = place(key);
+        return slot->used ? &slot->value : nullptr;
+    }
+
+  private:
+    struct Slot {
+        uint64_t key = 0, value = 0;
+        bool used = false;
+    };
+    // The key's own slot, or the free one where it would go; the table is never more than half full.
+    Slot* place(uint64_t key) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (!slot.used || slot.key == key) return &slot;
+        }
+    }
+    std::vector<Slot> slots_;
+};
+
+uint64_t keyOf(const Task* task) {
+    return uint64_t(reinterpret_cast<uintptr_t>(task));
+}
+
 }  // namespace
 
 Todo todoOf(const Task& task) {
@@ -303,18 +372,17 @@ void exportIcs(const ExportSource& source, const std::string& stamp, const Expor
     size_t count = 0;
     for (const Task* t = source.tasks; t; t = t->next)
         ++count;
+    const bool stampIsPlain = plainStamp(stamp);
     std::string out(icsCalendarBegin);
     out.reserve(chunkSize + 4096);
     // Each task's UID by its hash, which the UID's text stands for one to one.
-    std::unordered_map<const Task*, uint64_t> uids;
-    std::unordered_map<uint64_t, int> seen;  // tasks alike in every respect get UIDs apart
-    uids.reserve(count);
-    seen.reserve(count);
+    KeyTable uids(count);
+    KeyTable seen(count);  // tasks alike in every respect get UIDs apart
     Todo todo;  // one to-do filled for each task in turn, its texts keeping their room
     for (const Task* t = source.tasks; t; t = t->next) {
-        auto master = t->master ? uids.find(t->master) : uids.end();
-        if (master != uids.end()) {
-            setUidText(todo.parentUid, master->second);
+        const uint64_t* master = t->master ? uids.find(keyOf(t->master)) : nullptr;
+        if (master != nullptr) {
+            setUidText(todo.parentUid, *master);
         } else {
             todo.parentUid.clear();
         }
@@ -322,15 +390,15 @@ void exportIcs(const ExportSource& source, const std::string& stamp, const Expor
         setText(todo.contact, t->assignedTo);
         const Fnv1a identity = identityOf(todo.summary, todo.contact, t->created, todo.parentUid);
         const uint64_t first = uidHash(identity, 0);
-        int& repeat = seen[first];
-        const uint64_t hash = repeat > 0 ? uidHash(identity, repeat) : first;
+        uint64_t& repeat = seen.at(first);
+        const uint64_t hash = repeat > 0 ? uidHash(identity, int(repeat)) : first;
         ++repeat;
-        uids[t] = hash;
+        uids.at(keyOf(t)) = hash;
         setUidText(todo.uid, hash);
         dropBlank(todo.summary);
         dropBlank(todo.contact);
         takeValues(*t, todo);
-        writeTodo(out, todo, stamp);
+        writeTodo(out, todo, stamp, stampIsPlain);
         if (out.size() >= chunkSize) {
             sink(out);
             out.clear();

@@ -21,5 +21,7 @@ bool plainStamp(std::string_view stamp);
 int percentComplete(const Todo& t);
 // The to-do's VTODO, with a plain `stamp` as its DTSTAMP.
 void writeTodo(std::string& out, const Todo& t, std::string_view stamp);
+// The same with the stamp already checked by plainStamp, as an export of many to-dos does once.
+void writeTodo(std::string& out, const Todo& t, std::string_view stamp, bool stampIsPlain);
 
 }  // namespace files

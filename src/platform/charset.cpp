@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -66,13 +67,25 @@ void appendCp437AsUtf8(std::string& out, std::string_view cp437) {
         }
         return t;
     }();
-    for (char c : cp437) {
-        const Utf8& u = table[uint8_t(c)];
-        if (u.size == 1) {
-            out += u.bytes[0];
-        } else {
-            out.append(u.bytes, u.size);
+    // Runs of bytes that stand for themselves, most texts whole, go in one append.
+    const char* p = cp437.data();
+    const char* const end = p + cp437.size();
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (p < end) {
+        const char* run = p;
+        // Eight bytes at a time while all are printable ASCII, 0x20 to 0x7E: none has its high
+        // bit set, none is below 0x20, none is 0x7F.
+        for (uint64_t x; end - p >= 8; p += 8) {
+            std::memcpy(&x, p, sizeof x);
+            const uint64_t del = x ^ (0x7F * ones);
+            if (((x | ((x - 0x20 * ones) & ~x) | ((del - ones) & ~del)) & highs) != 0) break;
         }
+        while (p < end && table[uint8_t(*p)].size == 1 && table[uint8_t(*p)].bytes[0] == *p)
+            ++p;
+        out.append(run, size_t(p - run));
+        if (p == end) break;
+        const Utf8& u = table[uint8_t(*p++)];
+        out.append(u.bytes, u.size);
     }
 }
 

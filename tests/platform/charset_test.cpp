@@ -27,4 +27,23 @@ TEST(Charset, TranslatesTextsAndCountsWhatHasNoEquivalent) {
     EXPECT_EQ(platform::cp437FromUnicode(U'\u4E2D'), -1);
 }
 
+// Plain ASCII goes through eight bytes at a time: a byte that is not plain, at any place of a
+// text, must still come out as its own character does.
+TEST(Charset, ATextComesOutAsItsCharactersDoOneByOne) {
+    const char odd[] = {'\x7F', '\x1F', '\x01', '\x80', '\xFF', '\x82', '\xC4', ' ', '~'};
+    for (char c : odd) {
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = c;
+                std::string oneByOne;
+                for (char t : text)
+                    oneByOne += platform::cp437ToUtf8(std::string(1, t));
+                ASSERT_EQ(platform::cp437ToUtf8(text), oneByOne)
+                    << "byte " << int(uint8_t(c)) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 }  // namespace
