@@ -12,8 +12,7 @@ namespace app {
 
 // True when the command line asks for --export or --import.
 bool isBatch(int argc, char** argv);
-// True when the command line asks for --export pdf, whose drawing library makes many small
-// buffers of its own.
+// True when the command line asks for --export pdf, which runs better in small pages.
 bool drawsPages(int argc, char** argv);
 // Runs it: 0 when done, 2 with a message on standard error naming the file and the problem.
 // Nothing is left behind by a run that fails: outputs are written whole or not at all.

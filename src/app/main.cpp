@@ -26,9 +26,9 @@ constexpr uint32_t recoveryDelayTicks = uint32_t(4 * platform::ticksPerSecond);
 // touched. Large blocks come from the heap instead of mappings of their own, so that memory freed
 // is used again instead of being unmapped and faulted in anew; the heap is given its room at once
 // and, beyond its first megabyte, offered to the kernel in large pages, one fault for 2 MiB. A
-// short run stays within that first megabyte and never touches a large page. The PDF pages keep
-// small pages: the drawing library's many buffers would hold large ones barely used, and they
-// gain nothing in time.
+// short run stays within that first megabyte and never touches a large page. The PDF export keeps
+// small pages: its compressor's tables and font buffers would hold large ones barely used, and
+// it runs slower with them (about 2 MiB more and 15 ms longer on a long list).
 void prepareHeap(bool largePages) {
 #if !defined(__SANITIZE_ADDRESS__)
     constexpr size_t room = size_t(64) << 20;  // address space only, until it is touched
