@@ -308,39 +308,43 @@ void dropBlank(std::string& text) {
 }
 
 // An open-addressed table from 64-bit keys to 64-bit values, sized once for the tasks of an
-// export, where the standard library's maps would make a node for every task.
+// export, where the standard library's maps would make a node for every task. A slot whose key
+// is 0 is free; the key 0 itself has a slot of its own.
 class KeyTable {
   public:
     explicit KeyTable(size_t count) : slots_(std::bit_ceil(std::max<size_t>(count * 2, 16))) {}
     // The value kept under `key`, 0 when the key is new.
     uint64_t& at(uint64_t key) {
-        Slot* slot = place(key);
-        if (!slot->used) {
-            slot->used = true;
-            slot->key = key;
+        if (key == 0) {
+            zeroUsed_ = true;
+            return zero_.value;
         }
+        Slot* slot = place(key);
+        slot->key = key;
         return slot->value;
     }
     // Null when the key was never given.
     const uint64_t* find(uint64_t key) {
+        if (key == 0) return zeroUsed_ ? &zero_.value : nullptr;
         const Slot* slot = place(key);
-        return slot->used ? &slot->value : nullptr;
+        return slot->key == key ? &slot->value : nullptr;
     }
 
   private:
     struct Slot {
         uint64_t key = 0, value = 0;
-        bool used = false;
     };
     // The key's own slot, or the free one where it would go; the table is never more than half full.
     Slot* place(uint64_t key) {
         const size_t mask = slots_.size() - 1;
         for (size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;; at = (at + 1) & mask) {
             Slot& slot = slots_[at];
-            if (!slot.used || slot.key == key) return &slot;
+            if (slot.key == 0 || slot.key == key) return &slot;
         }
     }
     std::vector<Slot> slots_;
+    Slot zero_;
+    bool zeroUsed_ = false;
 };
 
 uint64_t keyOf(const Task* task) {
