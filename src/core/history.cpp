@@ -118,8 +118,11 @@ struct SetAside {
 };
 std::unique_ptr<SetAside> setAside;
 
-std::vector<Task*> chainOrder(Task* head) {
+// The tasks of a chain in order; `count` is how many it is said to hold, so that the order is
+// made in one allocation.
+std::vector<Task*> chainOrder(Task* head, int count) {
     std::vector<Task*> order;
+    order.reserve(size_t(std::max(count, 0)));
     for (Task* t = head; t; t = t->next)
         order.push_back(t);
     return order;
@@ -301,8 +304,8 @@ void takeSnapshot(Snapshot& snap, Task* within) {
     for (const KeptState& keeper : keepers)
         snap.kept.push_back(keeper.save());
     if (snap.wide) {
-        snap.listBefore = chainOrder(taskList.head);
-        snap.filteredBefore = chainOrder(filter::filteredChain.first);
+        snap.listBefore = chainOrder(taskList.head, taskList.count);
+        snap.filteredBefore = chainOrder(filter::filteredChain.first, filter::filteredChain.count);
         snap.images.reserve(snap.listBefore.size() + snap.filteredBefore.size());
         for (Task* t : snap.listBefore)
             snap.images.emplace_back(t, *t);
@@ -334,11 +337,14 @@ class TaskSet {
         for (; first != last; ++first)
             add(*first);
     }
-    void add(Task* task) {
+    // True when the task was not held before.
+    bool add(Task* task) {
         size_t at = slotOf(task);
         while (slots_[at] != nullptr && slots_[at] != task)
             at = (at + 1) & (slots_.size() - 1);
+        const bool added = slots_[at] == nullptr;
         slots_[at] = task;
+        return added;
     }
     bool holds(const Task* task) const {
         for (size_t at = slotOf(task); slots_[at] != nullptr; at = (at + 1) & (slots_.size() - 1)) {
@@ -500,11 +506,15 @@ void countTouched(KeptStep& step) {
     if (step.count == 0 && step.filtered.changed)
         step.count = int(std::max(step.filtered.other.size(), step.filtered.length));
     if (step.count > 0) return;
-    std::unordered_set<const Task*> touched(step.list.other.begin(), step.list.other.end());
-    touched.insert(step.filtered.other.begin(), step.filtered.other.end());
+    TaskSet touched(step.list.other.size() + step.filtered.other.size() + step.fields.size());
+    int count = 0;
+    for (Task* t : step.list.other)
+        count += touched.add(t);
+    for (Task* t : step.filtered.other)
+        count += touched.add(t);
     for (const FieldChange& change : step.fields)
-        touched.insert(change.task);
-    step.count = int(touched.size());
+        count += touched.add(change.task);
+    step.count = count;
 }
 
 }  // namespace
@@ -557,8 +567,9 @@ bool closeStep() {
     step->what = snap->what;
     step->counted = snap->counted;
     if (snap->wide) {
-        const std::vector<Task*> listNow = chainOrder(taskList.head);
-        const std::vector<Task*> filteredNow = chainOrder(filter::filteredChain.first);
+        const std::vector<Task*> listNow = chainOrder(taskList.head, taskList.count);
+        const std::vector<Task*> filteredNow =
+            chainOrder(filter::filteredChain.first, filter::filteredChain.count);
         diffOrders(snap->listBefore, listNow, step->list);
         diffOrders(snap->filteredBefore, filteredNow, step->filtered);
         findMembers(*snap, *step, listNow, filteredNow);
