@@ -372,7 +372,7 @@ std::string taskUid(const Task& task, const std::string& masterUid, int repeat) 
 }
 
 void exportIcs(const ExportSource& source, const std::string& stamp, const ExportSink& sink) {
-    constexpr size_t chunkSize = 64 * 1024;
+    constexpr size_t chunkSize = 256 * 1024;
     size_t count = 0;
     for (const Task* t = source.tasks; t; t = t->next)
         ++count;
